@@ -1,0 +1,23 @@
+# Helpers for registering tests with CTest.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+set(DELN_TEST_ENV
+  "QT_QPA_PLATFORM=offscreen"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+
+# deln_add_gtest(<target> <sources...> LIBS <libs...>): a GoogleTest executable, each case a CTest test.
+function(deln_add_gtest target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${DELN_TEST_ENV}")
+endfunction()
+
+# deln_add_test(<name> <command...>): any other test program (Qt Test, end-to-end).
+function(deln_add_test name)
+  add_test(NAME ${name} COMMAND ${ARGN})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${DELN_TEST_ENV}" TIMEOUT 300)
+endfunction()

@@ -1,0 +1,34 @@
+#pragma once
+
+// The request frame that goes to a meter, and the checksum that requests and replies share.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace deln {
+
+inline constexpr std::string_view kStartMarker = "VARNHEADER";
+inline constexpr std::string_view kStopMarker = "VARNFOOTER";
+
+// Longest payload a frame may carry; a frame is then 31 + 21 = 52 bytes.
+inline constexpr int kMaxPayload = 21;
+inline constexpr int kFrameOverhead = 31;
+
+enum class Command : std::uint8_t { Write = 1, Read = 2 };
+
+// Sum of the bytes taken as unsigned values; 0 for no bytes.
+std::int32_t FrameChecksum(const std::uint8_t* bytes, std::size_t count);
+
+// The whole request frame, 31 + n bytes, starting with FF FF. Throws FrameError for a payload
+// longer than kMaxPayload, so a frame with another layout is never produced.
+std::vector<std::uint8_t> BuildFrame(std::uint8_t deviceNumber, Command command,
+                                     std::uint8_t reg, std::span<const std::uint8_t> payload = {});
+
+// The device number as the number edit holds it: a decimal integer, low 8 bits used
+// ("257" is 1, "-1" is 0xFF). Throws ConversionError naming the text otherwise.
+std::uint8_t DeviceNumberFromText(std::string_view text);
+
+}  // namespace deln

@@ -1,0 +1,80 @@
+#pragma once
+
+// Writing the edited parameters and the clock to the meter: seven groups in a fixed order.
+// Each group is read from the parameter grid, converted, checked and either written, refused
+// with its message, or skipped silently. Nothing here knows about the window or the port.
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "link/registers.h"
+
+namespace deln {
+
+inline constexpr int kWriteSteps = 7;
+
+// Column 1 of the parameter grid, indexed by row (row 0 is the heading).
+using ParamCells = std::array<std::string, kParamRows>;
+
+// One write request (command 1): a register and its payload, little-endian.
+struct WriteRequest {
+    std::uint8_t reg = 0;
+    std::vector<std::uint8_t> payload;
+
+    bool operator==(const WriteRequest&) const = default;
+};
+
+struct StepOutcome {
+    int step = 0;                        // 1..7
+    std::vector<WriteRequest> requests;  // empty: nothing is sent
+    std::optional<std::string> message;  // shown in a modal box; then nothing is sent
+    // What to show when sending one of this step's requests raises an error, after which the
+    // sequence goes on with the next step (a failure on register 25 leaves 24 unsent). Empty
+    // for steps 1 and 2: their send errors are not caught and end the whole sequence.
+    std::optional<std::string> sendFailureMessage;
+
+    bool operator==(const StepOutcome&) const = default;
+};
+
+// The seven outcomes, in step order (on the wire: 9, 17, 53, 50, 21, 20, then 25 and 24).
+// `separator` is the locale's decimal separator; `now` is the local time the clock is set to.
+std::vector<StepOutcome> PlanParameterWrite(const ParamCells& cells, std::string_view separator,
+                                            const std::tm& now);
+
+// One step (1..6) on its own. `cell` is asked only for the rows the step actually reads, so a
+// group that stops early leaves its later rows unread. Throws std::out_of_range for another
+// step number.
+StepOutcome PlanParameterStep(int step, const std::function<std::string(int row)>& cell,
+                              std::string_view separator);
+
+// Step 7: register 25 with the clock bytes, then register 24 with no payload.
+StepOutcome PlanClockStep(const std::tm& now);
+
+// Seconds, minutes, hours, day of the month, month from 0, years since 1900, day of the week
+// from Sunday; each field cut to its low 8 bits.
+std::array<std::uint8_t, 7> ClockBytes(const std::tm& t);
+
+// The PC's current local time. Throws std::runtime_error if the system cannot break it down.
+std::tm LocalTimeNow();
+
+// What the write sequence needs from the window.
+struct ParameterWriteIo {
+    std::function<std::string(int row)> cell;       // column 1 of the parameter grid
+    std::function<std::tm()> localTime;             // asked once, when step 7 starts
+    std::function<void(const WriteRequest&)> send;  // write command on the device port; may throw
+    std::function<void(const std::string&)> show;   // modal message box; returns when closed
+};
+
+// Runs the whole sequence: each step reads its cells when it starts, shows its message before
+// any request of a later step goes out, and sends its requests. An error thrown by `send` in
+// steps 3 to 7 (or by `localTime`) shows that step's message and the sequence goes on; an error
+// thrown by `send` in steps 1 and 2 leaves this function and ends the sequence.
+void RunParameterWrite(const ParameterWriteIo& io, std::string_view separator);
+
+}  // namespace deln

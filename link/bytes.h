@@ -17,9 +17,13 @@ inline std::uint32_t LoadU32(const std::uint8_t* p) {
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-inline std::int32_t LoadI32(const std::uint8_t* p) { return static_cast<std::int32_t>(LoadU32(p)); }
+inline std::int32_t LoadI32(const std::uint8_t* p) {
+    return static_cast<std::int32_t>(LoadU32(p));
+}
 
-inline float LoadFloat(const std::uint8_t* p) { return std::bit_cast<float>(LoadU32(p)); }
+inline float LoadFloat(const std::uint8_t* p) {
+    return std::bit_cast<float>(LoadU32(p));
+}
 
 inline void AppendU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
     out.push_back(static_cast<std::uint8_t>(v & 0xFF));

@@ -4,8 +4,14 @@
 
 namespace deln {
 
-float DeviceData::FlowRate() const { return LoadFloat(flows.data()); }
-float DeviceData::FlowDaily() const { return LoadFloat(flows.data() + 4); }
-float DeviceData::FlowThird() const { return LoadFloat(flows.data() + 8); }
+float DeviceData::FlowRate() const {
+    return LoadFloat(flows.data());
+}
+float DeviceData::FlowDaily() const {
+    return LoadFloat(flows.data() + 4);
+}
+float DeviceData::FlowThird() const {
+    return LoadFloat(flows.data() + 8);
+}
 
 }  // namespace deln

@@ -15,8 +15,8 @@ std::int32_t FrameChecksum(const std::uint8_t* bytes, std::size_t count) {
     return static_cast<std::int32_t>(sum);
 }
 
-std::vector<std::uint8_t> BuildFrame(std::uint8_t deviceNumber, Command command,
-                                     std::uint8_t reg, std::span<const std::uint8_t> payload) {
+std::vector<std::uint8_t> BuildFrame(std::uint8_t deviceNumber, Command command, std::uint8_t reg,
+                                     std::span<const std::uint8_t> payload) {
     if (payload.size() > static_cast<std::size_t>(kMaxPayload)) {
         throw FrameError("Запрос не отправлен: данные длиной " + std::to_string(payload.size()) +
                          " байт, допускается не более " + std::to_string(kMaxPayload));

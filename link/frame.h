@@ -24,8 +24,8 @@ std::int32_t FrameChecksum(const std::uint8_t* bytes, std::size_t count);
 
 // The whole request frame, 31 + n bytes, starting with FF FF. Throws FrameError for a payload
 // longer than kMaxPayload, so a frame with another layout is never produced.
-std::vector<std::uint8_t> BuildFrame(std::uint8_t deviceNumber, Command command,
-                                     std::uint8_t reg, std::span<const std::uint8_t> payload = {});
+std::vector<std::uint8_t> BuildFrame(std::uint8_t deviceNumber, Command command, std::uint8_t reg,
+                                     std::span<const std::uint8_t> payload = {});
 
 // The device number as the number edit holds it: a decimal integer, low 8 bits used
 // ("257" is 1, "-1" is 0xFF). Throws ConversionError naming the text otherwise.

@@ -9,11 +9,11 @@ namespace deln {
 namespace {
 
 // Position of `marker` in [from, end) of `bytes`, or end.
-std::size_t Find(const std::vector<std::uint8_t>& bytes, std::size_t from, std::string_view marker) {
-    const auto it = std::search(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(),
-                                marker.begin(), marker.end(), [](std::uint8_t b, char c) {
-                                    return b == static_cast<std::uint8_t>(c);
-                                });
+std::size_t Find(const std::vector<std::uint8_t>& bytes, std::size_t from,
+                 std::string_view marker) {
+    const auto it = std::search(
+        bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(), marker.begin(),
+        marker.end(), [](std::uint8_t b, char c) { return b == static_cast<std::uint8_t>(c); });
     return static_cast<std::size_t>(it - bytes.begin());
 }
 

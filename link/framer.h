@@ -12,7 +12,7 @@ namespace deln {
 using Packet = std::vector<std::uint8_t>;
 
 class PacketFramer {
-public:
+  public:
     // A buffer that holds this many bytes after an arrival is discarded.
     static constexpr std::size_t kBufferLimit = 1024;
 
@@ -26,7 +26,7 @@ public:
     bool InsidePacket() const { return inside_; }
     std::size_t Buffered() const { return buffer_.size() - head_; }
 
-private:
+  private:
     std::vector<std::uint8_t> buffer_;
     std::size_t head_ = 0;      // bytes before head_ are consumed
     std::size_t scanFrom_ = 0;  // where the next marker search may start, relative to head_

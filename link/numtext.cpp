@@ -21,7 +21,9 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::size_t SkipDigits(std::string_view s, std::size_t i) {
     while (i < s.size() && IsDigit(s[i])) {
@@ -40,7 +42,9 @@ std::size_t SkipDigits(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-std::string WholeToText(std::int64_t value) { return std::to_string(value); }
+std::string WholeToText(std::int64_t value) {
+    return std::to_string(value);
+}
 
 std::string RealToText(double value, std::string_view separator) {
     char buf[64];

@@ -33,7 +33,8 @@ inline constexpr std::uint8_t kLowerSpeedLimit = 53;
 }  // namespace reg
 
 // The read-all pass asks for these registers, in this order.
-inline constexpr std::array<std::uint8_t, 12> kReadAllList = {1, 2, 9, 17, 19, 20, 21, 22, 25, 50, 53, 10};
+inline constexpr std::array<std::uint8_t, 12> kReadAllList = {1,  2,  9,  17, 19, 20,
+                                                              21, 22, 25, 50, 53, 10};
 
 // Registers the polls ask for, in order.
 inline constexpr std::array<std::uint8_t, 3> kDevicePollList = {52, 25, 10};
@@ -66,8 +67,8 @@ inline constexpr int kCompositionRows = 21;  // heading row included
 extern const std::array<const char*, kCompositionRows> kCompositionRowNames;
 extern const std::array<const char*, kParamRows> kParamRowNames;
 
-inline constexpr const char* kNotRead = "Неизвестно";       // a parameter not read
-inline constexpr const char* kShareNotRead = "0%";          // a composition share not read
+inline constexpr const char* kNotRead = "Неизвестно";  // a parameter not read
+inline constexpr const char* kShareNotRead = "0%";     // a composition share not read
 
 // Width in bytes of the value a reply for this register carries, or 0 when the register's
 // value is not decoded (19, 22, 24, 26, 40 and every register not in the table).

@@ -1,0 +1,103 @@
+#include "link/numtext.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "link/errors.h"
+
+namespace deln {
+namespace {
+
+TEST(RealToText, FifteenSignificantDigitsTrimmed) {
+    const std::pair<double, const char*> cases[] = {
+        {25.5, "25,5"},
+        {2.0, "2"},
+        {0.0, "0"},
+        {-1.5, "-1,5"},
+        {static_cast<double>(0.1f), "0,100000001490116"},
+        {static_cast<double>(1.2f), "1,20000004768372"},
+        {1201 * 0.001, "1,201"},
+        {310.0, "310"},
+        {123456789012345.0, "123456789012345"},
+        {0.0001, "0,0001"},
+        {1e20, "1e+20"},
+        {1.5e-7, "1,5e-07"},
+    };
+    for (const auto& [value, text] : cases) {
+        EXPECT_EQ(RealToText(value, ","), text) << value;
+    }
+    EXPECT_EQ(RealToText(25.5, "."), "25.5");
+}
+
+TEST(WholeToText, PlainDecimal) {
+    EXPECT_EQ(WholeToText(5), "5");
+    EXPECT_EQ(WholeToText(-1), "-1");
+    EXPECT_EQ(WholeToText(65535), "65535");
+}
+
+TEST(TextToWhole, AcceptsSignedThirtyTwoBitDecimals) {
+    const std::pair<const char*, std::int32_t> cases[] = {{"150", 150},
+                                                          {"-1", -1},
+                                                          {"+7", 7},
+                                                          {" 42 ", 42},
+                                                          {"0", 0},
+                                                          {"007", 7},
+                                                          {"2147483647", INT32_MAX},
+                                                          {"-2147483648", INT32_MIN}};
+    for (const auto& [text, value] : cases) {
+        EXPECT_EQ(TextToWhole(text), value) << text;
+    }
+}
+
+TEST(TextToWhole, RefusesEverythingElseNamingTheText) {
+    for (const char* text :
+         {"", " ", "12,5", "1e3", "abc", "2147483648", "-2147483649", "0x10", "$10", "1 2", "-",
+          "+", "Неизвестно", " Неизвестно", "99999999999999999999"}) {
+        try {
+            TextToWhole(text);
+            ADD_FAILURE() << "accepted \"" << text << "\"";
+        } catch (const ConversionError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("\"") + text + "\""),
+                      std::string::npos);
+        }
+    }
+}
+
+TEST(TextToDecimal, ReadsWithTheGivenSeparatorRoundedToFloat) {
+    const std::pair<const char*, float> cases[] = {
+        {"0,5", 0.5f},
+        {"10", 10.0f},
+        {"-1", -1.0f},
+        {"+2,25", 2.25f},
+        {"10,0000001", 10.0f},
+        {"5,01", 5.01f},
+        {"1,5e3", 1500.0f},
+        {"1E-2", 0.01f},
+        {",5", 0.5f},
+        {"5,", 5.0f},
+        {" 3,5 ", 3.5f},
+        {"0,1", 0.1f},
+        {"3,4028234e38", std::numeric_limits<float>::max()}};
+    for (const auto& [text, value] : cases) {
+        EXPECT_EQ(TextToDecimal(text, ","), value) << text;
+    }
+    EXPECT_EQ(TextToDecimal("0.5", "."), 0.5f);
+}
+
+TEST(TextToDecimal, RefusesOtherTextsNamingThem) {
+    for (const char* text : {"0.5", "", ",", "abc", "1,2,3", "1e", "e5", "--1", "1,5x", "1e39",
+                             "-1e39", "inf", "nan", "Неизвестно", " Неизвестно", "1 000"}) {
+        try {
+            TextToDecimal(text, ",");
+            ADD_FAILURE() << "accepted \"" << text << "\"";
+        } catch (const ConversionError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("\"") + text + "\""),
+                      std::string::npos);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace deln

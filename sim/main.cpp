@@ -1,0 +1,346 @@
+// deln-sim: serves the simulated meter (and optionally a reference meter) on pseudo-terminals,
+// so the program, the end-to-end tests and the benchmarks can open it like a serial port.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/faults.h"
+#include "sim/meter.h"
+#include "sim/options.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using deln::sim::Bytes;
+
+constexpr std::size_t kOutputLimit = 64 * 1024;  // a client that never reads loses its replies
+constexpr auto kPieceGap = std::chrono::milliseconds(2);  // lets split pieces arrive apart
+constexpr auto kHangupRetry = std::chrono::milliseconds(100);
+
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const auto n = write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+bool SetRaw(int fd) {
+    termios t{};
+    if (tcgetattr(fd, &t) != 0) {
+        return false;
+    }
+    cfmakeraw(&t);
+    return tcsetattr(fd, TCSANOW, &t) == 0;
+}
+
+void AddFlags(int fd, int statusFlags) {
+    fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+    if (statusFlags != 0) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | statusFlags);
+    }
+}
+
+// One meter on one pseudo-terminal.
+struct Endpoint {
+    std::string label;  // "device" or "reference"
+    int master = -1;
+    int slave = -1;  // held open so the master never sees a hang-up when the client closes
+    std::string path;
+    deln::sim::Meter meter;
+    deln::sim::FaultInjector faults;
+    std::FILE* trace = nullptr;
+
+    std::deque<Bytes> out;    // chunks still to go, front partly written
+    std::size_t written = 0;  // bytes of out.front() already written
+    std::size_t pending = 0;  // bytes in out not yet written
+    Clock::time_point nextWrite{};
+    bool blocked = false;            // the line took no more: wait for POLLOUT
+    Clock::time_point quietUntil{};  // after a hang-up, do not poll the master for a while
+
+    Endpoint(std::string name, const deln::sim::RegisterBank& bank, deln::sim::ClockBytes start,
+             const deln::sim::FaultOptions& faultOptions)
+        : label(std::move(name)), meter(bank, start), faults(faultOptions) {}
+
+    ~Endpoint() {
+        if (trace != nullptr) {
+            std::fclose(trace);
+        }
+        if (slave >= 0) {
+            close(slave);
+        }
+        if (master >= 0) {
+            close(master);
+        }
+    }
+    Endpoint(const Endpoint&) = delete;
+    Endpoint& operator=(const Endpoint&) = delete;
+};
+
+bool OpenPty(Endpoint& ep) {
+    ep.master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (ep.master < 0 || grantpt(ep.master) != 0 || unlockpt(ep.master) != 0) {
+        std::perror("deln-sim: pseudo-terminal");
+        return false;
+    }
+    const char* name = ptsname(ep.master);
+    if (name == nullptr) {
+        std::perror("deln-sim: ptsname");
+        return false;
+    }
+    ep.path = name;
+    ep.slave = open(name, O_RDWR | O_NOCTTY);
+    if (ep.slave < 0) {
+        std::perror("deln-sim: open slave");
+        return false;
+    }
+    if (!SetRaw(ep.slave) || !SetRaw(ep.master)) {
+        std::perror("deln-sim: raw mode");
+        return false;
+    }
+    AddFlags(ep.master, O_NONBLOCK);
+    AddFlags(ep.slave, 0);
+    return true;
+}
+
+void TraceRequests(Endpoint& ep, std::uint64_t before) {
+    if (ep.trace == nullptr) {
+        return;
+    }
+    const auto& log = ep.meter.Log();
+    const auto fresh = static_cast<std::size_t>(
+        std::min<std::uint64_t>(ep.meter.RequestCount() - before, log.size()));
+    for (auto it = log.end() - static_cast<std::ptrdiff_t>(fresh); it != log.end(); ++it) {
+        std::string line = "RX";
+        char hex[4];
+        for (std::uint8_t b : it->frame) {
+            std::snprintf(hex, sizeof hex, " %02X", b);
+            line += hex;
+        }
+        line += '\n';
+        std::fputs(line.c_str(), ep.trace);
+        std::fflush(ep.trace);
+    }
+}
+
+void Queue(Endpoint& ep, std::vector<Bytes> chunks) {
+    for (Bytes& chunk : chunks) {
+        ep.pending += chunk.size();
+        ep.out.push_back(std::move(chunk));
+    }
+    if (ep.pending > kOutputLimit) {
+        std::fprintf(stderr, "deln-sim: %s: nobody reads, %zu bytes dropped\n", ep.label.c_str(),
+                     ep.pending);
+        ep.out.clear();
+        ep.written = 0;
+        ep.pending = 0;
+    }
+}
+
+void ReadRequests(Endpoint& ep, Clock::time_point now) {
+    std::uint8_t buffer[4096];
+    for (;;) {
+        const ssize_t n = read(ep.master, buffer, sizeof buffer);
+        if (n > 0) {
+            const std::uint64_t before = ep.meter.RequestCount();
+            auto replies = ep.meter.Receive({buffer, static_cast<std::size_t>(n)});
+            TraceRequests(ep, before);
+            Queue(ep, ep.faults.Apply(replies));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && errno == EAGAIN) {
+            return;
+        }
+        // EIO or end of file: nobody holds the slave. Our own slave fd prevents this, but
+        // should it happen anyway, look again later instead of spinning on it.
+        ep.quietUntil = now + kHangupRetry;
+        return;
+    }
+}
+
+// Writes what the pacing allows now; sets nextWrite for the rest.
+void WriteReplies(Endpoint& ep, std::uint32_t baud, Clock::time_point now) {
+    const bool split = ep.faults.Options().splitSize > 0;
+    while (!ep.out.empty() && !ep.blocked && now >= ep.nextWrite) {
+        const Bytes& chunk = ep.out.front();
+        std::size_t count = chunk.size() - ep.written;
+        if (baud > 0) {
+            count = std::min<std::size_t>(count, std::max<std::uint32_t>(1, baud / 1000));
+        }
+        const ssize_t n = write(ep.master, chunk.data() + ep.written, count);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EAGAIN) {
+                ep.blocked = true;
+            } else {
+                ep.quietUntil = now + kHangupRetry;
+                ep.nextWrite = ep.quietUntil;
+            }
+            return;
+        }
+        const auto sent = static_cast<std::size_t>(n);
+        ep.written += sent;
+        ep.pending -= sent;
+        const bool chunkDone = ep.written == chunk.size();
+        if (chunkDone) {
+            ep.out.pop_front();
+            ep.written = 0;
+        }
+        if (baud > 0) {
+            // About ten bits a byte on the line.
+            const auto airtime = std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(static_cast<double>(sent) * 10.0 / baud));
+            ep.nextWrite = std::max(ep.nextWrite, now) + airtime;
+        }
+        if (split && chunkDone) {
+            ep.nextWrite = std::max(ep.nextWrite, now + kPieceGap);
+        }
+    }
+}
+
+int Run(const deln::sim::SimOptions& options) {
+    if (pipe(signalPipe) != 0) {
+        std::perror("deln-sim: pipe");
+        return 1;
+    }
+    AddFlags(signalPipe[0], O_NONBLOCK);
+    AddFlags(signalPipe[1], O_NONBLOCK);
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+
+    // The meters start at the PC's local time and run on from there.
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const auto start = deln::sim::ClockFromTm(local);
+
+    std::vector<std::unique_ptr<Endpoint>> endpoints;
+    auto deviceBank = deln::sim::DeviceBank();
+    deviceBank.deviceNumber = options.deviceNumber;
+    endpoints.push_back(std::make_unique<Endpoint>("device", deviceBank, start, options.faults));
+    if (options.reference) {
+        auto referenceBank = deln::sim::ReferenceBank();
+        referenceBank.deviceNumber = options.deviceNumber;  // the program sends one number to both
+        auto faults = options.faults;
+        faults.seed += 1;
+        endpoints.push_back(std::make_unique<Endpoint>("reference", referenceBank, start, faults));
+    }
+    const std::string* traces[] = {&options.trace, &options.referenceTrace};
+    for (std::size_t i = 0; i < endpoints.size(); ++i) {
+        Endpoint& ep = *endpoints[i];
+        if (!OpenPty(ep)) {
+            return 1;
+        }
+        if (!traces[i]->empty()) {
+            ep.trace = std::fopen(traces[i]->c_str(), "a");
+            if (ep.trace == nullptr) {
+                std::perror(("deln-sim: " + *traces[i]).c_str());
+                return 1;
+            }
+        }
+    }
+    for (const auto& ep : endpoints) {
+        std::printf("%s: %s\n", ep->label.c_str(), ep->path.c_str());
+    }
+    std::fflush(stdout);
+
+    auto last = Clock::now();
+    for (;;) {
+        std::vector<pollfd> fds{{signalPipe[0], POLLIN, 0}};
+        auto now = Clock::now();
+        int timeout = -1;
+        auto wakeAt = [&](Clock::time_point when) {
+            const auto ms = std::chrono::ceil<std::chrono::milliseconds>(when - now).count();
+            const int wait = static_cast<int>(std::clamp<long long>(ms, 1, 60000));
+            timeout = timeout < 0 ? wait : std::min(timeout, wait);
+        };
+        for (const auto& ep : endpoints) {
+            short events = 0;
+            if (now >= ep->quietUntil) {
+                events |= POLLIN;
+            } else {
+                wakeAt(ep->quietUntil);
+            }
+            if (!ep->out.empty()) {
+                if (ep->blocked) {
+                    events |= POLLOUT;
+                } else {
+                    wakeAt(std::max(ep->nextWrite, now));
+                }
+            }
+            fds.push_back({events != 0 ? ep->master : -1, events, 0});
+        }
+
+        const int ready = poll(fds.data(), fds.size(), timeout);
+        if (ready < 0 && errno != EINTR) {
+            std::perror("deln-sim: poll");
+            return 1;
+        }
+        if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
+            return 0;
+        }
+
+        now = Clock::now();
+        const double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        for (std::size_t i = 0; i < endpoints.size(); ++i) {
+            Endpoint& ep = *endpoints[i];
+            ep.meter.Advance(dt);
+            const short revents = ready > 0 ? fds[i + 1].revents : 0;
+            if ((revents & POLLIN) != 0) {
+                ReadRequests(ep, now);
+            } else if ((revents & (POLLHUP | POLLERR)) != 0) {
+                ep.quietUntil = now + kHangupRetry;
+            }
+            if ((revents & POLLOUT) != 0) {
+                ep.blocked = false;
+            }
+            WriteReplies(ep, options.baud, now);
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    const auto parsed = deln::sim::ParseOptions(args);
+    if (!parsed.options) {
+        std::fprintf(stderr, "deln-sim: %s\n%s", parsed.error.c_str(), deln::sim::Usage().c_str());
+        return 2;
+    }
+    if (parsed.options->help) {
+        std::fputs(deln::sim::Usage().c_str(), stdout);
+        return 0;
+    }
+    return Run(*parsed.options);
+}

@@ -1,0 +1,126 @@
+#include "sim/options.h"
+
+#include <charconv>
+
+namespace deln::sim {
+
+namespace {
+
+template <typename T>
+std::optional<T> Number(std::string_view text) {
+    T value{};
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc{} || ptr != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::string Usage() {
+    return "Usage: deln-sim [options]\n"
+           "Serves a simulated flow meter on a pseudo-terminal and prints the path to open:\n"
+           "  device: /dev/pts/N\n"
+           "\n"
+           "Options:\n"
+           "  --device-number N     answer requests for this device number (0-255, default 1)\n"
+           "  --reference           serve a reference meter too; prints 'reference: PATH'\n"
+           "  --bad-checksum SHARE  spoil the checksum of this share of replies (0-1)\n"
+           "  --noise               send a few random bytes before every reply\n"
+           "  --split N             send replies in pieces of at most N bytes\n"
+           "  --silent              receive requests but never answer\n"
+           "  --baud RATE           pace replies at about RATE/10 bytes a second\n"
+           "  --seed N              seed of the fault choices (default 1)\n"
+           "  --trace FILE          append 'RX <hex bytes>' for every request the device gets\n"
+           "  --reference-trace FILE  the same for the reference meter\n"
+           "  --help                this text\n"
+           "Runs until SIGTERM or SIGINT.\n";
+}
+
+ParsedOptions ParseOptions(std::span<const std::string_view> args) {
+    SimOptions options;
+    ParsedOptions result;
+    auto fail = [&](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view name = args[i];
+        std::optional<std::string_view> attached;
+        if (const auto eq = name.find('=');
+            name.starts_with("--") && eq != std::string_view::npos) {
+            attached = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        }
+        auto value = [&]() -> std::optional<std::string_view> {
+            if (attached) {
+                return attached;
+            }
+            if (i + 1 < args.size()) {
+                return args[++i];
+            }
+            return std::nullopt;
+        };
+        auto flag = [&]() { return !attached; };
+
+        if (name == "--help" || name == "-h") {
+            options.help = true;
+        } else if (name == "--reference" && flag()) {
+            options.reference = true;
+        } else if (name == "--noise" && flag()) {
+            options.faults.noise = true;
+        } else if (name == "--silent" && flag()) {
+            options.faults.silent = true;
+        } else if (name == "--device-number") {
+            const auto text = value();
+            const auto n = text ? Number<int>(*text) : std::nullopt;
+            if (!n || *n < 0 || *n > 255) {
+                return fail("--device-number needs a number from 0 to 255");
+            }
+            options.deviceNumber = static_cast<std::uint8_t>(*n);
+        } else if (name == "--bad-checksum") {
+            const auto text = value();
+            const auto share = text ? Number<double>(*text) : std::nullopt;
+            if (!share || !(*share >= 0 && *share <= 1)) {
+                return fail("--bad-checksum needs a share from 0 to 1");
+            }
+            options.faults.badChecksumShare = *share;
+        } else if (name == "--split") {
+            const auto text = value();
+            const auto n = text ? Number<std::size_t>(*text) : std::nullopt;
+            if (!n || *n == 0) {
+                return fail("--split needs a piece size of at least 1 byte");
+            }
+            options.faults.splitSize = *n;
+        } else if (name == "--baud") {
+            const auto text = value();
+            const auto n = text ? Number<std::uint32_t>(*text) : std::nullopt;
+            if (!n || *n == 0) {
+                return fail("--baud needs a positive rate");
+            }
+            options.baud = *n;
+        } else if (name == "--seed") {
+            const auto text = value();
+            const auto n = text ? Number<std::uint64_t>(*text) : std::nullopt;
+            if (!n) {
+                return fail("--seed needs a whole number");
+            }
+            options.faults.seed = *n;
+        } else if (name == "--trace" || name == "--reference-trace") {
+            const auto text = value();
+            if (!text || text->empty()) {
+                return fail(std::string(name) + " needs a file name");
+            }
+            (name == "--trace" ? options.trace : options.referenceTrace) = std::string(*text);
+        } else {
+            return fail("unknown option: " + std::string(args[i]));
+        }
+    }
+    result.options = options;
+    return result;
+}
+
+}  // namespace deln::sim

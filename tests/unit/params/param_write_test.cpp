@@ -134,17 +134,27 @@ TEST(PlanParameterWrite, SendFailureMessagesCoverStepsThreeToSevenOnly) {
     EXPECT_EQ(outcomes[6].sendFailureMessage, kClockMsg);
 }
 
-TEST(PlanParameterWrite, MessageTextsAreByteExact) {
-    // One "ф" in the coefficient messages, two in the speed coefficient's; А is Cyrillic.
-    EXPECT_EQ(kAMsg.substr(kAMsg.size() - 2), "\xD0\x90");
-    EXPECT_EQ(kBMsg.back(), '\x42');
-    EXPECT_EQ(kNMsg.back(), '\x4E');
-    EXPECT_NE(kAMsg.find("коэфициент"), std::string::npos);
-    EXPECT_NE(kSpeedCoefMsg.find("коэффициент"), std::string::npos);
-
-    ParamCells cells = ValidGrid();
-    cells[param_row::kA] = "x";
-    EXPECT_EQ(PlanParameterWrite(cells, ",", March2004())[1].message, kAMsg);
+TEST(PlanParameterWrite, CoefficientLettersAndSpellingsAreByteExact) {
+    // A's letter is the Cyrillic capital А, B's and N's are Latin; the coefficient messages
+    // spell "коэфициент" with one "ф", the speed coefficient's with two.
+    const auto messageFor = [](int row) {
+        ParamCells cells = ValidGrid();
+        cells[static_cast<std::size_t>(row)] = "x";
+        return PlanParameterWrite(cells, ",", March2004());
+    };
+    const std::string a = messageFor(param_row::kA)[1].message.value_or("");
+    const std::string b = messageFor(param_row::kB)[1].message.value_or("");
+    const std::string n = messageFor(param_row::kN)[1].message.value_or("");
+    const std::string speed = messageFor(param_row::kSpeedCoefficient)[3].message.value_or("");
+    const std::string stem =
+        "Неверно задан \xD0\xBA\xD0\xBE\xD1\x8D\xD1\x84\xD0\xB8\xD1\x86"
+        "\xD0\xB8\xD0\xB5\xD0\xBD\xD1\x82 ";  // one "ф" (D1 84)
+    EXPECT_EQ(a, stem + "\xD0\x90");
+    EXPECT_EQ(b, stem + "\x42");
+    EXPECT_EQ(n, stem + "\x4E");
+    EXPECT_EQ(speed,
+              "Неверно задан \xD0\xBA\xD0\xBE\xD1\x8D\xD1\x84\xD1\x84\xD0\xB8\xD1\x86"
+              "\xD0\xB8\xD0\xB5\xD0\xBD\xD1\x82 скорости");
 }
 
 // One row of the table: the grid is the valid grid with some rows replaced; the step named

@@ -1,0 +1,328 @@
+// The deln-sim executable on real pseudo-terminals. Every wait is for an event (a line, a reply,
+// the end of the process) with a bound, never a guessed sleep.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "link/decode.h"
+#include "link/frame.h"
+#include "link/framer.h"
+#include "tests/unit/sim/sim_helpers.h"
+
+extern char** environ;
+
+namespace deln::sim {
+namespace {
+
+using Deadline = std::chrono::steady_clock::time_point;
+constexpr auto kBound = std::chrono::seconds(20);
+
+Deadline After(std::chrono::steady_clock::duration d) {
+    return std::chrono::steady_clock::now() + d;
+}
+
+// Milliseconds left until the deadline, for poll(); 0 once it has passed.
+int MsLeft(Deadline deadline) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<long long>(0, left.count()));
+}
+
+class SimProcess {
+  public:
+    explicit SimProcess(const std::vector<std::string>& args) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) {
+            return;
+        }
+        out_ = fds[0];
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        std::vector<std::string> argv0 = {DELN_SIM_EXE};
+        argv0.insert(argv0.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : argv0) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, DELN_SIM_EXE, &actions, nullptr, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+    }
+
+    ~SimProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0) {
+            close(out_);
+        }
+    }
+    SimProcess(const SimProcess&) = delete;
+    SimProcess& operator=(const SimProcess&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+
+    // One line of its standard output, without the newline; nullopt at the end or the deadline.
+    std::optional<std::string> ReadLine(Deadline deadline) {
+        for (;;) {
+            if (const auto nl = buffer_.find('\n'); nl != std::string::npos) {
+                std::string line = buffer_.substr(0, nl);
+                buffer_.erase(0, nl + 1);
+                return line;
+            }
+            if (!ReadSome(deadline)) {
+                return std::nullopt;
+            }
+        }
+    }
+
+    // Everything it prints until it exits.
+    std::string ReadToEnd(Deadline deadline) {
+        while (ReadSome(deadline)) {
+        }
+        return std::exchange(buffer_, {});
+    }
+
+    // Sends the signal and waits for a clean end; the exit status, or -1 when it did not end.
+    int Stop(int signal, Deadline deadline) {
+        kill(pid_, signal);
+        return Wait(deadline);
+    }
+
+    int Wait(Deadline deadline) {
+        ReadToEnd(deadline);  // its standard output closes when it exits
+        if (MsLeft(deadline) == 0) {
+            return -1;
+        }
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+  private:
+    bool ReadSome(Deadline deadline) {
+        pollfd p{out_, POLLIN, 0};
+        if (poll(&p, 1, MsLeft(deadline)) <= 0) {
+            return false;
+        }
+        char chunk[256];
+        const ssize_t n = read(out_, chunk, sizeof chunk);
+        if (n <= 0) {
+            return false;
+        }
+        buffer_.append(chunk, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::string buffer_;
+};
+
+// The program's side of the line: the slave opened like a serial device.
+class Line {
+  public:
+    explicit Line(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_NOCTTY)) {
+        termios t{};
+        if (fd_ >= 0 && tcgetattr(fd_, &t) == 0) {
+            cfmakeraw(&t);
+            tcsetattr(fd_, TCSANOW, &t);
+        }
+    }
+    ~Line() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    Line(const Line&) = delete;
+    Line& operator=(const Line&) = delete;
+
+    bool Open() const { return fd_ >= 0; }
+
+    bool Send(const Bytes& frame) {
+        return write(fd_, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size());
+    }
+
+    // Reply packets as they arrive, until `count` of them are in or the deadline passes.
+    std::vector<Packet> Receive(std::size_t count, Deadline deadline) {
+        std::vector<Packet> packets;
+        while (packets.size() < count) {
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, MsLeft(deadline)) <= 0) {
+                break;
+            }
+            std::uint8_t chunk[512];
+            const ssize_t n = read(fd_, chunk, sizeof chunk);
+            if (n <= 0) {
+                break;
+            }
+            for (auto& packet : framer_.Feed({chunk, static_cast<std::size_t>(n)})) {
+                packets.push_back(std::move(packet));
+            }
+        }
+        return packets;
+    }
+
+  private:
+    int fd_;
+    PacketFramer framer_;
+};
+
+std::string PathFrom(const std::optional<std::string>& line, const std::string& label) {
+    const std::string prefix = label + ": ";
+    if (!line || line->rfind(prefix, 0) != 0) {
+        return {};
+    }
+    return line->substr(prefix.size());
+}
+
+std::string TraceLine(const Bytes& frame) {
+    std::string line = "RX";
+    const char* digits = "0123456789ABCDEF";
+    for (std::uint8_t b : frame) {
+        line += ' ';
+        line += digits[b >> 4];
+        line += digits[b & 15];
+    }
+    return line;
+}
+
+DeviceData Decoded(const std::vector<Packet>& packets, std::size_t* accepted = nullptr) {
+    DeviceData record;
+    std::size_t n = 0;
+    for (const auto& p : packets) {
+        n += DecodeReply(p, PortRole::Device, record, ",").accepted ? 1 : 0;
+    }
+    if (accepted != nullptr) {
+        *accepted = n;
+    }
+    return record;
+}
+
+TEST(DelnSimExe, ServesARequestAndKeepsServingAfterTheClientReopens) {
+    const std::string trace = ::testing::TempDir() + "deln_sim_trace_" + std::to_string(getpid());
+    std::remove(trace.c_str());
+    SimProcess sim({"--trace", trace});
+    ASSERT_TRUE(sim.Started());
+    const std::string path = PathFrom(sim.ReadLine(After(kBound)), "device");
+    ASSERT_FALSE(path.empty());
+
+    const Bytes first = test::ReadRequest(1);
+    const Bytes second = test::ReadRequest(2);
+    {
+        Line line(path);
+        ASSERT_TRUE(line.Open());
+        ASSERT_TRUE(line.Send(first));
+        const auto packets = line.Receive(1, After(kBound));
+        ASSERT_EQ(packets.size(), 1u);
+        EXPECT_EQ(Decoded(packets).serialNumber, 4711);
+    }
+    {
+        Line line(path);  // the program closed the port and opens it again
+        ASSERT_TRUE(line.Open());
+        ASSERT_TRUE(line.Send(second));
+        const auto packets = line.Receive(1, After(kBound));
+        ASSERT_EQ(packets.size(), 1u);
+        const DeviceData record = Decoded(packets);
+        EXPECT_EQ(record.versionMajor, 3);
+        EXPECT_EQ(record.versionMinor, 2);
+    }
+
+    // The trace line is written before the reply goes out.
+    std::ifstream in(trace);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) {
+        lines.push_back(l);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{TraceLine(first), TraceLine(second)}));
+    EXPECT_EQ(lines.at(0).substr(0, 9), "RX FF FF ");
+
+    EXPECT_EQ(sim.Stop(SIGTERM, After(kBound)), 0);
+    std::remove(trace.c_str());
+}
+
+TEST(DelnSimExe, ReferenceMeterAndDeviceNumber) {
+    SimProcess sim({"--reference", "--device-number", "5"});
+    ASSERT_TRUE(sim.Started());
+    const std::string device = PathFrom(sim.ReadLine(After(kBound)), "device");
+    const std::string reference = PathFrom(sim.ReadLine(After(kBound)), "reference");
+    ASSERT_FALSE(device.empty());
+    ASSERT_FALSE(reference.empty());
+    EXPECT_NE(device, reference);
+
+    Line dev(device);
+    Line ref(reference);
+    ASSERT_TRUE(dev.Open());
+    ASSERT_TRUE(ref.Open());
+    // A request for device 1 goes unanswered; the one for 5 that follows is answered first.
+    ASSERT_TRUE(dev.Send(test::ReadRequest(9, 1)));
+    ASSERT_TRUE(dev.Send(test::ReadRequest(1, 5)));
+    ASSERT_TRUE(ref.Send(test::ReadRequest(1, 5)));
+    const auto fromDevice = dev.Receive(1, After(kBound));
+    const auto fromReference = ref.Receive(1, After(kBound));
+    ASSERT_EQ(fromDevice.size(), 1u);
+    ASSERT_EQ(fromReference.size(), 1u);
+    EXPECT_EQ(fromDevice[0].at(6), 1) << "register 1, not the 9 asked of device 1";
+    EXPECT_EQ(Decoded(fromDevice).serialNumber, 4711);
+    EXPECT_EQ(Decoded(fromReference).serialNumber, 1207);
+
+    EXPECT_EQ(sim.Stop(SIGINT, After(kBound)), 0);
+}
+
+TEST(DelnSimExe, PacedSplitNoisyRepliesStillArriveWhole) {
+    SimProcess sim({"--split", "4", "--noise", "--baud", "115200", "--seed", "5"});
+    ASSERT_TRUE(sim.Started());
+    const std::string path = PathFrom(sim.ReadLine(After(kBound)), "device");
+    ASSERT_FALSE(path.empty());
+    Line line(path);
+    ASSERT_TRUE(line.Open());
+    ASSERT_TRUE(line.Send(test::ReadRequest(19)));
+    const auto packets = line.Receive(25, After(kBound));
+    ASSERT_EQ(packets.size(), 25u);
+    std::size_t accepted = 0;
+    const DeviceData record = Decoded(packets, &accepted);
+    EXPECT_EQ(accepted, 25u);
+    EXPECT_EQ(record.composition[0], 97.5f);
+    EXPECT_EQ(sim.Stop(SIGTERM, After(kBound)), 0);
+}
+
+TEST(DelnSimExe, HelpAndBadOptions) {
+    {
+        SimProcess sim({"--help"});
+        ASSERT_TRUE(sim.Started());
+        const std::string text = sim.ReadToEnd(After(kBound));
+        EXPECT_NE(text.find("--device-number"), std::string::npos);
+        EXPECT_EQ(sim.Wait(After(kBound)), 0);
+    }
+    {
+        SimProcess sim({"--no-such-option"});
+        ASSERT_TRUE(sim.Started());
+        EXPECT_EQ(sim.ReadToEnd(After(kBound)), "") << "nothing a test could take for a path";
+        EXPECT_EQ(sim.Wait(After(kBound)), 2);
+    }
+}
+
+}  // namespace
+}  // namespace deln::sim

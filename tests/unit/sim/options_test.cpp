@@ -1,0 +1,81 @@
+#include "sim/options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace deln::sim {
+namespace {
+
+ParsedOptions Parse(std::vector<std::string_view> args) {
+    return ParseOptions(args);
+}
+
+TEST(SimOptions, DefaultsServeOneHonestMeter) {
+    const auto parsed = Parse({});
+    ASSERT_TRUE(parsed.options);
+    const SimOptions& o = *parsed.options;
+    EXPECT_EQ(o.deviceNumber, 1);
+    EXPECT_FALSE(o.reference);
+    EXPECT_EQ(o.faults.badChecksumShare, 0);
+    EXPECT_FALSE(o.faults.noise);
+    EXPECT_EQ(o.faults.splitSize, 0u);
+    EXPECT_FALSE(o.faults.silent);
+    EXPECT_EQ(o.baud, 0u);
+    EXPECT_TRUE(o.trace.empty());
+    EXPECT_FALSE(o.help);
+}
+
+TEST(SimOptions, EveryOptionIsTaken) {
+    const auto parsed = Parse({"--device-number", "7", "--reference", "--bad-checksum", "0.25",
+                               "--noise", "--split=3", "--silent", "--baud", "4800", "--seed", "99",
+                               "--trace", "/tmp/rx.txt", "--reference-trace=/tmp/ref.txt"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    const SimOptions& o = *parsed.options;
+    EXPECT_EQ(o.deviceNumber, 7);
+    EXPECT_TRUE(o.reference);
+    EXPECT_EQ(o.faults.badChecksumShare, 0.25);
+    EXPECT_TRUE(o.faults.noise);
+    EXPECT_EQ(o.faults.splitSize, 3u);
+    EXPECT_TRUE(o.faults.silent);
+    EXPECT_EQ(o.baud, 4800u);
+    EXPECT_EQ(o.faults.seed, 99u);
+    EXPECT_EQ(o.trace, "/tmp/rx.txt");
+    EXPECT_EQ(o.referenceTrace, "/tmp/ref.txt");
+}
+
+TEST(SimOptions, HelpIsAsked) {
+    const auto parsed = Parse({"--help"});
+    ASSERT_TRUE(parsed.options);
+    EXPECT_TRUE(parsed.options->help);
+    EXPECT_NE(Usage().find("--bad-checksum"), std::string::npos);
+}
+
+class BadOptions : public ::testing::TestWithParam<std::vector<std::string_view>> {};
+
+TEST_P(BadOptions, AreRefusedWithAReason) {
+    const auto parsed = Parse(GetParam());
+    EXPECT_FALSE(parsed.options);
+    EXPECT_FALSE(parsed.error.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(SimOptions, BadOptions,
+                         ::testing::Values(std::vector<std::string_view>{"--device-number", "256"},
+                                           std::vector<std::string_view>{"--device-number", "-1"},
+                                           std::vector<std::string_view>{"--device-number"},
+                                           std::vector<std::string_view>{"--device-number", "1x"},
+                                           std::vector<std::string_view>{"--bad-checksum", "1.5"},
+                                           std::vector<std::string_view>{"--bad-checksum", "nan"},
+                                           std::vector<std::string_view>{"--bad-checksum", "-0.1"},
+                                           std::vector<std::string_view>{"--split", "0"},
+                                           std::vector<std::string_view>{"--baud", "0"},
+                                           std::vector<std::string_view>{"--baud", "fast"},
+                                           std::vector<std::string_view>{"--seed", "--noise"},
+                                           std::vector<std::string_view>{"--trace"},
+                                           std::vector<std::string_view>{"--trace="},
+                                           std::vector<std::string_view>{"--noise=yes"},
+                                           std::vector<std::string_view>{"--verbose"},
+                                           std::vector<std::string_view>{"device"}));
+
+}  // namespace
+}  // namespace deln::sim

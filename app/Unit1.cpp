@@ -1,0 +1,727 @@
+#include "app/Unit1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QValueAxis>
+#include <span>
+#include <stdexcept>
+
+#include "app/Unit2.h"
+#include "app/com_data_packet.h"
+#include "app/com_led.h"
+#include "app/menu_shortcuts.h"
+#include "app/port_dialog.h"
+#include "app/serial_link.h"
+#include "app/string_grid.h"
+#include "app/up_down.h"
+#include "link/errors.h"
+#include "link/numtext.h"
+#include "link/registers.h"
+
+namespace {
+
+const QColor kValueColour(0xE5, 0xE5, 0xE5);
+constexpr int kFontPixels = 11;        // 8 points at 96 DPI
+constexpr int kStatusFontPixels = 16;  // 12 points
+// Wider than a layout for an 8-point MS Sans Serif: the bold captions and grid texts of the
+// Cyrillic sans fonts found on Linux (DejaVu Sans) need the room. The right-hand column grows by 43
+// pixels, so that the grids show their longest names and "Неизвестно" in full.
+constexpr int kClientWidth = 424;
+constexpr int kRightWidth = 220;  // clock and parameter group boxes
+constexpr int kGridWidth = 204;
+constexpr int kNameColumn = 104;
+constexpr int kValueColumn = 84;
+constexpr int kClockWidth = 24;  // two digits in full
+constexpr int kFlowLeft = 78;    // right of the bold flow captions
+constexpr int kClientHeight = 276;
+
+QString Q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+QString Q(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+QFont WindowFont() {
+    QFont f;
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                   QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                   QStringLiteral("DejaVu Sans")});
+    f.setPixelSize(kFontPixels);
+    return f;
+}
+
+void Name(QWidget* w, const char* name, const QString& description = {}) {
+    w->setObjectName(QLatin1String(name));
+    w->setAccessibleName(QLatin1String(name));
+    if (!description.isEmpty()) {
+        w->setAccessibleDescription(description);
+    }
+}
+
+void ValueColour(QWidget* w) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, kValueColour);
+    w->setPalette(p);
+}
+
+QGroupBox* Group(QWidget* parent, const char* name, QRect place, const QString& caption) {
+    auto* g = new QGroupBox(caption, parent);
+    Name(g, name, caption);
+    g->setGeometry(place);
+    QFont bold = g->font();
+    bold.setBold(true);
+    g->setFont(bold);
+    // Opaque like the form's group boxes: what lies under one stays covered.
+    g->setAutoFillBackground(true);
+    // A frame whose top line runs through the caption, so the controls placed just under the
+    // caption clear the frame.
+    static QStyle* const frameStyle = QStyleFactory::create(QStringLiteral("Windows"));
+    if (frameStyle != nullptr) {
+        g->setStyle(frameStyle);
+    }
+    return g;
+}
+
+QLabel* Label(QWidget* parent, const char* name, QPoint place, const QString& caption) {
+    auto* l = new QLabel(caption, parent);
+    Name(l, name, caption);
+    l->move(place);
+    l->adjustSize();
+    return l;
+}
+
+enum EditKind { kTyping, kValue, kReadOnlyValue };
+
+QLineEdit* Edit(QWidget* parent, const char* name, QRect place, const QString& text, EditKind kind,
+                const QString& description = {}) {
+    auto* e = new QLineEdit(text, parent);
+    Name(e, name, description);
+    e->setGeometry(place);
+    e->setReadOnly(kind == kReadOnlyValue);
+    if (kind != kTyping) {
+        ValueColour(e);
+    }
+    e->setCursorPosition(0);
+    return e;
+}
+
+// Clock edits use the regular font inside their bold group box.
+void Regular(QWidget* w) {
+    QFont f = w->font();
+    f.setBold(false);
+    w->setFont(f);
+}
+
+void WriteStartTexts(deln::StringGrid* grid, std::span<const char* const> names,
+                     const char* heading, const char* placeholder) {
+    for (std::size_t row = 0; row < names.size(); ++row) {
+        grid->setCell(0, static_cast<int>(row), Q(names[row]));
+        grid->setCell(1, static_cast<int>(row), Q(row == 0 ? heading : placeholder));
+    }
+}
+
+}  // namespace
+
+TForm1::TForm1(deln::SerialLink* comPort1, deln::SerialLink* comPort2, QWidget* parent)
+    : QMainWindow(parent), ComPort1(comPort1), ComPort2(comPort2) {
+    if (ComPort1 == nullptr || ComPort2 == nullptr) {
+        throw std::invalid_argument("TForm1 needs both ports");
+    }
+    setObjectName(QStringLiteral("Form1"));
+    setAccessibleName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("   Настройка параметров  ДЕЛН 4020 Ex"));
+    setFont(WindowFont());
+
+    ComPort1->setParent(this);
+    ComPort2->setParent(this);
+    ComPort1->setObjectName(QStringLiteral("ComPort1"));
+    ComPort2->setObjectName(QStringLiteral("ComPort2"));
+    ComDataPacket1 = new deln::ComDataPacket(this);
+    ComDataPacket2 = new deln::ComDataPacket(this);
+    ComDataPacket1->setObjectName(QStringLiteral("ComDataPacket1"));
+    ComDataPacket2->setObjectName(QStringLiteral("ComDataPacket2"));
+    ComDataPacket1->bind(ComPort1);
+    ComDataPacket2->bind(ComPort2);
+    connect(ComDataPacket1, &deln::ComDataPacket::packet, this,
+            [this](const deln::Packet& p) { ComDataPacket1Packet(ComDataPacket1, p); });
+    connect(ComDataPacket2, &deln::ComDataPacket::packet, this,
+            [this](const deln::Packet& p) { ComDataPacket2Packet(ComDataPacket2, p); });
+    // The message of a lost port waits for the event loop, like received data.
+    connect(ComPort1, &deln::SerialLink::vanished, this, &TForm1::PortVanished,
+            Qt::QueuedConnection);
+    connect(ComPort2, &deln::SerialLink::vanished, this, &TForm1::PortVanished,
+            Qt::QueuedConnection);
+
+    Timer1 = new QTimer(this);
+    Timer2 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    for (QTimer* t : {Timer1, Timer2}) {
+        t->setInterval(1000);
+    }
+    connect(Timer1, &QTimer::timeout, this,
+            [this] { RunGuarded([this] { Timer1Timer(Timer1); }); });
+    connect(Timer2, &QTimer::timeout, this,
+            [this] { RunGuarded([this] { Timer2Timer(Timer2); }); });
+
+    BuildControls();
+    BuildMenu();
+
+    // Lamps follow the ports' traffic.
+    for (deln::SerialLink* port : {ComPort1, ComPort2}) {
+        connect(port, &deln::SerialLink::received, this,
+                [this, port] { LampsOf(port).second->flash(); });
+    }
+
+    FormCreate(this);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildControls() {
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("Client"));
+    client->setFixedSize(kClientWidth, kClientHeight);
+    setCentralWidget(client);
+
+    ComLed1 = new deln::ComLed(Qt::red, client);
+    Name(ComLed1, "ComLed1", QStringLiteral("Передача"));
+    ComLed1->setGeometry(0, 248, 25, 25);
+    ComLed2 = new deln::ComLed(Qt::green, client);
+    Name(ComLed2, "ComLed2", QStringLiteral("Приём"));
+    ComLed2->setGeometry(24, 248, 25, 25);
+
+    Edit1 = Edit(client, "Edit1", {195, 248, kClientWidth - 195, 28}, QStringLiteral(" Ожидание"),
+                 kReadOnlyValue, QStringLiteral("Состояние связи"));
+    QFont status = Edit1->font();
+    status.setPixelSize(kStatusFontPixels);
+    Edit1->setFont(status);
+
+    // The device group and what lies in it.
+    GroupBox2 = Group(client, "GroupBox2", {4, 0, kClientWidth - 4, 241},
+                      QStringLiteral("Прибор  не подключен "));
+    Label2 = Label(GroupBox2, "Label2", {16, 24}, QStringLiteral(" "));
+    GroupBox4 = Group(GroupBox2, "GroupBox4", {192, 14, kRightWidth, 59},
+                      QStringLiteral("Время в приборе"));
+    Label29 = Label(GroupBox4, "Label29", {13, 12}, QStringLiteral("чч : мм : сс"));
+    Label30 = Label(GroupBox4, "Label30", {109, 12}, QStringLiteral("дд : мм : гг"));
+    const QString zero = QStringLiteral("00");
+    Edit23 =
+        Edit(GroupBox4, "Edit23", {14, 28, kClockWidth, 21}, zero, kValue, QStringLiteral("Часы"));
+    Edit24 = Edit(GroupBox4, "Edit24", {40, 28, kClockWidth, 21}, zero, kValue,
+                  QStringLiteral("Минуты"));
+    Edit25 = Edit(GroupBox4, "Edit25", {66, 28, kClockWidth, 21}, zero, kValue,
+                  QStringLiteral("Секунды"));
+    Edit26 =
+        Edit(GroupBox4, "Edit26", {110, 28, kClockWidth, 21}, zero, kValue, QStringLiteral("День"));
+    Edit28 = Edit(GroupBox4, "Edit28", {136, 28, kClockWidth, 21}, zero, kValue,
+                  QStringLiteral("Месяц"));
+    Edit29 =
+        Edit(GroupBox4, "Edit29", {162, 28, kClockWidth, 21}, zero, kValue, QStringLiteral("Год"));
+    for (QLineEdit* e : {Edit23, Edit24, Edit25, Edit26, Edit28, Edit29}) {
+        Regular(e);
+    }
+    GroupBox7 =
+        Group(GroupBox2, "GroupBox7", {8, 80, kRightWidth, 153}, QStringLiteral("Состав газа"));
+    GroupBox7->hide();
+    StringGrid1 = new deln::StringGrid(deln::kCompositionRows, 5, true, GroupBox7);
+    Name(StringGrid1, "StringGrid1", QStringLiteral("Состав газа"));
+    StringGrid1->setGeometry(8, 16, kGridWidth, 129);
+    StringGrid1->setNameValueWidths(kNameColumn, kValueColumn);
+    GroupBox8 = Group(GroupBox2, "GroupBox8", {192, 80, kRightWidth, 153},
+                      QStringLiteral("Параметры прибора"));
+    StringGrid3 = new deln::StringGrid(deln::kParamRows, 5, true, GroupBox8);
+    Name(StringGrid3, "StringGrid3", QStringLiteral("Параметры прибора"));
+    StringGrid3->setGeometry(8, 16, kGridWidth, 129);
+    StringGrid3->setNameValueWidths(kNameColumn, kValueColumn);
+
+    ProgressBar1 = new QProgressBar(client);
+    Name(ProgressBar1, "ProgressBar1", QStringLiteral("Чтение данных"));
+    ProgressBar1->setGeometry(48, 248, 145, 25);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+
+    GroupBox3 = Group(client, "GroupBox3", {16, 15, 169, 58}, QStringLiteral("Последняя точка"));
+    Label21 = Label(GroupBox3, "Label21", {8, 12}, QStringLiteral("Скорость"));
+    Label26 = Label(GroupBox3, "Label26", {96, 12}, QStringLiteral("Перегрев"));
+    Edit7 = Edit(GroupBox3, "Edit7", {8, 28, 73, 21}, QStringLiteral(" 0,0"), kValue,
+                 QStringLiteral("Скорость"));
+    Edit22 = Edit(GroupBox3, "Edit22", {96, 28, 65, 21}, QStringLiteral("0"), kValue,
+                  QStringLiteral("Перегрев"));
+
+    // Lies wholly under "Текущие расходы": reachable by the Tab key only.
+    Button1 = new QPushButton(QStringLiteral("Button1"), client);
+    Name(Button1, "Button1");
+    Button1->setGeometry(96, 144, 57, 25);
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { Button1Click(Button1); }); });
+
+    GroupBox11 =
+        Group(client, "GroupBox11", {16, 184, 177, 49}, QStringLiteral("Вызаваемый прибор"));
+    Edit12 = Edit(GroupBox11, "Edit12", {24, 16, 49, 21}, QStringLiteral("1"), kTyping,
+                  QStringLiteral("Номер прибора"));
+    CheckBox1 = new QCheckBox(QStringLiteral("Цикл"), GroupBox11);
+    Name(CheckBox1, "CheckBox1", QStringLiteral("Цикл"));
+    CheckBox1->setGeometry(112, 16, 60, 17);  // room for the bold caption
+    UpDown1 = new deln::UpDown(Edit12, 1, 100, 1, GroupBox11);
+    Name(UpDown1, "UpDown1", QStringLiteral("Номер прибора"));
+    UpDown1->setGeometry(73, 16, 15, 21);
+
+    GroupBox12 = Group(client, "GroupBox12", {16, 80, 177, 105}, QStringLiteral("Текущие расходы"));
+    Label7 = Label(GroupBox12, "Label7", {8, 24}, QStringLiteral("Обьемный"));
+    Label8 = Label(GroupBox12, "Label8", {8, 48}, QStringLiteral("Суточный "));
+    Label9 = Label(GroupBox12, "Label9", {8, 72}, QStringLiteral("Месячный"));
+    const QString noFlow = QStringLiteral(" 0,0");
+    Edit13 = Edit(GroupBox12, "Edit13", {kFlowLeft, 24, 169 - kFlowLeft, 21}, noFlow,
+                  kReadOnlyValue, QStringLiteral("Обьемный"));
+    Edit14 = Edit(GroupBox12, "Edit14", {kFlowLeft, 48, 169 - kFlowLeft, 21}, noFlow,
+                  kReadOnlyValue, QStringLiteral("Суточный"));
+    Edit15 = Edit(GroupBox12, "Edit15", {kFlowLeft, 72, 169 - kFlowLeft, 21}, noFlow,
+                  kReadOnlyValue, QStringLiteral("Месячный"));
+
+    // Never shown, but they hold values like the others.
+    ComLed5 = new deln::ComLed(Qt::red, client);
+    Name(ComLed5, "ComLed5");
+    ComLed5->setGeometry(0, 248, 25, 25);
+    ComLed5->hide();
+    ComLed6 = new deln::ComLed(Qt::green, client);
+    Name(ComLed6, "ComLed6");
+    ComLed6->setGeometry(24, 248, 25, 25);
+    ComLed6->hide();
+    Label27 = Label(client, "Label27", {104, 112}, QStringLiteral("Значение скорости :"));
+    Label27->hide();
+    Label28 = Label(client, "Label28", {104, 124}, QStringLiteral("Значение перегрева :"));
+    Label28->hide();
+    BuildChart();
+    Edit2 = Edit(client, "Edit2", {195, 248, kClientWidth - 195, 28}, QStringLiteral("Ожидание"),
+                 kReadOnlyValue, QStringLiteral("Состояние связи с эталонным прибором"));
+    Edit2->hide();
+    BuildReferenceGroup();
+    ProgressBar3 = new QProgressBar(client);
+    Name(ProgressBar3, "ProgressBar3");
+    ProgressBar3->setGeometry(48, 248, 145, 25);
+    ProgressBar3->setRange(0, 100);
+    ProgressBar3->setValue(0);
+    ProgressBar3->setTextVisible(false);
+    ProgressBar3->hide();
+
+    deviceView_ = {StringGrid1, StringGrid3, Edit25, Edit24, Edit23, Edit26,
+                   Edit28,      Edit29,      Edit13, Edit14, Edit15};
+    referenceView_ = {StringGrid2, StringGrid4, Edit5,   Edit4,   Edit3,  Edit8,
+                      Edit6,       Edit9,       nullptr, nullptr, nullptr};
+}
+
+void TForm1::BuildReferenceGroup() {
+    QWidget* client = centralWidget();
+    GroupBox1 = Group(client, "GroupBox1", {4, 0, kClientWidth - 4, 241},
+                      QStringLiteral("Эталонный прибор  не подключен "));
+    GroupBox1->hide();
+    Label1 = Label(GroupBox1, "Label1", {16, 24}, QStringLiteral(" "));
+    GroupBox5 = Group(GroupBox1, "GroupBox5", {192, 14, kRightWidth, 59},
+                      QStringLiteral("Время в приборе"));
+    Label3 = Label(GroupBox5, "Label3", {13, 12}, QStringLiteral("чч : мм : сс"));
+    Label4 = Label(GroupBox5, "Label4", {109, 12}, QStringLiteral("дд : мм : гг"));
+    const QString zero = QStringLiteral("00");
+    Edit3 = Edit(GroupBox5, "Edit3", {14, 28, kClockWidth, 21}, zero, kReadOnlyValue,
+                 QStringLiteral("Часы"));
+    Edit4 = Edit(GroupBox5, "Edit4", {40, 28, kClockWidth, 21}, zero, kReadOnlyValue,
+                 QStringLiteral("Минуты"));
+    Edit5 = Edit(GroupBox5, "Edit5", {66, 28, kClockWidth, 21}, zero, kReadOnlyValue,
+                 QStringLiteral("Секунды"));
+    Edit8 = Edit(GroupBox5, "Edit8", {110, 28, kClockWidth, 21}, zero, kReadOnlyValue,
+                 QStringLiteral("День"));
+    Edit6 = Edit(GroupBox5, "Edit6", {136, 28, kClockWidth, 21}, zero, kReadOnlyValue,
+                 QStringLiteral("Месяц"));
+    Edit9 = Edit(GroupBox5, "Edit9", {162, 28, kClockWidth, 21}, zero, kReadOnlyValue,
+                 QStringLiteral("Год"));
+    for (QLineEdit* e : {Edit3, Edit4, Edit5, Edit8, Edit6, Edit9}) {
+        Regular(e);
+    }
+    GroupBox6 =
+        Group(GroupBox1, "GroupBox6", {8, 80, kRightWidth, 153}, QStringLiteral("Состав газа"));
+    StringGrid2 = new deln::StringGrid(deln::kCompositionRows, 5, false, GroupBox6);
+    Name(StringGrid2, "StringGrid2", QStringLiteral("Состав газа эталонного прибора"));
+    StringGrid2->setGeometry(8, 16, kGridWidth, 129);
+    StringGrid2->setNameValueWidths(kNameColumn, kValueColumn);
+    ValueColour(StringGrid2);
+    GroupBox9 = Group(GroupBox1, "GroupBox9", {192, 80, kRightWidth, 153},
+                      QStringLiteral("Параметры прибора"));
+    StringGrid4 = new deln::StringGrid(deln::kParamRows, 5, false, GroupBox9);
+    Name(StringGrid4, "StringGrid4", QStringLiteral("Параметры эталонного прибора"));
+    StringGrid4->setGeometry(8, 16, kGridWidth, 129);
+    StringGrid4->setNameValueWidths(kNameColumn, kValueColumn);
+    ValueColour(StringGrid4);
+    GroupBox10 =
+        Group(GroupBox1, "GroupBox10", {16, 15, 169, 58}, QStringLiteral("Последняя точка"));
+    Label5 = Label(GroupBox10, "Label5", {8, 12}, QStringLiteral("Скорость"));
+    Label6 = Label(GroupBox10, "Label6", {96, 12}, QStringLiteral("Перегрев"));
+    Edit10 = Edit(GroupBox10, "Edit10", {8, 28, 73, 21}, QStringLiteral(" 0,0"), kReadOnlyValue,
+                  QStringLiteral("Скорость"));
+    Edit11 = Edit(GroupBox10, "Edit11", {96, 28, 65, 21}, QStringLiteral("0"), kReadOnlyValue,
+                  QStringLiteral("Перегрев"));
+}
+
+void TForm1::BuildChart() {
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->setTitle(QString());
+    chart->setBackgroundVisible(false);  // transparent back wall
+    chart->setMargins(QMargins(2, 0, 2, 0));
+
+    auto series = [chart](const char* name, QColor colour) {
+        auto* s = new QLineSeries(chart);
+        s->setObjectName(QLatin1String(name));
+        s->setName(QLatin1String(name));
+        s->setColor(colour);
+        s->setPointsVisible(true);
+        s->setMarkerSize(3);
+        s->setPointLabelsVisible(false);
+        chart->addSeries(s);
+        return s;
+    };
+    Series4 = series("Series4", Qt::black);
+    Series3 = series("Series3", Qt::black);
+    Series2 = series("Series2", Qt::blue);
+    Series1 = series("Series1", Qt::black);
+
+    QFont titleFont(QStringLiteral("Arial"));
+    titleFont.setPointSize(8);
+    titleFont.setUnderline(true);
+    const QColor navy(0, 0, 0x80);
+
+    auto* bottom = new QValueAxis(chart);
+    bottom->setObjectName(QStringLiteral("BottomAxis"));
+    bottom->setRange(0, 12);
+    bottom->setLineVisible(false);
+    bottom->setMinorTickCount(1);
+    bottom->setTitleText(QStringLiteral("Перегрев в градусах цельсия"));
+    bottom->setTitleFont(titleFont);
+    bottom->setTitleBrush(navy);
+    auto* left = new QValueAxis(chart);
+    left->setObjectName(QStringLiteral("LeftAxis"));
+    left->setRange(0, 100);
+    QPen axisLine = left->linePen();
+    axisLine.setWidth(3);
+    left->setLinePen(axisLine);
+    left->setLineVisible(false);
+    left->setTitleText(QStringLiteral("Скорость в м/с"));
+    left->setTitleFont(titleFont);
+    left->setTitleBrush(navy);
+    chart->addAxis(bottom, Qt::AlignBottom);
+    chart->addAxis(left, Qt::AlignLeft);
+    for (QLineSeries* s : {Series4, Series3, Series2, Series1}) {
+        s->attachAxis(bottom);
+        s->attachAxis(left);
+    }
+
+    Chart1 = new QChartView(chart, centralWidget());
+    Name(Chart1, "Chart1", QStringLiteral("Калибровка"));
+    Chart1->setGeometry(104, 132, 25, 29);
+    Chart1->setCursor(Qt::CrossCursor);
+    Chart1->setFrameShape(QFrame::StyledPanel);
+    Chart1->setFrameShadow(QFrame::Sunken);
+    Chart1->hide();
+}
+
+QMenu* TForm1::AddMenu(QMenu* menu, QAction* parent, const char* name, const QString& caption,
+                       QAction** item) {
+    QMenu* sub = menu ? menu->addMenu(caption) : MainMenu1->addMenu(caption);
+    sub->setObjectName(QLatin1String(name) + QStringLiteral("Menu"));
+    *item = sub->menuAction();
+    (*item)->setObjectName(QLatin1String(name));
+    shortcuts_->addItem(*item, parent, true);
+    return sub;
+}
+
+QAction* TForm1::AddItem(QMenu* menu, QAction* parent, const char* name, const QString& caption,
+                         void (TForm1::*handler)(QObject*), const QKeySequence& key) {
+    QAction* a = menu ? menu->addAction(caption) : MainMenu1->addAction(caption);
+    a->setObjectName(QLatin1String(name));
+    if (caption == QStringLiteral("-")) {
+        a->setSeparator(true);
+    }
+    if (!key.isEmpty()) {
+        a->setShortcut(key);
+    }
+    shortcuts_->addItem(a, parent, true);
+    if (handler != nullptr) {
+        connect(a, &QAction::triggered, this,
+                [this, a, handler] { RunGuarded([this, a, handler] { (this->*handler)(a); }); });
+    }
+    return a;
+}
+
+void TForm1::BuildMenu() {
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    shortcuts_ = new deln::MenuShortcuts(this);
+
+    QMenu* file = AddMenu(nullptr, nullptr, "N1", QStringLiteral("Файл"), &N1);
+    N2 = AddItem(file, N1, "N2", QStringLiteral("Печатать ..."), nullptr);
+    N3 = AddItem(file, N1, "N3", QStringLiteral("-"), nullptr);
+    N4 = AddItem(file, N1, "N4", QStringLiteral("Выход"), nullptr);
+
+    QMenu* calibration = AddMenu(nullptr, nullptr, "N5", QStringLiteral("Калибровка"), &N5);
+    QMenu* source = AddMenu(calibration, N5, "N6", QStringLiteral("Исходные данные"), &N6);
+    N19 = AddItem(source, N6, "N19", QStringLiteral("Считать точку 1 из 5"), &TForm1::N19Click,
+                  QKeySequence(Qt::CTRL | Qt::Key_G));
+    QMenu* calibrate = AddMenu(calibration, N5, "N7", QStringLiteral("Калибровать"), &N7);
+    N23 = AddItem(calibrate, N7, "N23", QStringLiteral("Сравнительный анализ"), &TForm1::N23Click,
+                  QKeySequence(Qt::CTRL | Qt::Key_E));
+    N25 = AddItem(calibrate, N7, "N25", QStringLiteral("-"), nullptr);
+    N24 = AddItem(calibrate, N7, "N24", QStringLiteral("Калибровать прибор"), &TForm1::N24Click);
+
+    QMenu* link = AddMenu(nullptr, nullptr, "N11", QStringLiteral("Связь"), &N11);
+    QMenu* reference = AddMenu(link, N11, "N12", QStringLiteral("Эталонный прибор"), &N12);
+    N14 = AddItem(reference, N12, "N14", QStringLiteral("Параметры связи"), &TForm1::N14Click);
+    N17 = AddItem(reference, N12, "N17", QStringLiteral("Считать начальные данные"),
+                  &TForm1::N17Click, QKeySequence(Qt::Key_F2));
+    N22 = AddItem(reference, N12, "N22", QStringLiteral("Разорвать связь"), &TForm1::N22Click);
+    QMenu* device = AddMenu(link, N11, "N13", QStringLiteral("Прибор"), &N13);
+    N15 = AddItem(device, N13, "N15", QStringLiteral("Параметры связи"), &TForm1::N15Click);
+    N18 = AddItem(device, N13, "N18", QStringLiteral("Считать  данные"), &TForm1::N18Click,
+                  QKeySequence(Qt::Key_F1));
+    N26 = AddItem(device, N13, "N26", QStringLiteral("Записать  в прибор"), &TForm1::N26Click,
+                  QKeySequence(Qt::CTRL | Qt::Key_F1));
+    N21 = AddItem(device, N13, "N21", QStringLiteral("Разорвать связь"), &TForm1::N21Click);
+    N16 = AddItem(link, N11, "N16", QStringLiteral("Установить соединение с приборами"),
+                  &TForm1::N16Click, QKeySequence(Qt::CTRL | Qt::Key_C));
+    N20 = AddItem(link, N11, "N20", QStringLiteral("Разорвать соединение с приборами "),
+                  &TForm1::N20Click);
+
+    N8 = AddItem(nullptr, nullptr, "N8", QStringLiteral("О программе ..."), &TForm1::N8Click);
+
+    for (QAction* item : {N22, N26, N21, N20, N7}) {
+        SetItemEnabled(item, false);
+    }
+    for (QAction* item : {N1, N5, N12, N16, N20}) {
+        item->setVisible(false);
+    }
+}
+
+void TForm1::SetItemEnabled(QAction* item, bool enabled) {
+    shortcuts_->setEnabled(item, enabled);
+}
+
+bool TForm1::ItemEnabled(QAction* item) const {
+    return shortcuts_->isEnabled(item);
+}
+
+void TForm1::OpenAtStart() {
+    try {
+        ComPort1->open();
+    } catch (const std::exception& e) {
+        ShowMessage(QString::fromUtf8(e.what()));
+    }
+}
+
+void TForm1::RunGuarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ShowMessage(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowMessage(QStringLiteral("Неизвестная ошибка"));
+    }
+}
+
+void TForm1::ShowMessage(const QString& text) {
+    if (messageHook_) {
+        messageHook_(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
+                    this);
+    box.setObjectName(QStringLiteral("Message"));
+    box.exec();
+}
+
+void TForm1::PortVanished(const QString& message) {
+    ShowMessage(message);
+}
+
+std::pair<deln::ComLed*, deln::ComLed*> TForm1::LampsOf(const deln::SerialLink* port) const {
+    if (port == ComPort2) {
+        return {ComLed5, ComLed6};
+    }
+    return {ComLed1, ComLed2};
+}
+
+std::string TForm1::DecimalSeparator() const {
+    return QLocale().decimalPoint().toStdString();
+}
+
+bool TForm1::SendFrame(deln::Command command, std::uint8_t reg, deln::SerialLink* port,
+                       const std::uint8_t* payload, int n) {
+    if (n < 0 || n > deln::kMaxPayload || (n > 0 && payload == nullptr)) {
+        throw deln::FrameError("Запрос не отправлен: недопустимая длина данных " +
+                               std::to_string(n));
+    }
+    // Read afresh for every frame: a number typed meanwhile takes effect at once.
+    const std::uint8_t device = deln::DeviceNumberFromText(Edit12->text().toStdString());
+    const std::vector<std::uint8_t> frame =
+        deln::BuildFrame(device, command, reg, std::span(payload, static_cast<std::size_t>(n)));
+    if (port == nullptr) {
+        throw deln::PortError("Запрос не отправлен: порт не задан");
+    }
+    const QByteArray bytes(reinterpret_cast<const char*>(frame.data()),
+                           static_cast<qsizetype>(frame.size()));
+    LampsOf(port).first->flash();
+    const qint64 written = port->write(bytes, deln::WriteTimeoutMs(bytes.size()));
+    return written == bytes.size();
+}
+
+void TForm1::FormCreate(QObject* /*Sender*/) {
+    DeviceRecord.pointCount = 0;
+    ReferenceRecord.pointCount = 0;
+    DeviceRecord.capturePending = false;
+    ReferenceRecord.capturePending = false;
+
+    Series2->clear();
+    Series4->clear();
+    Series3->clear();
+
+    WriteStartTexts(StringGrid1, deln::kCompositionRowNames, "Процент", deln::kShareNotRead);
+    WriteStartTexts(StringGrid3, deln::kParamRowNames, "Значение", deln::kNotRead);
+    WriteStartTexts(StringGrid2, deln::kCompositionRowNames, "Процент", deln::kShareNotRead);
+    WriteStartTexts(StringGrid4, deln::kParamRowNames, "Значение", deln::kNotRead);
+}
+
+void TForm1::ShowTexts(const std::vector<deln::ShowText>& texts, const MeterView& view) {
+    for (const deln::ShowText& s : texts) {
+        const QString text = Q(s.text);
+        QLineEdit* edit = nullptr;
+        switch (s.target) {
+            case deln::Target::CompositionCell:
+                view.composition->setCell(1, s.row, text);
+                break;
+            case deln::Target::ParameterCell:
+                view.parameters->setCell(1, s.row, text);
+                break;
+            case deln::Target::ClockSeconds:
+                edit = view.seconds;
+                break;
+            case deln::Target::ClockMinutes:
+                edit = view.minutes;
+                break;
+            case deln::Target::ClockHours:
+                edit = view.hours;
+                break;
+            case deln::Target::ClockDay:
+                edit = view.day;
+                break;
+            case deln::Target::ClockMonth:
+                edit = view.month;
+                break;
+            case deln::Target::ClockYear:
+                edit = view.year;
+                break;
+            case deln::Target::FlowRate:
+                edit = view.flowRate;
+                break;
+            case deln::Target::FlowDaily:
+                edit = view.flowDaily;
+                break;
+            case deln::Target::FlowMonthly:
+                edit = view.flowMonthly;
+                break;
+        }
+        if (edit != nullptr) {
+            edit->setText(text);
+            edit->setCursorPosition(0);
+        }
+    }
+}
+
+void TForm1::ComDataPacket1Packet(QObject* /*Sender*/, const deln::Packet& packet) {
+    const deln::DecodeResult result =
+        deln::DecodeReply(packet, deln::PortRole::Device, DeviceRecord, DecimalSeparator());
+    if (!result.accepted) {
+        return;
+    }
+    ShowTexts(result.show, deviceView_);
+    if (result.lastPoint) {
+        const auto& v = *result.lastPoint;
+        AcceptDevicePoint(v[0], v[1], v[2], v[3]);
+    }
+}
+
+void TForm1::ComDataPacket2Packet(QObject* /*Sender*/, const deln::Packet& packet) {
+    const deln::DecodeResult result =
+        deln::DecodeReply(packet, deln::PortRole::Reference, ReferenceRecord, DecimalSeparator());
+    if (!result.accepted) {
+        return;
+    }
+    ShowTexts(result.show, referenceView_);
+    if (result.lastPoint) {
+        const auto& v = *result.lastPoint;
+        AcceptReferencePoint(v[0], v[1], v[2], v[3]);
+    }
+}
+
+void TForm1::AcceptDevicePoint(float speed, float overheat, float /*third*/, float /*fourth*/) {
+    const std::string sep = DecimalSeparator();
+    Edit7->setText(Q(deln::RealToText(speed, sep)));
+    Edit22->setText(Q(deln::RealToText(overheat, sep)));
+}
+
+void TForm1::AcceptReferencePoint(float speed, float overheat, float /*third*/, float /*fourth*/) {
+    const std::string sep = DecimalSeparator();
+    Edit10->setText(Q(deln::RealToText(speed, sep)));
+    Edit11->setText(Q(deln::RealToText(overheat, sep)));
+}
+
+void TForm1::N8Click(QObject* /*Sender*/) {
+    if (Form2 != nullptr) {
+        Form2->exec();
+    }
+}
+
+void TForm1::N15Click(QObject* /*Sender*/) {
+    deln::PortSettingsDialog dialog(ComPort1->settings(), this);
+    if (dialog.exec() == QDialog::Accepted) {
+        ComPort1->setSettings(dialog.settings());
+    }
+}
+
+void TForm1::N14Click(QObject* /*Sender*/) {
+    deln::PortSettingsDialog dialog(ComPort2->settings(), this);
+    if (dialog.exec() == QDialog::Accepted) {
+        ComPort2->setSettings(dialog.settings());
+    }
+}
+
+// The commands below are wired to the menu, the button and the timers, each through the guard;
+// their work is added with the connect, poll, write and calibration commands.
+void TForm1::N16Click(QObject* /*Sender*/) {}
+void TForm1::N17Click(QObject* /*Sender*/) {}
+void TForm1::N18Click(QObject* /*Sender*/) {}
+void TForm1::N19Click(QObject* /*Sender*/) {}
+void TForm1::N20Click(QObject* /*Sender*/) {}
+void TForm1::N21Click(QObject* /*Sender*/) {}
+void TForm1::N22Click(QObject* /*Sender*/) {}
+void TForm1::N23Click(QObject* /*Sender*/) {}
+void TForm1::N24Click(QObject* /*Sender*/) {}
+void TForm1::N26Click(QObject* /*Sender*/) {}
+void TForm1::Button1Click(QObject* /*Sender*/) {}
+void TForm1::Timer1Timer(QObject* /*Sender*/) {}
+void TForm1::Timer2Timer(QObject* /*Sender*/) {}

@@ -1,0 +1,253 @@
+#pragma once
+
+// The main window: every control, the main menu, the two ports with their packet framers, the two
+// meters' records, and the handlers of menu commands, button, timers and received packets.
+// Rules about bytes, numbers and texts live in the link code; the methods here wire them up.
+
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "link/decode.h"
+#include "link/device_data.h"
+#include "link/frame.h"
+#include "link/framer.h"
+
+QT_BEGIN_NAMESPACE
+class QAction;
+class QChartView;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QLineSeries;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class QValueAxis;
+QT_END_NAMESPACE
+
+class TForm2;
+
+namespace deln {
+class ComDataPacket;
+class ComLed;
+class MenuShortcuts;
+class SerialLink;
+class StringGrid;
+class UpDown;
+}  // namespace deln
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    // The window takes ownership of both ports. The program passes QSerialPort-backed ones,
+    // tests in-memory ones. Neither is opened here.
+    TForm1(deln::SerialLink* comPort1, deln::SerialLink* comPort2, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Start-up: opens ComPort1; a port that will not open shows its message once, stays closed,
+    // and start-up goes on.
+    void OpenAtStart();
+    void SetAboutWindow(TForm2* form) { Form2 = form; }
+
+    // The default error display. Every menu command, button and timer handler runs through
+    // RunGuarded: an error leaves the handler, its text is shown, and the program goes on.
+    void RunGuarded(const std::function<void()>& handler);
+    // A modal message box with one OK button, or the hook where one is set (tests record there).
+    void ShowMessage(const QString& text);
+    void SetMessageHook(std::function<void(const QString&)> hook) {
+        messageHook_ = std::move(hook);
+    }
+
+    // The program's own enabled flag of a menu item (hidden items keep theirs); shortcuts run an
+    // item only while it and every item above it are enabled.
+    void SetItemEnabled(QAction* item, bool enabled);
+    bool ItemEnabled(QAction* item) const;
+
+    // Builds one request frame for the device number in Edit12 and writes it to `port` in one
+    // write. True when all 31 + n bytes were written, false on a short write. Throws for a device
+    // number that is not a whole number (nothing is written), a payload that does not fit a frame,
+    // a port that is not open or a failing write.
+    bool SendFrame(deln::Command command, std::uint8_t reg, deln::SerialLink* port,
+                   const std::uint8_t* payload, int n);
+
+    // The decimal separator of the user's locale, for every number shown or read.
+    std::string DecimalSeparator() const;
+
+    // --- Handlers
+    void FormCreate(QObject* Sender);
+    void ComDataPacket1Packet(QObject* Sender, const deln::Packet& packet);
+    void ComDataPacket2Packet(QObject* Sender, const deln::Packet& packet);
+    // The last measured point of each meter (register 52).
+    void AcceptDevicePoint(float speed, float overheat, float third, float fourth);
+    void AcceptReferencePoint(float speed, float overheat, float third, float fourth);
+
+    void N8Click(QObject* Sender);   // О программе ...
+    void N14Click(QObject* Sender);  // port settings of ComPort2
+    void N15Click(QObject* Sender);  // port settings of ComPort1
+    void N16Click(QObject* Sender);  // connect to both meters
+    void N17Click(QObject* Sender);  // read the reference meter
+    void N18Click(QObject* Sender);  // read the device
+    void N19Click(QObject* Sender);  // take a calibration point
+    void N20Click(QObject* Sender);  // disconnect both
+    void N21Click(QObject* Sender);  // empty the device view
+    void N22Click(QObject* Sender);  // empty the reference view
+    void N23Click(QObject* Sender);  // comparative analysis
+    void N24Click(QObject* Sender);  // calibrate the device
+    void N26Click(QObject* Sender);  // write the parameters
+    void Button1Click(QObject* Sender);
+    void Timer1Timer(QObject* Sender);
+    void Timer2Timer(QObject* Sender);
+
+    // --- Components without a window
+    deln::SerialLink* ComPort1;
+    deln::SerialLink* ComPort2;
+    deln::ComDataPacket* ComDataPacket1;
+    deln::ComDataPacket* ComDataPacket2;
+    QTimer* Timer1;
+    QTimer* Timer2;
+    TForm2* Form2 = nullptr;
+
+    // The records of values read from the device and from the reference device.
+    deln::DeviceData DeviceRecord;
+    deln::DeviceData ReferenceRecord;
+
+    // --- Controls (object names as here)
+    deln::ComLed* ComLed1;
+    deln::ComLed* ComLed2;
+    deln::ComLed* ComLed5;
+    deln::ComLed* ComLed6;
+    QLineEdit* Edit1;
+    QLineEdit* Edit2;
+    QGroupBox* GroupBox1;
+    QGroupBox* GroupBox2;
+    QGroupBox* GroupBox3;
+    QGroupBox* GroupBox4;
+    QGroupBox* GroupBox5;
+    QGroupBox* GroupBox6;
+    QGroupBox* GroupBox7;
+    QGroupBox* GroupBox8;
+    QGroupBox* GroupBox9;
+    QGroupBox* GroupBox10;
+    QGroupBox* GroupBox11;
+    QGroupBox* GroupBox12;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label5;
+    QLabel* Label6;
+    QLabel* Label7;
+    QLabel* Label8;
+    QLabel* Label9;
+    QLabel* Label21;
+    QLabel* Label26;
+    QLabel* Label27;
+    QLabel* Label28;
+    QLabel* Label29;
+    QLabel* Label30;
+    QLineEdit* Edit3;               // reference clock: hours
+    QLineEdit* Edit4;               // minutes
+    QLineEdit* Edit5;               // seconds
+    QLineEdit* Edit6;               // month
+    QLineEdit* Edit8;               // day
+    QLineEdit* Edit9;               // year
+    QLineEdit* Edit7;               // device last point: speed
+    QLineEdit* Edit10;              // reference last point: speed
+    QLineEdit* Edit11;              // reference last point: overheat
+    QLineEdit* Edit12;              // device number
+    QLineEdit* Edit13;              // flows: volume
+    QLineEdit* Edit14;              // daily
+    QLineEdit* Edit15;              // monthly
+    QLineEdit* Edit22;              // device last point: overheat
+    QLineEdit* Edit23;              // device clock: hours
+    QLineEdit* Edit24;              // minutes
+    QLineEdit* Edit25;              // seconds
+    QLineEdit* Edit26;              // day
+    QLineEdit* Edit28;              // month
+    QLineEdit* Edit29;              // year
+    deln::StringGrid* StringGrid1;  // device composition
+    deln::StringGrid* StringGrid2;  // reference composition
+    deln::StringGrid* StringGrid3;  // device parameters
+    deln::StringGrid* StringGrid4;  // reference parameters
+    QProgressBar* ProgressBar1;
+    QProgressBar* ProgressBar3;
+    QPushButton* Button1;
+    QCheckBox* CheckBox1;
+    deln::UpDown* UpDown1;
+    QChartView* Chart1;
+    QLineSeries* Series1;
+    QLineSeries* Series2;
+    QLineSeries* Series3;
+    QLineSeries* Series4;
+
+    // --- Main menu MainMenu1
+    QMenuBar* MainMenu1;
+    QAction* N1;  // Файл (hidden)
+    QAction* N2;
+    QAction* N3;
+    QAction* N4;
+    QAction* N5;  // Калибровка (hidden)
+    QAction* N6;
+    QAction* N19;
+    QAction* N7;
+    QAction* N23;
+    QAction* N25;
+    QAction* N24;
+    QAction* N11;  // Связь
+    QAction* N12;  // Эталонный прибор (hidden)
+    QAction* N14;
+    QAction* N17;
+    QAction* N22;
+    QAction* N13;  // Прибор
+    QAction* N15;
+    QAction* N18;
+    QAction* N26;
+    QAction* N21;
+    QAction* N16;  // hidden
+    QAction* N20;  // hidden
+    QAction* N8;
+
+  private:
+    // The controls that show one meter's replies.
+    struct MeterView {
+        deln::StringGrid* composition;
+        deln::StringGrid* parameters;
+        QLineEdit* seconds;
+        QLineEdit* minutes;
+        QLineEdit* hours;
+        QLineEdit* day;
+        QLineEdit* month;
+        QLineEdit* year;
+        QLineEdit* flowRate;  // nullptr: flows are not shown for this meter
+        QLineEdit* flowDaily;
+        QLineEdit* flowMonthly;
+    };
+
+    void BuildControls();
+    void BuildReferenceGroup();
+    void BuildChart();
+    void BuildMenu();
+    QAction* AddItem(QMenu* menu, QAction* parent, const char* name, const QString& caption,
+                     void (TForm1::*handler)(QObject*), const QKeySequence& key = {});
+    QMenu* AddMenu(QMenu* menu, QAction* parent, const char* name, const QString& caption,
+                   QAction** item);
+    void ShowTexts(const std::vector<deln::ShowText>& texts, const MeterView& view);
+    void PortVanished(const QString& message);
+    // Which lamps go with a port: transmit, receive.
+    std::pair<deln::ComLed*, deln::ComLed*> LampsOf(const deln::SerialLink* port) const;
+
+    deln::MenuShortcuts* shortcuts_;
+    MeterView deviceView_{};
+    MeterView referenceView_{};
+    std::function<void(const QString&)> messageHook_;
+};

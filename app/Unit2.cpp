@@ -1,0 +1,52 @@
+#include "app/Unit2.h"
+
+#include <QFrame>
+#include <QLabel>
+
+namespace {
+
+QLabel* NewLabel(QWidget* parent, const char* name, QRect place, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setAccessibleName(text);
+    l->setGeometry(place);
+    return l;
+}
+
+}  // namespace
+
+TForm2::TForm2(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QStringLiteral("Form2"));
+    setAccessibleName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("О программе ..."));
+    setModal(true);
+    setFixedSize(283, 116);
+    if (parent != nullptr) {
+        setFont(parent->font());
+    }
+
+    // The labels are wider than for an 8-point MS Sans Serif, so the Cyrillic sans fonts of
+    // Linux fit.
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(0, 0, 281, 89);
+    // Raised outside, lowered inside.
+    Panel1->setFrameShape(QFrame::Box);
+    Panel1->setFrameShadow(QFrame::Raised);
+    Panel1->setLineWidth(1);
+
+    QFont big = font();
+    big.setPixelSize(19);  // 14 points
+    big.setBold(true);
+    big.setItalic(true);
+    Label1 = NewLabel(Panel1, "Label1", {12, 16, 260, 24}, QStringLiteral("Настройка параметров"));
+    Label1->setFont(big);
+    Label5 = NewLabel(Panel1, "Label5", {58, 48, 165, 24}, QStringLiteral("ДЕЛН 4020-Ех"));
+    Label5->setFont(big);
+    Label2 = NewLabel(Panel1, "Label2", {206, 68, 70, 13}, QStringLiteral("Версия 1.0"));
+    Label3 = NewLabel(this, "Label3", {8, 96, 115, 13}, QStringLiteral("Страница проекта"));
+    Label4 = NewLabel(this, "Label4", {130, 96, 150, 13}, QStringLiteral("Поддержка: см. README"));
+}

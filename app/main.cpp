@@ -1,0 +1,97 @@
+// Program entry: the application title, the main window with its device port, the About window,
+// and the message loop.
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QIcon>
+#include <QMessageBox>
+#include <memory>
+
+#include "app/Unit1.h"
+#include "app/Unit2.h"
+#include "app/qt_serial_link.h"
+#include "app/serial_link.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("Настройка ДЕЛН 4020-Ех");
+
+struct Options {
+    QCommandLineOption port{QStringLiteral("port"),
+                            QStringLiteral("Serial port of the device (default %1). A name without "
+                                           "a slash is looked up in /dev; full paths such as "
+                                           "/dev/pts/3 are taken as given.")
+                                .arg(deln::FirstSerialPortName()),
+                            QStringLiteral("NAME")};
+    QCommandLineOption refPort{QStringLiteral("ref-port"),
+                               QStringLiteral("Serial port of the reference device (default %1).")
+                                   .arg(deln::FirstSerialPortName()),
+                               QStringLiteral("NAME")};
+};
+
+void Describe(QCommandLineParser& parser, const Options& options) {
+    QCoreApplication::setApplicationName(kTitle);
+    QCoreApplication::setApplicationVersion(QStringLiteral(DELN_VERSION));
+    parser.setApplicationDescription(
+        QStringLiteral("Set-up tool for the DELN 4020-Ex gas flow meter on a serial port."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(options.port);
+    parser.addOption(options.refPort);
+}
+
+// --help and --version answer without a display.
+bool AsksForInformation(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--help" || arg == "-h" || arg == "-?" || arg == "--help-all" ||
+            arg == "--version" || arg == "-v") {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (AsksForInformation(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        QCommandLineParser parser;
+        const Options options;
+        Describe(parser, options);
+        parser.process(core);  // prints and exits
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    const Options options;
+    Describe(parser, options);
+    QApplication::setDesktopFileName(QStringLiteral("deln-setup"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/deln-setup.png")));
+    parser.process(app);
+
+    std::unique_ptr<TForm1> form1;
+    std::unique_ptr<TForm2> form2;
+    try {
+        const QString first = deln::FirstSerialPortName();
+        const QString devicePort = parser.isSet(options.port) ? parser.value(options.port) : first;
+        const QString referencePort =
+            parser.isSet(options.refPort) ? parser.value(options.refPort) : first;
+        form1 = std::make_unique<TForm1>(
+            new deln::QtSerialLink(deln::DevicePortSettings(devicePort)),
+            new deln::QtSerialLink(deln::ReferencePortSettings(referencePort)));
+        form1->OpenAtStart();
+        form2 = std::make_unique<TForm2>(form1.get());
+        form1->SetAboutWindow(form2.get());
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, kTitle, QString::fromUtf8(e.what()));
+        return 1;
+    }
+    form1->show();
+    const int code = QApplication::exec();
+    form1->SetAboutWindow(nullptr);
+    form2.reset();
+    return code;
+}

@@ -1,0 +1,183 @@
+#include "app/qt_serial_link.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#ifdef Q_OS_LINUX
+#include <sys/ioctl.h>
+#include <termios.h>
+#endif
+
+namespace deln {
+
+namespace {
+
+std::string Text(const QString& s) {
+    return s.toStdString();
+}
+
+}  // namespace
+
+QtSerialLink::QtSerialLink(PortSettings settings, QObject* parent)
+    : SerialLink(std::move(settings), parent) {
+    // readyRead may come inside waitForBytesWritten (so inside a command): the slot only hands
+    // the bytes on; the packet framer queues the dispatch to the event loop.
+    connect(&port_, &QSerialPort::readyRead, this, &QtSerialLink::onReadyRead);
+    connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialLink::onError);
+}
+
+QtSerialLink::~QtSerialLink() {
+    // Closed here, while this object is whole, so no error signal reaches a half-destroyed one.
+    disconnect(&port_, nullptr, this, nullptr);
+    port_.close();
+}
+
+QString QtSerialLink::location() const {
+    return SystemLocation(name());
+}
+
+void QtSerialLink::configure() {
+    const PortSettings& s = settings();
+    port_.setBaudRate(s.baudRate);
+    port_.setDataBits(s.dataBits);
+    port_.setStopBits(s.stopBits);
+    port_.setParity(s.parity);
+    port_.setFlowControl(s.flowControl);
+}
+
+void QtSerialLink::open() {
+    if (port_.isOpen()) {
+        return;
+    }
+    port_.setPortName(name());
+    configure();
+    port_.setReadBufferSize(kPortBufferSize);
+    if (!port_.open(QIODevice::ReadWrite)) {
+        const QSerialPort::SerialPortError error = port_.error();
+        const QString reason = port_.errorString();
+        port_.clearError();
+        QString message;
+        switch (error) {
+            case QSerialPort::PermissionError:
+                message = QStringLiteral(
+                              "Нет доступа к порту %1: %2. Порт занят другой программой, или "
+                              "пользователь не входит в группу dialout (sudo usermod -aG dialout "
+                              "$USER, затем войти в систему заново).")
+                              .arg(location(), reason);
+                break;
+            case QSerialPort::DeviceNotFoundError:
+                message = QStringLiteral("Порт %1 не найден: %2").arg(location(), reason);
+                break;
+            default:
+                message = QStringLiteral("Не удалось открыть порт %1: %2").arg(location(), reason);
+                break;
+        }
+        throw PortError(Text(message));
+    }
+    // DTR is held off. A pseudo-terminal has no modem lines: the failure is of no concern.
+    if (!port_.setDataTerminalReady(false)) {
+        port_.clearError();
+    }
+}
+
+void QtSerialLink::close() {
+    if (port_.isOpen()) {
+        port_.close();
+    }
+    port_.clearError();
+}
+
+bool QtSerialLink::isOpen() const {
+    return port_.isOpen();
+}
+
+void QtSerialLink::applySettings() {
+    if (port_.isOpen()) {
+        configure();
+        port_.clearError();
+    }
+}
+
+qint64 QtSerialLink::systemPending() const {
+#ifdef Q_OS_LINUX
+    int pending = 0;
+    if (port_.isOpen() && ::ioctl(static_cast<int>(port_.handle()), TIOCOUTQ, &pending) == 0) {
+        return pending;
+    }
+#endif
+    return 0;
+}
+
+qint64 QtSerialLink::write(const QByteArray& bytes, int timeoutMs) {
+    if (!port_.isOpen()) {
+        throw PortError(Text(QStringLiteral("Порт %1 не открыт").arg(location())));
+    }
+    inWrite_ = true;
+    lostInWrite_.clear();
+    const QDeadlineTimer deadline(timeoutMs);
+    const qint64 taken = port_.write(bytes);
+    if (taken < 0) {
+        inWrite_ = false;
+        const QString reason = lostInWrite_.isEmpty() ? port_.errorString() : lostInWrite_;
+        port_.clearError();
+        throw PortError(
+            Text(QStringLiteral("Ошибка записи в порт %1: %2").arg(location(), reason)));
+    }
+    // One wait may return after a part of the data: go on until all is out or the time is up.
+    while (port_.isOpen() && port_.bytesToWrite() > 0 && !deadline.hasExpired()) {
+        if (!port_.waitForBytesWritten(static_cast<int>(deadline.remainingTime())) &&
+            port_.error() != QSerialPort::TimeoutError) {
+            break;
+        }
+    }
+    // Then until the driver has sent them: flow control may hold them there.
+    while (port_.isOpen() && port_.bytesToWrite() == 0 && systemPending() > 0 &&
+           !deadline.hasExpired()) {
+        QThread::msleep(1);
+    }
+    inWrite_ = false;
+    if (!lostInWrite_.isEmpty() || !port_.isOpen()) {
+        const QString reason = lostInWrite_.isEmpty() ? port_.errorString() : lostInWrite_;
+        throw PortError(
+            Text(QStringLiteral("Ошибка записи в порт %1: %2").arg(location(), reason)));
+    }
+    if (port_.error() == QSerialPort::TimeoutError) {
+        port_.clearError();
+    }
+    const qint64 pending = port_.bytesToWrite() + systemPending();
+    if (pending > 0) {
+        // What did not go out in time is dropped, not sent late.
+        port_.clear(QSerialPort::Output);
+        port_.clearError();
+    }
+    return std::max<qint64>(0, taken - pending);
+}
+
+void QtSerialLink::onReadyRead() {
+    const QByteArray data = port_.readAll();
+    if (!data.isEmpty()) {
+        Q_EMIT received(data);
+    }
+}
+
+void QtSerialLink::onError(QSerialPort::SerialPortError error) {
+    if (error != QSerialPort::ReadError && error != QSerialPort::WriteError &&
+        error != QSerialPort::ResourceError) {
+        return;
+    }
+    // A vanished port keeps reporting this error in a tight loop while it stays open.
+    if (!port_.isOpen()) {
+        return;
+    }
+    const QString reason = port_.errorString();
+    port_.close();
+    port_.clearError();
+    if (inWrite_) {
+        lostInWrite_ = reason;  // the write reports it
+        return;
+    }
+    Q_EMIT vanished(
+        QStringLiteral("Связь с портом %1 потеряна: %2. Порт закрыт.").arg(location(), reason));
+}
+
+}  // namespace deln

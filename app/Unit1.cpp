@@ -25,6 +25,7 @@
 #include "app/Unit2.h"
 #include "app/com_data_packet.h"
 #include "app/com_led.h"
+#include "app/fonts.h"
 #include "app/menu_shortcuts.h"
 #include "app/port_dialog.h"
 #include "app/serial_link.h"
@@ -37,7 +38,6 @@
 namespace {
 
 const QColor kValueColour(0xE5, 0xE5, 0xE5);
-constexpr int kFontPixels = 11;        // 8 points at 96 DPI
 constexpr int kStatusFontPixels = 16;  // 12 points
 // Wider than a layout for an 8-point MS Sans Serif: the bold captions and grid texts of the
 // Cyrillic sans fonts found on Linux (DejaVu Sans) need the room. The right-hand column grows by 43
@@ -57,15 +57,6 @@ QString Q(const char* utf8) {
 
 QString Q(const std::string& utf8) {
     return QString::fromStdString(utf8);
-}
-
-QFont WindowFont() {
-    QFont f;
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                   QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                   QStringLiteral("DejaVu Sans")});
-    f.setPixelSize(kFontPixels);
-    return f;
 }
 
 void Name(QWidget* w, const char* name, const QString& description = {}) {
@@ -148,7 +139,7 @@ TForm1::TForm1(deln::SerialLink* comPort1, deln::SerialLink* comPort2, QWidget* 
     setObjectName(QStringLiteral("Form1"));
     setAccessibleName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("   Настройка параметров  ДЕЛН 4020 Ex"));
-    setFont(WindowFont());
+    setFont(deln::WindowFont());
 
     ComPort1->setParent(this);
     ComPort2->setParent(this);
@@ -391,11 +382,11 @@ void TForm1::BuildChart() {
         auto* s = new QLineSeries(chart);
         s->setObjectName(QLatin1String(name));
         s->setName(QLatin1String(name));
+        chart->addSeries(s);  // sets the theme's colour: ours comes after
         s->setColor(colour);
         s->setPointsVisible(true);
         s->setMarkerSize(3);
         s->setPointLabelsVisible(false);
-        chart->addSeries(s);
         return s;
     };
     Series4 = series("Series4", Qt::black);

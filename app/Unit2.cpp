@@ -3,6 +3,8 @@
 #include <QFrame>
 #include <QLabel>
 
+#include "app/fonts.h"
+
 namespace {
 
 QLabel* NewLabel(QWidget* parent, const char* name, QRect place, const QString& text) {
@@ -24,9 +26,7 @@ TForm2::TForm2(QWidget* parent)
     setWindowTitle(QStringLiteral("О программе ..."));
     setModal(true);
     setFixedSize(283, 116);
-    if (parent != nullptr) {
-        setFont(parent->font());
-    }
+    setFont(deln::WindowFont());
 
     // The labels are wider than for an 8-point MS Sans Serif, so the Cyrillic sans fonts of
     // Linux fit.

@@ -1,0 +1,160 @@
+#pragma once
+
+// What the window tests share: an in-memory port, reply building, a window with recorded
+// messages, and reading any control's text by name.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QByteArray>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "app/serial_link.h"
+#include "app/string_grid.h"
+
+namespace testing_support {
+
+// A port in memory: records what is written, can make a write short or fail, can fail to open,
+// and can inject received bytes or vanish.
+class MemoryPort : public deln::SerialLink {
+  public:
+    using deln::SerialLink::SerialLink;
+
+    void open() override {
+        ++opens;
+        if (!openError.empty()) {
+            throw deln::PortError(openError);
+        }
+        open_ = true;
+    }
+    void close() override {
+        if (open_) {
+            ++closes;
+        }
+        open_ = false;
+    }
+    bool isOpen() const override { return open_; }
+
+    qint64 write(const QByteArray& bytes, int timeoutMs) override {
+        if (!open_) {
+            throw deln::PortError("Порт " + name().toStdString() + " не открыт");
+        }
+        if (!writeError.empty()) {
+            throw deln::PortError(writeError);
+        }
+        lastTimeout = timeoutMs;
+        const qint64 taken = std::max<qint64>(0, bytes.size() - shortBy);
+        writes.append(bytes.left(taken));
+        if (onWrite) {
+            onWrite(bytes);
+        }
+        return taken;
+    }
+
+    void inject(const QByteArray& bytes) { Q_EMIT received(bytes); }
+    void vanish(const QString& message) {
+        open_ = false;
+        Q_EMIT vanished(message);
+    }
+
+    std::string openError;                           // open() throws this
+    std::string writeError;                          // write() throws this
+    qint64 shortBy = 0;                              // write() takes this many bytes fewer
+    std::function<void(const QByteArray&)> onWrite;  // runs inside write()
+    QList<QByteArray> writes;
+    int lastTimeout = 0;
+    int opens = 0;
+    int closes = 0;
+
+  private:
+    bool open_ = false;
+};
+
+inline QByteArray Bytes(std::initializer_list<int> values) {
+    QByteArray out;
+    for (int v : values) {
+        out.append(static_cast<char>(v));
+    }
+    return out;
+}
+
+inline QByteArray Float(float value) {
+    QByteArray out(4, '\0');
+    std::memcpy(out.data(), &value, 4);  // little-endian machine, as the meter
+    return out;
+}
+
+// The content of a reply (between the markers) for `reg` with `value`, with the length and a
+// correct checksum, or the given checksum.
+inline QByteArray ReplyContent(std::uint8_t reg, const QByteArray& value, int checksum = -1) {
+    QByteArray summed = Bytes({1, 1, 0, 2, reg}) + value;
+    const int length = static_cast<int>(summed.size());
+    int sum = 0;
+    for (char c : summed) {
+        sum += static_cast<std::uint8_t>(c);
+    }
+    if (checksum >= 0) {
+        sum = checksum;
+    }
+    return Bytes({length & 0xFF, length >> 8}) + summed + Bytes({sum & 0xFF, (sum >> 8) & 0xFF});
+}
+
+inline QByteArray Framed(const QByteArray& content) {
+    return QByteArrayLiteral("VARNHEADER") + content + QByteArrayLiteral("VARNFOOTER");
+}
+
+// A window over two in-memory ports whose messages are recorded instead of shown.
+struct Window {
+    Window()
+        : port1(new MemoryPort(deln::DevicePortSettings(QStringLiteral("ttyS0")))),
+          port2(new MemoryPort(deln::ReferencePortSettings(QStringLiteral("ttyS0")))),
+          form(std::make_unique<TForm1>(port1, port2)) {
+        form->SetMessageHook([this](const QString& text) { messages << text; });
+    }
+
+    MemoryPort* port1;
+    MemoryPort* port2;
+    std::unique_ptr<TForm1> form;
+    QStringList messages;
+};
+
+// The text a control shows: "Edit7", "GroupBox2" (its caption), "StringGrid3:1:5" (column 1,
+// row 5). Fails the lookup loudly with a marker text.
+inline QString TextOf(const QWidget& root, const QString& locator) {
+    const QStringList parts = locator.split(QLatin1Char(':'));
+    QObject* found = root.findChild<QObject*>(parts[0]);
+    if (found == nullptr) {
+        return QStringLiteral("<no control %1>").arg(parts[0]);
+    }
+    if (auto* grid = qobject_cast<deln::StringGrid*>(found); grid && parts.size() == 3) {
+        return grid->cell(parts[1].toInt(), parts[2].toInt());
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(found)) {
+        return e->text();
+    }
+    if (auto* l = qobject_cast<QLabel*>(found)) {
+        return l->text();
+    }
+    if (auto* g = qobject_cast<QGroupBox*>(found)) {
+        return g->title();
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(found)) {
+        return b->text();
+    }
+    return QStringLiteral("<no text in %1>").arg(locator);
+}
+
+}  // namespace testing_support

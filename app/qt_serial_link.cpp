@@ -169,7 +169,11 @@ void QtSerialLink::onError(QSerialPort::SerialPortError error) {
     if (!port_.isOpen()) {
         return;
     }
-    const QString reason = port_.errorString();
+    // The port's own error text is stale by now (it may name an earlier, harmless failure).
+    const QString reason = error == QSerialPort::ResourceError
+                               ? QStringLiteral("устройство отключено")
+                           : error == QSerialPort::ReadError ? QStringLiteral("ошибка чтения")
+                                                             : QStringLiteral("ошибка записи");
     port_.close();
     port_.clearError();
     if (inWrite_) {

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the release preset and starts the set-up program.
+# Its arguments go to the program, e.g. ./run.sh --port /dev/ttyUSB0 (see ./run.sh --help).
+#
+# Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) it starts a virtual one with Xvfb,
+# saves a screenshot of the window once it is up and prints the file's path; the program then
+# runs on until Ctrl+C. Set DELN_SCREENSHOT to choose the file, and DELN_EXIT_AFTER_SCREENSHOT=1
+# to stop the program right after the screenshot.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./scripts/install-deps
+cmake --preset release
+cmake --build --preset release
+
+program="$PWD/build/release/app/deln-setup"
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec "$program" "$@"
+fi
+
+# --help and --version need no display.
+for arg in "$@"; do
+  case "$arg" in
+    -h|--help|--help-all|-v|--version) exec "$program" "$@" ;;
+  esac
+done
+
+workdir="$(mktemp -d)"
+xvfb_pid=""
+program_pid=""
+cleanup() {
+  if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
+    kill "$program_pid" 2>/dev/null || true
+    wait "$program_pid" 2>/dev/null || true
+  fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$workdir"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Xvfb picks a free display number and writes it once it accepts connections.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$workdir/display" 2>"$workdir/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 1 100); do
+  [ -s "$workdir/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$workdir/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
+  sleep 0.1
+done
+[ -s "$workdir/display" ] || { echo "Xvfb did not report its display" >&2; exit 1; }
+export DISPLAY=":$(tr -d '[:space:]' < "$workdir/display")"
+echo "No display found: started a virtual one (Xvfb) on $DISPLAY."
+
+"$program" "$@" &
+program_pid=$!
+
+# Wait for a window of the program (the main window, or the box saying a port would not open).
+window_up() {
+  if command -v xwininfo >/dev/null 2>&1; then
+    xwininfo -root -tree 2>/dev/null | grep -q 'Настройка'
+  else
+    false
+  fi
+}
+for _ in $(seq 1 150); do
+  window_up && break
+  kill -0 "$program_pid" 2>/dev/null || { echo "The program ended before its window came up" >&2; exit 1; }
+  sleep 0.2
+done
+sleep 1  # let it finish painting
+
+shot="${DELN_SCREENSHOT:-$PWD/build/deln-setup-screenshot.png}"
+mkdir -p "$(dirname "$shot")"
+import -window root "$workdir/screen.png"
+convert "$workdir/screen.png" -trim +repage "$shot"
+echo "Screenshot of the window: $shot"
+
+if [ "${DELN_EXIT_AFTER_SCREENSHOT:-0}" = "1" ]; then
+  exit 0
+fi
+echo "The program runs on the virtual display $DISPLAY; stop it with Ctrl+C."
+wait "$program_pid" || true
+program_pid=""

@@ -1,0 +1,132 @@
+// The window on a real serial device: a pseudo-terminal opened through the QSerialPort-backed
+// port. Requests arrive on the other side byte for byte, replies written there show in the
+// window, and a port whose other end goes away is closed with one message.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <memory>
+
+#include "app/Unit1.h"
+#include "app/qt_serial_link.h"
+#include "app/string_grid.h"
+#include "pseudo_terminal.h"
+
+namespace {
+
+QByteArray Framed(const QByteArray& content) {
+    return QByteArrayLiteral("VARNHEADER") + content + QByteArrayLiteral("VARNFOOTER");
+}
+
+struct Window {
+    explicit Window(const QString& devicePort)
+        : form(std::make_unique<TForm1>(
+              new deln::QtSerialLink(deln::DevicePortSettings(devicePort)),
+              new deln::QtSerialLink(deln::ReferencePortSettings(QStringLiteral("ttyS0"))))) {
+        form->SetMessageHook([this](const QString& text) { messages << text; });
+    }
+    std::unique_ptr<TForm1> form;
+    QStringList messages;
+};
+
+// Whether process `pid` holds `path` open.
+bool HoldsOpen(qint64 pid, const QString& path) {
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files)) {
+        if (QFile::symLinkTarget(fds.filePath(fd)) == path) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+class PtyTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    void requestAndReply() {
+        PseudoTerminal meter;
+        QVERIFY(meter.isValid());
+        Window w(meter.slavePath());
+        w.form->OpenAtStart();
+        QCOMPARE(w.messages, QStringList{});
+        QVERIFY(w.form->ComPort1->isOpen());
+
+        QVERIFY(w.form->SendFrame(deln::Command::Read, 52, w.form->ComPort1, nullptr, 0));
+        const QByteArray request = QByteArray::fromHex("FFFF") + "VARNHEADER" +
+                                   QByteArray::fromHex("0500 01 01 00 02 34 3800") + "VARNFOOTER";
+        QTRY_COMPARE_WITH_TIMEOUT(meter.received(), request, 10000);
+
+        // A reply in two pieces, the start marker split.
+        const QByteArray reply = Framed(QByteArray::fromHex("07 00 01 01 00 02 09 E8 03 F8 00"));
+        QVERIFY(meter.send(reply.left(5)));
+        QVERIFY(meter.send(reply.mid(5)));
+        QTRY_COMPARE_WITH_TIMEOUT(w.form->StringGrid3->cell(1, 5), QStringLiteral("1000"), 10000);
+        QCOMPARE(w.messages, QStringList{});
+    }
+
+    // The other end closes: the port is closed, and one message says so, however long the
+    // event loop runs after.
+    void vanishedPort() {
+        PseudoTerminal meter;
+        QVERIFY(meter.isValid());
+        Window w(meter.slavePath());
+        w.form->OpenAtStart();
+        QVERIFY(w.form->ComPort1->isOpen());
+        meter.closeMaster();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.form->ComPort1->isOpen(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.messages.size(), 1, 10000);
+        QVERIFY2(w.messages[0].contains(meter.slavePath()), qPrintable(w.messages[0]));
+        for (int i = 0; i < 1000; ++i) {
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(w.messages.size(), 1);
+        // Writing now is an error that names the port.
+        QVERIFY_THROWS_EXCEPTION(deln::PortError, w.form->SendFrame(deln::Command::Read, 52,
+                                                                    w.form->ComPort1, nullptr, 0));
+    }
+
+    void openFailures_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("textHas");
+        QTest::newRow("missing device") << "/dev/deln-no-such-port"
+                                        << "не найден";
+        QTest::newRow("COM1 on Linux") << "COM1"
+                                       << "/dev/COM1";
+        QTest::newRow("not a terminal") << QDir::tempPath() << QDir::tempPath();
+    }
+    void openFailures() {
+        QFETCH(QString, name);
+        QFETCH(QString, textHas);
+        Window w(name);
+        w.form->OpenAtStart();
+        QCOMPARE(w.messages.size(), 1);
+        QVERIFY2(w.messages[0].contains(textHas), qPrintable(w.messages[0]));
+        QVERIFY(!w.form->ComPort1->isOpen());
+    }
+
+    // The program opens the port named on its command line at start.
+    void programOpensThePortGiven() {
+        PseudoTerminal meter;
+        QVERIFY(meter.isValid());
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(DELN_SETUP_PATH), {"--port", meter.slavePath()});
+        QVERIFY(program.waitForStarted(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(HoldsOpen(program.processId(), meter.slavePath()), 30000);
+        QCOMPARE(program.state(), QProcess::Running);  // no error box holds it up, no exit
+        program.kill();
+        QVERIFY(program.waitForFinished(30000));
+    }
+};
+
+QTEST_MAIN(PtyTest)
+#include "pty_test.moc"

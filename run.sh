@@ -59,19 +59,17 @@ echo "No display found: started a virtual one (Xvfb) on $DISPLAY."
 program_pid=$!
 
 # Wait for a window of the program (the main window, or the box saying a port would not open).
-window_up() {
-  if command -v xwininfo >/dev/null 2>&1; then
-    xwininfo -root -tree 2>/dev/null | grep -q 'Настройка'
-  else
-    false
-  fi
-}
-for _ in $(seq 1 150); do
-  window_up && break
-  kill -0 "$program_pid" 2>/dev/null || { echo "The program ended before its window came up" >&2; exit 1; }
-  sleep 0.2
-done
-sleep 1  # let it finish painting
+if command -v xwininfo >/dev/null 2>&1; then
+  for _ in $(seq 1 150); do
+    xwininfo -root -tree 2>/dev/null | grep -q 'Настройка' && break
+    kill -0 "$program_pid" 2>/dev/null || { echo "The program ended before its window came up" >&2; exit 1; }
+    sleep 0.2
+  done
+  sleep 1  # let it finish painting
+else
+  sleep 4  # no xwininfo (package x11-utils) to ask the display: give it time to come up
+fi
+kill -0 "$program_pid" 2>/dev/null || { echo "The program ended before its window came up" >&2; exit 1; }
 
 shot="${DELN_SCREENSHOT:-$PWD/build/deln-setup-screenshot.png}"
 mkdir -p "$(dirname "$shot")"

@@ -185,7 +185,16 @@ TForm1::TForm1(deln::SerialLink* comPort1, deln::SerialLink* comPort2, QWidget* 
     FormCreate(this);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // Nothing may reach the handlers while the controls are being taken down.
+    Timer1->stop();
+    Timer2->stop();
+    for (QObject* source :
+         {static_cast<QObject*>(ComPort1), static_cast<QObject*>(ComPort2),
+          static_cast<QObject*>(ComDataPacket1), static_cast<QObject*>(ComDataPacket2)}) {
+        source->disconnect(this);
+    }
+}
 
 void TForm1::BuildControls() {
     auto* client = new QWidget(this);

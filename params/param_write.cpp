@@ -205,7 +205,7 @@ StepOutcome PlanParameterStep(int step, const CellReader& cell, std::string_view
 }
 
 StepOutcome PlanClockStep(const std::tm& now) {
-    const std::array<std::uint8_t, 7> clock = ClockBytes(now);
+    const ClockBytes clock = ClockFromTm(now);
     StepOutcome o;
     o.step = 7;
     o.requests.push_back(WriteRequest{reg::kClock, {clock.begin(), clock.end()}});
@@ -224,14 +224,6 @@ std::vector<StepOutcome> PlanParameterWrite(const ParamCells& cells, std::string
     }
     outcomes.push_back(PlanClockStep(now));
     return outcomes;
-}
-
-std::array<std::uint8_t, 7> ClockBytes(const std::tm& t) {
-    const auto low8 = [](int field) {
-        return static_cast<std::uint8_t>(static_cast<unsigned>(field) & 0xFFU);
-    };
-    return {low8(t.tm_sec), low8(t.tm_min),  low8(t.tm_hour), low8(t.tm_mday),
-            low8(t.tm_mon), low8(t.tm_year), low8(t.tm_wday)};
 }
 
 std::tm LocalTimeNow() {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "link/clock.h"
 #include "link/registers.h"
 
 namespace deln {
@@ -55,10 +56,6 @@ StepOutcome PlanParameterStep(int step, const std::function<std::string(int row)
 
 // Step 7: register 25 with the clock bytes, then register 24 with no payload.
 StepOutcome PlanClockStep(const std::tm& now);
-
-// Seconds, minutes, hours, day of the month, month from 0, years since 1900, day of the week
-// from Sunday; each field cut to its low 8 bits.
-std::array<std::uint8_t, 7> ClockBytes(const std::tm& t);
 
 // The PC's current local time. Throws std::runtime_error if the system cannot break it down.
 std::tm LocalTimeNow();

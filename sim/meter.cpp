@@ -35,12 +35,6 @@ bool Finite(std::span<const float> values) {
 const std::array<std::uint8_t, 24> Meter::kAfterRegister19 = {
     32, 33, 34, 35, 36, 37, 38, 39, 54, 55, 56, 57, 64, 65, 66, 67, 68, 69, 70, 40, 41, 48, 49, 51};
 
-ClockBytes ClockFromTm(const std::tm& tm) {
-    auto low8 = [](int v) { return static_cast<std::uint8_t>(static_cast<unsigned>(v) & 0xFF); };
-    return {low8(tm.tm_sec), low8(tm.tm_min),  low8(tm.tm_hour), low8(tm.tm_mday),
-            low8(tm.tm_mon), low8(tm.tm_year), low8(tm.tm_wday)};
-}
-
 RegisterBank DeviceBank() {
     return RegisterBank{};
 }

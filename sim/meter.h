@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "link/clock.h"
 #include "link/frame.h"
 #include "link/framer.h"
 #include "link/registers.h"
@@ -20,15 +21,8 @@ namespace deln::sim {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The clock as the meter keeps it and sends it: seconds, minutes, hours, day of the month,
-// month counted from 0, years since 1900 (low 8 bits), day of the week counted from Sunday.
-using ClockBytes = std::array<std::uint8_t, 7>;
-
-// Friday 14 June 2024, 10:30:00.
+// The clock the meter starts with: Friday 14 June 2024, 10:30:00.
 inline constexpr ClockBytes kDefaultStartClock = {0, 30, 10, 14, 5, 124, 5};
-
-// The clock bytes of a broken-down local time, the way the program sets a meter's clock.
-ClockBytes ClockFromTm(const std::tm& tm);
 
 // What the meter holds in its registers, plus the working point its measurements move around.
 struct RegisterBank {

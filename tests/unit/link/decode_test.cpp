@@ -7,7 +7,7 @@
 
 #include "link/bytes.h"
 #include "link/frame.h"
-#include "tests/unit/link/hex.h"
+#include "tests/support/hex.h"
 
 namespace deln {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "link/errors.h"
-#include "tests/unit/link/hex.h"
+#include "tests/support/hex.h"
 
 namespace deln {
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "link/frame.h"
-#include "tests/unit/link/hex.h"
+#include "tests/support/hex.h"
 
 namespace deln {
 namespace {

@@ -319,18 +319,18 @@ TEST(PlanParameterStep, EachStepReadsOnlyItsOwnRow) {
 }
 
 TEST(ClockBytes, WorkedExamples) {
-    EXPECT_EQ(ClockBytes(March2004()),
+    EXPECT_EQ(ClockFromTm(March2004()),
               (std::array<std::uint8_t, 7>{0x09, 0x07, 0x0E, 0x05, 0x02, 0x68, 0x05}));
-    EXPECT_EQ(ClockBytes(December2024()),
+    EXPECT_EQ(ClockFromTm(December2024()),
               (std::array<std::uint8_t, 7>{0x3A, 0x3B, 0x17, 0x1F, 0x0B, 0x7C, 0x02}));
 }
 
 TEST(ClockBytes, EachFieldKeepsItsLowEightBits) {
     std::tm t = December2024();
     t.tm_year = 256 + 44;  // 2200
-    EXPECT_EQ(ClockBytes(t)[5], 0x2C);
+    EXPECT_EQ(ClockFromTm(t)[5], 0x2C);
     t.tm_year = 256;  // 2156
-    EXPECT_EQ(ClockBytes(t)[5], 0x00);
+    EXPECT_EQ(ClockFromTm(t)[5], 0x00);
 }
 
 TEST(PlanParameterWrite, ClockStepCarriesTheGivenTimeThenTheClosingRequest) {

@@ -4,7 +4,6 @@
 // back through the program's own framer and decoder.
 
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,18 +12,11 @@
 #include "link/frame.h"
 #include "link/framer.h"
 #include "sim/meter.h"
+#include "tests/support/hex.h"
 
 namespace deln::sim::test {
 
-inline Bytes Hex(std::string_view text) {
-    Bytes out;
-    std::istringstream in{std::string(text)};
-    std::string byte;
-    while (in >> byte) {
-        out.push_back(static_cast<std::uint8_t>(std::stoul(byte, nullptr, 16)));
-    }
-    return out;
-}
+using deln::test::Hex;
 
 inline Bytes ReadRequest(std::uint8_t reg, std::uint8_t device = 1) {
     return BuildFrame(device, Command::Read, reg);

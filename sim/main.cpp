@@ -75,7 +75,7 @@ struct Endpoint {
     bool blocked = false;            // the line took no more: wait for POLLOUT
     Clock::time_point quietUntil{};  // after a hang-up, do not poll the master for a while
 
-    Endpoint(std::string name, const deln::sim::RegisterBank& bank, deln::sim::ClockBytes start,
+    Endpoint(std::string name, const deln::sim::RegisterBank& bank, deln::ClockBytes start,
              const deln::sim::FaultOptions& faultOptions)
         : label(std::move(name)), meter(bank, start), faults(faultOptions) {}
 
@@ -241,7 +241,7 @@ int Run(const deln::sim::SimOptions& options) {
     const std::time_t t = std::time(nullptr);
     std::tm local{};
     localtime_r(&t, &local);
-    const auto start = deln::sim::ClockFromTm(local);
+    const auto start = deln::ClockFromTm(local);
 
     std::vector<std::unique_ptr<Endpoint>> endpoints;
     auto deviceBank = deln::sim::DeviceBank();

@@ -26,6 +26,7 @@
 #include "app/com_data_packet.h"
 #include "app/com_led.h"
 #include "app/fonts.h"
+#include "app/identity_caption.h"
 #include "app/menu_shortcuts.h"
 #include "app/port_dialog.h"
 #include "app/serial_link.h"
@@ -34,6 +35,7 @@
 #include "link/errors.h"
 #include "link/numtext.h"
 #include "link/registers.h"
+#include "params/param_write.h"
 
 namespace {
 
@@ -160,6 +162,8 @@ TForm1::TForm1(deln::SerialLink* comPort1, deln::SerialLink* comPort2, QWidget* 
             Qt::QueuedConnection);
     connect(ComPort2, &deln::SerialLink::vanished, this, &TForm1::PortVanished,
             Qt::QueuedConnection);
+    // The poll stops at once, before another tick can meet the closed port.
+    connect(ComPort1, &deln::SerialLink::vanished, this, &TForm1::DevicePortLost);
 
     Timer1 = new QTimer(this);
     Timer2 = new QTimer(this);
@@ -169,9 +173,9 @@ TForm1::TForm1(deln::SerialLink* comPort1, deln::SerialLink* comPort2, QWidget* 
         t->setInterval(1000);
     }
     connect(Timer1, &QTimer::timeout, this,
-            [this] { RunGuarded([this] { Timer1Timer(Timer1); }); });
+            [this] { RunTick(Timer1, &TForm1::Timer1Timer, timer1MessageOpen_); });
     connect(Timer2, &QTimer::timeout, this,
-            [this] { RunGuarded([this] { Timer2Timer(Timer2); }); });
+            [this] { RunTick(Timer2, &TForm1::Timer2Timer, timer2MessageOpen_); });
 
     BuildControls();
     BuildMenu();
@@ -534,14 +538,41 @@ void TForm1::OpenAtStart() {
     }
 }
 
-void TForm1::RunGuarded(const std::function<void()>& handler) {
+void TForm1::RunGuarded(const std::function<void()>& handler, bool* messageOpen) {
+    QString text;
     try {
         handler();
+        return;
     } catch (const std::exception& e) {
-        ShowMessage(QString::fromUtf8(e.what()));
+        text = QString::fromUtf8(e.what());
     } catch (...) {
-        ShowMessage(QStringLiteral("Неизвестная ошибка"));
+        text = QStringLiteral("Неизвестная ошибка");
     }
+    // Shown outside the handler: the box runs an event loop of its own.
+    struct OpenFlag {
+        bool* flag;
+        explicit OpenFlag(bool* f) : flag(f) {
+            if (flag != nullptr) {
+                *flag = true;
+            }
+        }
+        ~OpenFlag() {
+            if (flag != nullptr) {
+                *flag = false;
+            }
+        }
+        OpenFlag(const OpenFlag&) = delete;
+        OpenFlag& operator=(const OpenFlag&) = delete;
+    } open(messageOpen);
+    ShowMessage(text);
+}
+
+void TForm1::RunTick(QTimer* timer, void (TForm1::*handler)(QObject*), bool& messageOpen) {
+    // A port that stays closed would otherwise stack up one box a second.
+    if (messageOpen) {
+        return;
+    }
+    RunGuarded([this, timer, handler] { (this->*handler)(timer); }, &messageOpen);
 }
 
 void TForm1::ShowMessage(const QString& text) {
@@ -557,6 +588,17 @@ void TForm1::ShowMessage(const QString& text) {
 
 void TForm1::PortVanished(const QString& message) {
     ShowMessage(message);
+}
+
+void TForm1::DevicePortLost() {
+    if (CheckBox1->isChecked()) {
+        FailedTick();
+    }
+}
+
+void TForm1::FailedTick() {
+    ResetWindow();
+    Edit1->setText(QStringLiteral("Сбой связи"));
 }
 
 std::pair<deln::ComLed*, deln::ComLed*> TForm1::LampsOf(const deln::SerialLink* port) const {
@@ -710,18 +752,216 @@ void TForm1::N14Click(QObject* /*Sender*/) {
     }
 }
 
-// The commands below are wired to the menu, the button and the timers, each through the guard;
-// their work is added with the connect, poll, write and calibration commands.
-void TForm1::N16Click(QObject* /*Sender*/) {}
-void TForm1::N17Click(QObject* /*Sender*/) {}
-void TForm1::N18Click(QObject* /*Sender*/) {}
+void TForm1::ShowProgress(QProgressBar* bar, int step) {
+    bar->setValue(step * 100 / static_cast<int>(deln::kReadAllList.size()));
+    // The pass does not return to the event loop before it ends.
+    bar->repaint();
+}
+
+bool TForm1::ReadAllDevice() {
+    int step = 0;
+    for (const std::uint8_t reg : deln::kReadAllList) {
+        ShowProgress(ProgressBar1, step++);
+        if (!SendFrame(deln::Command::Read, reg, ComPort1, nullptr, 0)) {
+            return false;
+        }
+    }
+    ShowProgress(ProgressBar1, step);
+    // The replies of this pass are decoded after it: the caption shows an earlier pass's values.
+    GroupBox2->setTitle(Q(deln::IdentityCaption(deln::kDeviceIdentityPrefix, DeviceRecord)));
+    SetItemEnabled(N21, true);
+    if (!Timer1->isActive()) {
+        Timer1->start();
+    }
+    return true;
+}
+
+void TForm1::ReadAllReference() {
+    int step = 0;
+    for (const std::uint8_t reg : deln::kReadAllList) {
+        ShowProgress(ProgressBar3, step++);
+        SendFrame(deln::Command::Read, reg, ComPort2, nullptr, 0);
+    }
+    ShowProgress(ProgressBar3, step);
+    GroupBox1->setTitle(Q(deln::IdentityCaption(deln::kReferenceIdentityPrefix, ReferenceRecord)));
+    SetItemEnabled(N22, true);
+    if (!Timer2->isActive()) {
+        Timer2->start();
+    }
+}
+
+void TForm1::ClearDeviceView() {
+    DeviceRecord.pointCount = 0;
+    ReferenceRecord.pointCount = 0;
+    Series2->clear();
+    Series1->clear();
+    Series3->clear();
+    WriteStartTexts(StringGrid1, deln::kCompositionRowNames, "Процент", deln::kShareNotRead);
+    WriteStartTexts(StringGrid3, deln::kParamRowNames, "Значение", deln::kNotRead);
+    for (QLineEdit* e : {Edit23, Edit26, Edit24, Edit28, Edit25, Edit29}) {
+        e->setText(QStringLiteral("00"));
+    }
+    Edit7->setText(QStringLiteral("0,0"));
+    Edit22->setText(QStringLiteral("0,0"));
+    GroupBox2->setTitle(QStringLiteral("Поверяемый прибор  не подключен "));
+    Edit1->setText(QStringLiteral("Ожидание"));
+    N19->setText(QStringLiteral("Считать точку 1 из 5"));
+    for (QAction* item : {N7, N21, N26}) {
+        SetItemEnabled(item, false);
+    }
+    ProgressBar1->setValue(0);
+}
+
+void TForm1::ClearReferenceView() {
+    DeviceRecord.pointCount = 0;
+    ReferenceRecord.pointCount = 0;
+    Series2->clear();
+    Series1->clear();
+    Series3->clear();
+    // An emptied reference view ends its poll; the device poll is not this view's.
+    Timer2->stop();
+    WriteStartTexts(StringGrid2, deln::kCompositionRowNames, "Процент", deln::kShareNotRead);
+    WriteStartTexts(StringGrid4, deln::kParamRowNames, "Значение", deln::kNotRead);
+    for (QLineEdit* e : {Edit3, Edit8, Edit4, Edit6, Edit5, Edit9}) {
+        e->setText(QStringLiteral("00"));
+    }
+    Edit10->setText(QStringLiteral("0,0"));
+    Edit11->setText(QStringLiteral("0,0"));
+    GroupBox1->setTitle(QStringLiteral("Эталонный прибор  не подключен "));
+    Edit2->setText(QStringLiteral("Ожидание"));
+    N19->setText(QStringLiteral("Считать точку 1 из 5"));
+    for (QAction* item : {N7, N22}) {
+        SetItemEnabled(item, false);
+    }
+    ProgressBar3->setValue(0);
+}
+
+void TForm1::ResetWindow() {
+    CheckBox1->setChecked(false);
+    Edit7->setText(QStringLiteral("0,0"));
+    Edit22->setText(QStringLiteral("0"));
+    for (QLineEdit* e : {Edit13, Edit14, Edit15}) {
+        e->setText(QStringLiteral("0,0"));
+    }
+    for (QLineEdit* e : {Edit23, Edit24, Edit25, Edit26, Edit28, Edit29}) {
+        e->setText(QStringLiteral("00"));
+    }
+    Edit1->setText(QStringLiteral("Ожидание"));
+    FormCreate(this);
+}
+
+void TForm1::N18Click(QObject* /*Sender*/) {
+    ResetWindow();
+    try {
+        ComPort1->open();
+        const bool full = ReadAllDevice();
+        SetItemEnabled(N26, full);
+        Edit1->setText(full ? QStringLiteral("Связь в норме") : QStringLiteral("Сбой связи"));
+    } catch (...) {
+        // Silent by design: the status line keeps "Ожидание".
+        SetItemEnabled(N26, false);
+    }
+}
+
+void TForm1::N17Click(QObject* /*Sender*/) {
+    ComPort2->open();
+    ReadAllReference();
+}
+
+void TForm1::N16Click(QObject* /*Sender*/) {
+    try {
+        ComPort1->open();
+    } catch (...) {
+        Edit1->setText(QStringLiteral("Ошибка открытия соединения с колибруемым прибором"));
+        return;
+    }
+    try {
+        ComPort2->open();
+    } catch (...) {
+        Edit1->setText(QStringLiteral("Ошибка открытия соединения с  Эталонным прибором"));
+        return;
+    }
+    SetItemEnabled(N20, true);
+    try {
+        ReadAllDevice();  // a short pass still counts as connected here
+        SetItemEnabled(N21, true);
+        SetItemEnabled(N26, true);
+    } catch (...) {
+        Edit1->setText(QStringLiteral("Прибор не подключен"));
+    }
+    try {
+        ReadAllReference();
+    } catch (...) {
+        Edit2->setText(QStringLiteral("Прибор не подключен"));
+    }
+}
+
+void TForm1::N20Click(QObject* /*Sender*/) {
+    ComPort1->close();
+    ComPort2->close();
+    ClearDeviceView();
+    ClearReferenceView();
+    SetItemEnabled(N20, false);
+}
+
+void TForm1::N21Click(QObject* /*Sender*/) {
+    ClearDeviceView();
+}
+
+void TForm1::N22Click(QObject* /*Sender*/) {
+    ClearReferenceView();
+}
+
+void TForm1::Timer1Timer(QObject* /*Sender*/) {
+    if (CheckBox1->isChecked()) {
+        const bool wasOpen = ComPort1->isOpen();
+        for (const std::uint8_t reg : deln::kDevicePollList) {
+            bool written = false;
+            try {
+                written = SendFrame(deln::Command::Read, reg, ComPort1, nullptr, 0);
+            } catch (const deln::PortError&) {
+                // Lost during the write: stop polling, so this is the only message.
+                if (wasOpen && !ComPort1->isOpen()) {
+                    FailedTick();
+                }
+                throw;
+            }
+            if (!written) {
+                FailedTick();
+                return;
+            }
+        }
+        Edit1->setText(QStringLiteral("Связь в норме"));
+    }
+    // The replies of this tick are shown before it ends.
+    QCoreApplication::processEvents();
+}
+
+void TForm1::Timer2Timer(QObject* /*Sender*/) {
+    for (const std::uint8_t reg : deln::kReferencePollList) {
+        SendFrame(deln::Command::Read, reg, ComPort2, nullptr, 0);
+    }
+}
+
+void TForm1::Button1Click(QObject* /*Sender*/) {
+    SendFrame(deln::Command::Read, deln::reg::kTest, ComPort1, nullptr, 0);
+}
+
+void TForm1::N26Click(QObject* /*Sender*/) {
+    // No poll request may go out between the write requests.
+    CheckBox1->setChecked(false);
+    deln::ParameterWriteIo io;
+    io.cell = [this](int row) { return StringGrid3->cell(1, row).toStdString(); };
+    io.localTime = &deln::LocalTimeNow;
+    io.send = [this](const deln::WriteRequest& r) {
+        SendFrame(deln::Command::Write, r.reg, ComPort1, r.payload.data(),
+                  static_cast<int>(r.payload.size()));
+    };
+    io.show = [this](const std::string& text) { ShowMessage(Q(text)); };
+    deln::RunParameterWrite(io, DecimalSeparator());
+}
+
+// Wired to the menu through the guard; their work comes with the calibration commands.
 void TForm1::N19Click(QObject* /*Sender*/) {}
-void TForm1::N20Click(QObject* /*Sender*/) {}
-void TForm1::N21Click(QObject* /*Sender*/) {}
-void TForm1::N22Click(QObject* /*Sender*/) {}
 void TForm1::N23Click(QObject* /*Sender*/) {}
 void TForm1::N24Click(QObject* /*Sender*/) {}
-void TForm1::N26Click(QObject* /*Sender*/) {}
-void TForm1::Button1Click(QObject* /*Sender*/) {}
-void TForm1::Timer1Timer(QObject* /*Sender*/) {}
-void TForm1::Timer2Timer(QObject* /*Sender*/) {}

@@ -61,7 +61,8 @@ class TForm1 : public QMainWindow {
 
     // The default error display. Every menu command, button and timer handler runs through
     // RunGuarded: an error leaves the handler, its text is shown, and the program goes on.
-    void RunGuarded(const std::function<void()>& handler);
+    // `messageOpen`, where given, is true while that error's message box is open.
+    void RunGuarded(const std::function<void()>& handler, bool* messageOpen = nullptr);
     // A modal message box with one OK button, or the hook where one is set (tests record there).
     void ShowMessage(const QString& text);
     void SetMessageHook(std::function<void(const QString&)> hook) {
@@ -82,6 +83,17 @@ class TForm1 : public QMainWindow {
 
     // The decimal separator of the user's locale, for every number shown or read.
     std::string DecimalSeparator() const;
+
+    // --- Read-all passes and the empty states of the views
+    // Twelve read requests on ComPort1, ProgressBar1 advancing; false at the first short write.
+    // Errors of the port or of the device number leave it.
+    bool ReadAllDevice();
+    // The same on ComPort2 with ProgressBar3; short writes are not looked at.
+    void ReadAllReference();
+    void ClearDeviceView();
+    void ClearReferenceView();
+    // Start state for a new read: "Цикл" off, device edits and grids back to their start texts.
+    void ResetWindow();
 
     // --- Handlers
     void FormCreate(QObject* Sender);
@@ -243,6 +255,12 @@ class TForm1 : public QMainWindow {
                    QAction** item);
     void ShowTexts(const std::vector<deln::ShowText>& texts, const MeterView& view);
     void PortVanished(const QString& message);
+    // The device port went away: while the device poll runs, the same as a failed tick.
+    void DevicePortLost();
+    void FailedTick();
+    // A timer tick through the guard; held back while an error box of an earlier tick is open.
+    void RunTick(QTimer* timer, void (TForm1::*handler)(QObject*), bool& messageOpen);
+    void ShowProgress(QProgressBar* bar, int step);
     // Which lamps go with a port: transmit, receive.
     std::pair<deln::ComLed*, deln::ComLed*> LampsOf(const deln::SerialLink* port) const;
 
@@ -250,4 +268,6 @@ class TForm1 : public QMainWindow {
     MeterView deviceView_{};
     MeterView referenceView_{};
     std::function<void(const QString&)> messageHook_;
+    bool timer1MessageOpen_ = false;
+    bool timer2MessageOpen_ = false;
 };

@@ -134,6 +134,9 @@ class ShortcutsTest : public QObject {
 
         Window w;
         TForm1& f = *w.form;
+        // A read device: the commands a key runs show no message box of their own.
+        w.port1->open();
+        f.StringGrid3->setCell(1, deln::param_row::kDayStart, QStringLiteral("0"));
         for (const QString& name : enable) {
             f.SetItemEnabled(f.findChild<QAction*>(name), true);
         }

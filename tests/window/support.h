@@ -4,20 +4,24 @@
 // messages, and reading any control's text by name.
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QByteArray>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QMetaObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,31 @@
 #include "app/string_grid.h"
 
 namespace testing_support {
+
+// Where the fields of a request frame lie: FF FF "VARNHEADER", length (2), device, two bytes,
+// command, register, payload, checksum (2), "VARNFOOTER".
+inline constexpr int kFrameDevice = 14;
+inline constexpr int kFrameCommand = 17;
+inline constexpr int kFrameRegister = 18;
+inline constexpr int kFramePayload = 19;
+inline constexpr int kFrameTail = 12;  // checksum and stop string
+
+inline int RegisterOf(const QByteArray& frame) {
+    return frame.size() > kFrameRegister ? static_cast<std::uint8_t>(frame.at(kFrameRegister)) : -1;
+}
+
+inline QByteArray PayloadOf(const QByteArray& frame) {
+    return frame.mid(kFramePayload, frame.size() - kFramePayload - kFrameTail);
+}
+
+// The registers of the frames written, in order.
+inline QList<int> RegistersOf(const QList<QByteArray>& frames) {
+    QList<int> out;
+    for (const QByteArray& f : frames) {
+        out << RegisterOf(f);
+    }
+    return out;
+}
 
 // A port in memory: records what is written, can make a write short or fail, can fail to open,
 // and can inject received bytes or vanish.
@@ -52,11 +81,13 @@ class MemoryPort : public deln::SerialLink {
         if (!open_) {
             throw deln::PortError("Порт " + name().toStdString() + " не открыт");
         }
-        if (!writeError.empty()) {
+        const int reg = RegisterOf(bytes);
+        if (!writeError.empty() && (!failRegister || *failRegister == reg)) {
             throw deln::PortError(writeError);
         }
         lastTimeout = timeoutMs;
-        const qint64 taken = std::max<qint64>(0, bytes.size() - shortBy);
+        const qint64 missing = shortRegister ? (*shortRegister == reg ? bytes.size() : 0) : shortBy;
+        const qint64 taken = std::max<qint64>(0, bytes.size() - missing);
         writes.append(bytes.left(taken));
         if (onWrite) {
             onWrite(bytes);
@@ -70,9 +101,11 @@ class MemoryPort : public deln::SerialLink {
         Q_EMIT vanished(message);
     }
 
-    std::string openError;                           // open() throws this
-    std::string writeError;                          // write() throws this
-    qint64 shortBy = 0;                              // write() takes this many bytes fewer
+    std::string openError;             // open() throws this
+    std::string writeError;            // write() throws this
+    std::optional<int> failRegister;   // ... only for frames of this register
+    qint64 shortBy = 0;                // write() takes this many bytes fewer
+    std::optional<int> shortRegister;  // or: takes nothing of a frame for this register
     std::function<void(const QByteArray&)> onWrite;  // runs inside write()
     QList<QByteArray> writes;
     int lastTimeout = 0;
@@ -154,7 +187,15 @@ inline QString TextOf(const QWidget& root, const QString& locator) {
     if (auto* b = qobject_cast<QAbstractButton*>(found)) {
         return b->text();
     }
+    if (auto* a = qobject_cast<QAction*>(found)) {
+        return a->text();
+    }
     return QStringLiteral("<no text in %1>").arg(locator);
+}
+
+// One timeout of a window timer, run as the timer runs it (through the window's guard).
+inline void Tick(QTimer* timer) {
+    QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
 }
 
 }  // namespace testing_support

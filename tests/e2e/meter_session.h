@@ -1,0 +1,236 @@
+#pragma once
+
+// The whole program against the simulated meter: deln-sim runs as a process of its own and
+// serves a pseudo-terminal, the real window opens it through the QSerialPort-backed port as the
+// program does, and the meter's trace tells what arrived on the line.
+
+#include <QByteArray>
+#include <QCheckBox>
+#include <QFile>
+#include <QList>
+#include <QProcess>
+#include <QStringList>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "app/com_data_packet.h"
+#include "app/qt_serial_link.h"
+#include "app/serial_link.h"
+#include "link/frame.h"
+#include "sim/meter.h"
+
+namespace e2e {
+
+// CI runs everything under the sanitizers on two cores: every wait is bounded, none is short.
+inline constexpr int kWaitMs = 20000;
+
+inline QByteArray ToQt(std::span<const std::uint8_t> bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
+}
+
+// The request frame as the program must put it on the line.
+inline QByteArray Frame(std::uint8_t device, deln::Command command, std::uint8_t reg,
+                        const QByteArray& payload = {}) {
+    const std::vector<std::uint8_t> bytes(payload.begin(), payload.end());
+    return ToQt(deln::BuildFrame(device, command, reg, bytes));
+}
+
+// The register a request frame is about, for readable failure output.
+inline int RegisterOf(const QByteArray& frame) {
+    return frame.size() > 18 ? static_cast<std::uint8_t>(frame[18]) : -1;
+}
+
+inline QString Registers(const QList<QByteArray>& frames) {
+    QStringList regs;
+    for (const QByteArray& f : frames) {
+        regs << QString::number(RegisterOf(f));
+    }
+    return regs.join(QLatin1Char(' '));
+}
+
+// deln-sim in a process of its own, with the trace of the requests it received.
+class SimProcess {
+  public:
+    ~SimProcess() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(kWaitMs);
+        }
+    }
+
+    bool start(const QStringList& options, QString& error) {
+        if (!dir_.isValid()) {
+            error = QStringLiteral("no temporary folder");
+            return false;
+        }
+        tracePath_ = dir_.filePath(QStringLiteral("trace"));
+        // The simulator's own complaints (and sanitizer reports) show in the test's output.
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral(DELN_SIM_PATH),
+                       options + QStringList{QStringLiteral("--trace"), tracePath_});
+        if (!process_.waitForStarted(kWaitMs)) {
+            error = QStringLiteral("deln-sim did not start: ") + process_.errorString();
+            return false;
+        }
+        const QByteArray prefix = "device: ";
+        while (!process_.canReadLine()) {
+            if (!process_.waitForReadyRead(kWaitMs)) {
+                error = QStringLiteral("deln-sim printed no device path");
+                return false;
+            }
+        }
+        const QByteArray line = process_.readLine().trimmed();
+        if (!line.startsWith(prefix)) {
+            error = QStringLiteral("unexpected first line of deln-sim: ") + QString::fromUtf8(line);
+            return false;
+        }
+        devicePath_ = QString::fromUtf8(line.mid(prefix.size()));
+        return true;
+    }
+
+    QString devicePath() const { return devicePath_; }
+
+    // Every request frame the meter has received so far, in order. Only whole lines count: the
+    // simulator may be writing the next one.
+    QList<QByteArray> requests() const {
+        QFile file(tracePath_);
+        QList<QByteArray> frames;
+        if (!file.open(QIODevice::ReadOnly)) {
+            return frames;
+        }
+        const QByteArray text = file.readAll();
+        const QList<QByteArray> lines = text.left(text.lastIndexOf('\n') + 1).split('\n');
+        for (const QByteArray& line : lines) {
+            if (line.startsWith("RX ")) {
+                frames << QByteArray::fromHex(line.mid(3));
+            }
+        }
+        return frames;
+    }
+
+    // Ends the simulator as a pulled cable would: without a word.
+    void kill() {
+        process_.kill();
+        process_.waitForFinished(kWaitMs);
+    }
+
+    // Ends it normally; true when it stopped cleanly (exit code 0, no sanitizer report).
+    bool stop() {
+        if (process_.state() == QProcess::NotRunning) {
+            return false;
+        }
+        process_.terminate();
+        return process_.waitForFinished(kWaitMs) && process_.exitStatus() == QProcess::NormalExit &&
+               process_.exitCode() == 0;
+    }
+
+  private:
+    QTemporaryDir dir_;
+    QString tracePath_;
+    QString devicePath_;
+    QProcess process_;
+};
+
+// The program's main window on the simulated meter, shown and active so its menu keys work,
+// with its messages recorded instead of shown.
+class Session {
+  public:
+    // The meter answers to `deviceNumber`; `simOptions` add faults.
+    bool start(const QStringList& simOptions, std::uint8_t deviceNumber, QString& error) {
+        const QStringList number{QStringLiteral("--device-number"), QString::number(deviceNumber)};
+        started = std::time(nullptr);
+        if (!sim.start(simOptions + number, error)) {
+            return false;
+        }
+        bank_ = deln::sim::DeviceBank();
+        bank_.deviceNumber = deviceNumber;
+        // The ports as main() makes them.
+        form = std::make_unique<TForm1>(
+            new deln::QtSerialLink(deln::DevicePortSettings(sim.devicePath())),
+            new deln::QtSerialLink(deln::ReferencePortSettings(deln::FirstSerialPortName())));
+        form->SetMessageHook([this](const QString& text) { messages << text; });
+        QObject::connect(form->ComPort1, &deln::SerialLink::received, form.get(),
+                         [this](const QByteArray& bytes) { received_ += bytes; });
+        form->OpenAtStart();
+        if (!form->ComPort1->isOpen()) {
+            error = QStringLiteral("the window did not open ") + sim.devicePath() + ": " +
+                    messages.join(QLatin1Char('|'));
+            return false;
+        }
+        form->show();
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form.get())) {
+            error = QStringLiteral("the window did not become active");
+            return false;
+        }
+        return true;
+    }
+
+    // The window first, so the port is closed before the meter goes.
+    bool stop() {
+        form.reset();
+        return sim.stop();
+    }
+
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(form.get(), key, modifiers);
+    }
+
+    // A click on the box itself, where a user clicks.
+    static void click(QCheckBox* box) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect target =
+            box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, target.center());
+    }
+
+    // The meter has received at least `count` requests.
+    bool waitRequests(qsizetype count) {
+        return QTest::qWaitFor([&] { return sim.requests().size() >= count; }, kWaitMs);
+    }
+
+    // Every reply the meter gives to the requests it received has reached the window and been
+    // handed to the reply decoding. How many replies that is, the simulator's own meter says.
+    bool waitAnswered() {
+        return QTest::qWaitFor(
+            [&] {
+                return received_.count("VARNFOOTER") >= expectedReplies() &&
+                       form->ComDataPacket1->pending() == 0;
+            },
+            kWaitMs);
+    }
+
+    const deln::sim::RegisterBank& bank() const { return bank_; }
+
+    SimProcess sim;
+    std::unique_ptr<TForm1> form;
+    QStringList messages;
+    std::time_t started = 0;  // just before the meter's clock was set from the PC's
+
+  private:
+    qsizetype expectedReplies() const {
+        deln::sim::Meter meter(bank_);
+        qsizetype replies = 0;
+        for (const QByteArray& frame : sim.requests()) {
+            const auto* data = reinterpret_cast<const std::uint8_t*>(frame.constData());
+            replies += static_cast<qsizetype>(
+                meter.Receive({data, static_cast<std::size_t>(frame.size())}).size());
+        }
+        return replies;
+    }
+
+    deln::sim::RegisterBank bank_;
+    QByteArray received_;
+};
+
+}  // namespace e2e

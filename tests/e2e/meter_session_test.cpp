@@ -1,0 +1,380 @@
+// The program against the simulated meter: the engineer's keys and clicks on the real window,
+// the bytes the meter received, and what the window shows of its replies.
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTimer>
+#include <array>
+#include <cstring>
+
+#include "app/string_grid.h"
+#include "link/decode.h"
+#include "link/errors.h"
+#include "link/numtext.h"
+#include "link/registers.h"
+#include "meter_session.h"
+
+using e2e::Frame;
+using e2e::kWaitMs;
+using e2e::Registers;
+using e2e::Session;
+
+namespace {
+
+const QString kDevicePrefix = QStringLiteral("Поверяемый прибор :ДЕЛН4.020-Ex №");
+const QString kLinkOk = QStringLiteral("Связь в норме");
+
+QString Identity(int serial, int major, int minor) {
+    return kDevicePrefix + QString::number(serial) + QStringLiteral(" версия ") +
+           QString::number(major) + QLatin1Char('.') + QString::number(minor);
+}
+
+QString Real(double value) {
+    return QString::fromStdString(deln::RealToText(value, ","));
+}
+
+template <typename T>
+QByteArray Raw(T value) {
+    QByteArray out(sizeof value, '\0');
+    std::memcpy(out.data(), &value, sizeof value);  // little-endian, as the meter
+    return out;
+}
+
+// "name=value" for each row of a grid below its heading.
+QStringList Rows(const deln::StringGrid& grid, int rows) {
+    QStringList out;
+    for (int r = 1; r < rows; ++r) {
+        out << grid.cell(0, r) + QLatin1Char('=') + grid.cell(1, r);
+    }
+    return out;
+}
+
+template <std::size_t N>
+QStringList Rows(const std::array<const char*, N>& names, const std::array<QString, N>& values) {
+    QStringList out;
+    for (std::size_t r = 1; r < N; ++r) {
+        out << QString::fromUtf8(names[r]) + QLatin1Char('=') + values[r];
+    }
+    return out;
+}
+
+QStringList ParametersShown(const TForm1& f) {
+    return Rows(*f.StringGrid3, deln::kParamRows);
+}
+QStringList CompositionShown(const TForm1& f) {
+    return Rows(*f.StringGrid1, deln::kCompositionRows);
+}
+// Hours, minutes, seconds, day, month, year.
+QStringList ClockShown(const TForm1& f) {
+    return {f.Edit23->text(), f.Edit24->text(), f.Edit25->text(),
+            f.Edit26->text(), f.Edit28->text(), f.Edit29->text()};
+}
+QStringList FlowsShown(const TForm1& f) {
+    return {f.Edit13->text(), f.Edit14->text(), f.Edit15->text()};
+}
+
+QStringList ParametersOf(const deln::sim::RegisterBank& b) {
+    using namespace deln::param_row;
+    std::array<QString, deln::kParamRows> v;
+    v.fill(QString::fromUtf8(deln::kNotRead));
+    v[kThermalResistance] = Real(b.thermalResistance);
+    v[kTempDrop] = Real(deln::RoundUpHundredths(b.tempDrop));
+    v[kTempCorrection] = Real(deln::RoundUpThousandths(b.tempCorrection));
+    v[kPressure] = Real(b.pressure);
+    v[kDiameter] = QString::number(b.pipeDiameter);
+    v[kSpeedCoefficient] = Real(b.speedCoefficient);
+    v[kA] = Real(b.coefficients[0]);
+    v[kB] = Real(b.coefficients[1]);
+    v[kN] = Real(b.coefficients[2]);
+    v[kDayStart] = QString::number(b.dayStart);
+    v[kDensity] = Real(b.density);
+    v[kLowerSpeedLimit] = Real(b.lowerSpeedLimit);
+    return Rows(deln::kParamRowNames, v);
+}
+
+QStringList CompositionOf(const deln::sim::RegisterBank& b) {
+    std::array<QString, deln::kCompositionRows> v;
+    for (int i = 0; i < deln::kCompositionCount; ++i) {
+        v[static_cast<std::size_t>(deln::CompositionRow(i))] =
+            Real(b.composition[static_cast<std::size_t>(i)]);
+    }
+    return Rows(deln::kCompositionRowNames, v);
+}
+
+QStringList StartParameters() {
+    std::array<QString, deln::kParamRows> v;
+    v.fill(QString::fromUtf8(deln::kNotRead));
+    return Rows(deln::kParamRowNames, v);
+}
+QStringList StartComposition() {
+    std::array<QString, deln::kCompositionRows> v;
+    v.fill(QString::fromUtf8(deln::kShareNotRead));
+    return Rows(deln::kCompositionRowNames, v);
+}
+
+deln::ClockBytes LocalClock(std::time_t t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    return deln::ClockFromTm(local);
+}
+
+// The clock edits show the meter's clock as it was at some second between `from` and `to`
+// (the meter's clock starts from the PC's).
+bool ClockShownWithin(const QStringList& shown, std::time_t from, std::time_t to) {
+    for (std::time_t t = from; t <= to; ++t) {
+        const deln::ClockBytes c = LocalClock(t);
+        const QStringList expected = {QString::number(c[2]), QString::number(c[1]),
+                                      QString::number(c[0]), QString::number(c[3]),
+                                      QString::number(c[4]), QString::number(c[5] % 100)};
+        if (shown == expected) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The clock write carries the PC's local time of some second between `from` and `to`.
+bool ClockWriteWithin(const QByteArray& frame, std::time_t from, std::time_t to) {
+    for (std::time_t t = from; t <= to; ++t) {
+        const deln::ClockBytes c = LocalClock(t);
+        if (frame == Frame(1, deln::Command::Write, deln::reg::kClock, e2e::ToQt(c))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Flows written by the reply decoding: numbers, not the start texts, the rate above 0.
+bool FlowsFilled(const QStringList& flows) {
+    try {
+        for (const QString& text : flows) {
+            if (text == QStringLiteral("0,0")) {
+                return false;
+            }
+            deln::TextToDecimal(text.toStdString(), ",");
+        }
+        return deln::TextToDecimal(flows[0].toStdString(), ",") > 0;
+    } catch (const deln::ConversionError&) {
+        return false;
+    }
+}
+
+bool Positive(const QString& text) {
+    try {
+        return deln::TextToDecimal(text.toStdString(), ",") > 0;
+    } catch (const deln::ConversionError&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+class MeterSessionTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<Session> session_;
+    bool meterKilled_ = false;
+
+    bool start(const QStringList& faults, std::uint8_t device, QString& error) {
+        session_ = std::make_unique<Session>();
+        meterKilled_ = false;
+        return session_->start(faults, device, error);
+    }
+
+  private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    // The simulator must end cleanly: no crash, no sanitizer report.
+    void cleanup() {
+        if (!session_) {
+            return;
+        }
+        const bool clean = session_->stop();
+        session_.reset();
+        if (!meterKilled_) {
+            QVERIFY2(clean, "deln-sim did not end cleanly");
+        }
+    }
+
+    // F1: exactly the twelve requests of the read-all list, and the meter's replies in the
+    // window; replies that fail their checksum change nothing.
+    void readAll_data() {
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<int>("device");
+        QTest::addColumn<bool>("answers");  // false: no reply passes its checksum
+
+        QTest::newRow("meter answers") << QStringList{} << 1 << true;
+        QTest::newRow("noise, replies in 3-byte pieces")
+            << QStringList{"--noise", "--split", "3"} << 1 << true;
+        QTest::newRow("device number 2 in Edit12") << QStringList{} << 2 << true;
+        QTest::newRow("every checksum wrong, noise")
+            << QStringList{"--bad-checksum", "1", "--noise"} << 1 << false;
+    }
+    void readAll() {
+        QFETCH(QStringList, faults);
+        QFETCH(int, device);
+        QFETCH(bool, answers);
+        const auto number = static_cast<std::uint8_t>(device);
+        QString error;
+        QVERIFY2(start(faults, number, error), qPrintable(error));
+        Session& s = *session_;
+        TForm1& f = *s.form;
+
+        f.Edit12->setText(QString::number(device));
+        s.press(Qt::Key_F1);
+        // The replies are handled only after the command, so the first pass's caption has
+        // the zeros of a meter not yet heard from.
+        QCOMPARE(f.Edit1->text(), kLinkOk);
+        QCOMPARE(f.GroupBox2->title(), Identity(0, 0, 0));
+
+        // A request of the test's own: whatever the pass sent lies before it on the line.
+        QVERIFY(f.SendFrame(deln::Command::Read, deln::reg::kTest, f.ComPort1, nullptr, 0));
+        QVERIFY2(s.waitRequests(13), qPrintable(Registers(s.sim.requests())));
+        QList<QByteArray> expected;
+        for (std::uint8_t reg : deln::kReadAllList) {
+            expected << Frame(number, deln::Command::Read, reg);
+        }
+        expected << Frame(number, deln::Command::Read, deln::reg::kTest);
+        QCOMPARE(s.sim.requests(), expected);
+
+        QVERIFY(s.waitAnswered());
+        const std::time_t now = std::time(nullptr);
+        if (answers) {
+            QCOMPARE(ParametersShown(f), ParametersOf(s.bank()));
+            QCOMPARE(CompositionShown(f), CompositionOf(s.bank()));
+            QVERIFY2(ClockShownWithin(ClockShown(f), s.started - 2, now + 2),
+                     qPrintable(ClockShown(f).join(' ')));
+            QVERIFY2(FlowsFilled(FlowsShown(f)), qPrintable(FlowsShown(f).join(' ')));
+        } else {
+            QCOMPARE(ParametersShown(f), StartParameters());
+            QCOMPARE(CompositionShown(f), StartComposition());
+            QCOMPARE(ClockShown(f), QStringList(6, QStringLiteral("00")));
+            QCOMPARE(FlowsShown(f), QStringList(3, QStringLiteral("0,0")));
+        }
+
+        // The second pass shows the identity the meter gave in the first.
+        s.press(Qt::Key_F1);
+        const deln::sim::RegisterBank& b = s.bank();
+        QCOMPARE(
+            f.GroupBox2->title(),
+            answers ? Identity(b.serialNumber, b.versionMajor, b.versionMinor) : Identity(0, 0, 0));
+        QCOMPARE(f.Edit1->text(), kLinkOk);
+        QCOMPARE(s.messages, QStringList{});
+    }
+
+    // "Цикл": each tick asks for 52, 25 and 10; the clock on screen runs with the meter's.
+    void poll() {
+        QString error;
+        QVERIFY2(start({}, 1, error), qPrintable(error));
+        Session& s = *session_;
+        TForm1& f = *s.form;
+
+        s.press(Qt::Key_F1);
+        QVERIFY(s.waitRequests(12));
+        QVERIFY(s.waitAnswered());
+        const QStringList clockRead = ClockShown(f);
+        QCOMPARE(f.Edit7->text(), QStringLiteral("0,0"));  // no last point before the polls
+
+        Session::click(f.CheckBox1);
+        QVERIFY(f.CheckBox1->isChecked());
+        QVERIFY2(s.waitRequests(12 + 2 * 3), qPrintable(Registers(s.sim.requests())));
+        const QList<QByteArray> polls = s.sim.requests().mid(12);
+        for (qsizetype i = 0; i < polls.size(); ++i) {
+            const auto reg = deln::kDevicePollList[static_cast<std::size_t>(i % 3)];
+            QVERIFY2(polls[i] == Frame(1, deln::Command::Read, reg),
+                     qPrintable(QStringLiteral("poll requests: ") + Registers(polls)));
+        }
+
+        QTRY_VERIFY_WITH_TIMEOUT(ClockShown(f) != clockRead, kWaitMs);
+        QVERIFY2(ClockShownWithin(ClockShown(f), s.started - 2, std::time(nullptr) + 2),
+                 qPrintable(ClockShown(f).join(' ')));
+        QVERIFY2(Positive(f.Edit7->text()), qPrintable(f.Edit7->text()));  // speed, register 52
+        QVERIFY(FlowsFilled(FlowsShown(f)));
+        QCOMPARE(f.Edit1->text(), kLinkOk);
+        QCOMPARE(s.messages, QStringList{});
+    }
+
+    // Ctrl+F1 after editing the grid: the seven groups and the clock in their order, byte for
+    // byte, and the next F1 reads the new values back from the meter.
+    void parameterWrite() {
+        QString error;
+        QVERIFY2(start({}, 1, error), qPrintable(error));
+        Session& s = *session_;
+        TForm1& f = *s.form;
+        const deln::sim::RegisterBank& b = s.bank();
+
+        s.press(Qt::Key_F1);
+        QVERIFY(s.waitRequests(12));
+        QVERIFY(s.waitAnswered());
+        QCOMPARE(ParametersShown(f), ParametersOf(b));
+
+        f.StringGrid3->item(deln::param_row::kDiameter, 1)->setText(QStringLiteral("150"));
+        f.StringGrid3->item(deln::param_row::kLowerSpeedLimit, 1)->setText(QStringLiteral("10"));
+        f.StringGrid3->item(deln::param_row::kSpeedCoefficient, 1)->setText(QStringLiteral("5"));
+        const std::time_t from = std::time(nullptr);
+        s.press(Qt::Key_F1, Qt::ControlModifier);
+        const std::time_t to = std::time(nullptr);
+        QCOMPARE(s.messages, QStringList{});
+        QVERIFY(!f.CheckBox1->isChecked());
+
+        QVERIFY2(s.waitRequests(12 + 8), qPrintable(Registers(s.sim.requests())));
+        const QList<QByteArray> writes = s.sim.requests().mid(12);
+        QCOMPARE(Registers(writes), QStringLiteral("9 17 53 50 21 20 25 24"));
+        using deln::Command;
+        QCOMPARE(writes[0], Frame(1, Command::Write, 9, QByteArray::fromHex("9600")));
+        QCOMPARE(writes[1],
+                 Frame(1, Command::Write, 17,
+                       Raw(b.coefficients[0]) + Raw(b.coefficients[1]) + Raw(b.coefficients[2])));
+        QCOMPARE(writes[2], Frame(1, Command::Write, 53, QByteArray::fromHex("00002041")));
+        QCOMPARE(writes[3], Frame(1, Command::Write, 50, QByteArray::fromHex("0000A040")));
+        QCOMPARE(writes[4], Frame(1, Command::Write, 21, Raw(b.dayStart)));
+        QCOMPARE(writes[5], Frame(1, Command::Write, 20, Raw(b.density)));
+        QCOMPARE(writes[6].size(), deln::kFrameOverhead + 7);
+        QVERIFY2(ClockWriteWithin(writes[6], from, to), writes[6].toHex(' ').constData());
+        QCOMPARE(writes[7], Frame(1, Command::Write, 24));
+
+        // The meter's echoes of the writes are handled before the next read starts.
+        QVERIFY(s.waitAnswered());
+        s.press(Qt::Key_F1);
+        QVERIFY(s.waitRequests(12 + 8 + 12));
+        QVERIFY(s.waitAnswered());
+        deln::sim::RegisterBank written = b;
+        written.pipeDiameter = 150;
+        written.lowerSpeedLimit = 10;
+        written.speedCoefficient = 5;
+        QCOMPARE(ParametersShown(f), ParametersOf(written));
+        QCOMPARE(s.messages, QStringList{});
+    }
+
+    // The meter goes away while "Цикл" polls (a pulled adapter): the poll stops with
+    // "Сбой связи" and at most one message, however many ticks follow.
+    void meterVanishesWhilePolling() {
+        QString error;
+        QVERIFY2(start({}, 1, error), qPrintable(error));
+        Session& s = *session_;
+        TForm1& f = *s.form;
+
+        s.press(Qt::Key_F1);
+        QVERIFY(s.waitRequests(12));
+        QVERIFY(s.waitAnswered());
+        Session::click(f.CheckBox1);
+        QVERIFY2(s.waitRequests(12 + 3), qPrintable(Registers(s.sim.requests())));
+
+        s.sim.kill();
+        meterKilled_ = true;
+        QTRY_COMPARE_WITH_TIMEOUT(f.Edit1->text(), QStringLiteral("Сбой связи"), kWaitMs);
+        QVERIFY(!f.CheckBox1->isChecked());
+        QVERIFY(!f.ComPort1->isOpen());
+        QCOMPARE(ParametersShown(f), StartParameters());
+
+        QSignalSpy ticks(f.Timer1, &QTimer::timeout);
+        QVERIFY(
+            QTest::qWaitFor([&] { return ticks.count() >= 3 || !f.Timer1->isActive(); }, kWaitMs));
+        QVERIFY2(s.messages.size() <= 1, qPrintable(s.messages.join(QStringLiteral(" | "))));
+    }
+};
+
+QTEST_MAIN(MeterSessionTest)
+#include "meter_session_test.moc"

@@ -12,7 +12,6 @@
 #include "link/decode.h"
 #include "link/errors.h"
 #include "link/numtext.h"
-#include "link/registers.h"
 #include "meter_session.h"
 
 using e2e::Frame;
@@ -21,6 +20,11 @@ using e2e::Registers;
 using e2e::Session;
 
 namespace {
+
+// What goes on the line, written out here rather than taken from the program's own tables.
+constexpr std::array<std::uint8_t, 12> kReadAll = {1, 2, 9, 17, 19, 20, 21, 22, 25, 50, 53, 10};
+constexpr std::array<std::uint8_t, 3> kPoll = {52, 25, 10};
+constexpr std::uint8_t kIgnoredRead = 26;  // the meter answers, the window shows nothing
 
 const QString kDevicePrefix = QStringLiteral("Поверяемый прибор :ДЕЛН4.020-Ex №");
 const QString kLinkOk = QStringLiteral("Связь в норме");
@@ -41,29 +45,51 @@ QByteArray Raw(T value) {
     return out;
 }
 
-// "name=value" for each row of a grid below its heading.
-QStringList Rows(const deln::StringGrid& grid, int rows) {
+// The grids' rows below the heading, by their names in column 0.
+const QStringList kParameterNames = {
+    "Rтепловое", "Tперепад", "Tпоправка",  "Давление",    "Диаметр",   "Коеф скорости", "A",
+    "B",         "N",        "Начало сут", "Уров сброса", "Плотность", "Min скорость"};
+const QStringList kCompositionNames = {
+    "Воздух",   "Метан",    "Пропан",   "Этан",      "Водород",   "Угл.газ",   "Окись угл.",
+    "Азот",     "Пар воды", "н-Бутана", "н-Пентана", "н-Гексана", "н-Гептана", "н-Октана",
+    "н-Нонана", "н-Декана", "Этилена",  "Пропилена", "Бутены",    "Остаток"};
+// The meter's composition index shown in each row: the remainder (index 8) comes last.
+constexpr std::array<std::size_t, 20> kCompositionIndexOfRow = {
+    0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 8};
+
+QStringList Named(const QStringList& names, const QStringList& values) {
     QStringList out;
-    for (int r = 1; r < rows; ++r) {
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        out << names[i] + QLatin1Char('=') + values.value(i);
+    }
+    return out;
+}
+
+// "name=value" for each row of a grid below its heading.
+QStringList Rows(const deln::StringGrid& grid) {
+    QStringList out;
+    for (int r = 1; r < grid.rowCount(); ++r) {
         out << grid.cell(0, r) + QLatin1Char('=') + grid.cell(1, r);
     }
     return out;
 }
 
-template <std::size_t N>
-QStringList Rows(const std::array<const char*, N>& names, const std::array<QString, N>& values) {
-    QStringList out;
-    for (std::size_t r = 1; r < N; ++r) {
-        out << QString::fromUtf8(names[r]) + QLatin1Char('=') + values[r];
+// Types into the value cell of the row with this name, as the engineer does.
+bool SetValue(deln::StringGrid& grid, const QString& name, const QString& text) {
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        if (grid.cell(0, r) == name) {
+            grid.item(r, 1)->setText(text);
+            return true;
+        }
     }
-    return out;
+    return false;
 }
 
 QStringList ParametersShown(const TForm1& f) {
-    return Rows(*f.StringGrid3, deln::kParamRows);
+    return Rows(*f.StringGrid3);
 }
 QStringList CompositionShown(const TForm1& f) {
-    return Rows(*f.StringGrid1, deln::kCompositionRows);
+    return Rows(*f.StringGrid1);
 }
 // Hours, minutes, seconds, day, month, year.
 QStringList ClockShown(const TForm1& f) {
@@ -75,42 +101,29 @@ QStringList FlowsShown(const TForm1& f) {
 }
 
 QStringList ParametersOf(const deln::sim::RegisterBank& b) {
-    using namespace deln::param_row;
-    std::array<QString, deln::kParamRows> v;
-    v.fill(QString::fromUtf8(deln::kNotRead));
-    v[kThermalResistance] = Real(b.thermalResistance);
-    v[kTempDrop] = Real(deln::RoundUpHundredths(b.tempDrop));
-    v[kTempCorrection] = Real(deln::RoundUpThousandths(b.tempCorrection));
-    v[kPressure] = Real(b.pressure);
-    v[kDiameter] = QString::number(b.pipeDiameter);
-    v[kSpeedCoefficient] = Real(b.speedCoefficient);
-    v[kA] = Real(b.coefficients[0]);
-    v[kB] = Real(b.coefficients[1]);
-    v[kN] = Real(b.coefficients[2]);
-    v[kDayStart] = QString::number(b.dayStart);
-    v[kDensity] = Real(b.density);
-    v[kLowerSpeedLimit] = Real(b.lowerSpeedLimit);
-    return Rows(deln::kParamRowNames, v);
+    const QString notRead = QStringLiteral("Неизвестно");  // no register fills "Уров сброса"
+    return Named(kParameterNames,
+                 {Real(b.thermalResistance), Real(deln::RoundUpHundredths(b.tempDrop)),
+                  Real(deln::RoundUpThousandths(b.tempCorrection)), Real(b.pressure),
+                  QString::number(b.pipeDiameter), Real(b.speedCoefficient),
+                  Real(b.coefficients[0]), Real(b.coefficients[1]), Real(b.coefficients[2]),
+                  QString::number(b.dayStart), notRead, Real(b.density), Real(b.lowerSpeedLimit)});
 }
 
 QStringList CompositionOf(const deln::sim::RegisterBank& b) {
-    std::array<QString, deln::kCompositionRows> v;
-    for (int i = 0; i < deln::kCompositionCount; ++i) {
-        v[static_cast<std::size_t>(deln::CompositionRow(i))] =
-            Real(b.composition[static_cast<std::size_t>(i)]);
+    QStringList values;
+    for (std::size_t index : kCompositionIndexOfRow) {
+        values << Real(b.composition[index]);
     }
-    return Rows(deln::kCompositionRowNames, v);
+    return Named(kCompositionNames, values);
 }
 
 QStringList StartParameters() {
-    std::array<QString, deln::kParamRows> v;
-    v.fill(QString::fromUtf8(deln::kNotRead));
-    return Rows(deln::kParamRowNames, v);
+    return Named(kParameterNames,
+                 QStringList(kParameterNames.size(), QStringLiteral("Неизвестно")));
 }
 QStringList StartComposition() {
-    std::array<QString, deln::kCompositionRows> v;
-    v.fill(QString::fromUtf8(deln::kShareNotRead));
-    return Rows(deln::kCompositionRowNames, v);
+    return Named(kCompositionNames, QStringList(kCompositionNames.size(), QStringLiteral("0%")));
 }
 
 deln::ClockBytes LocalClock(std::time_t t) {
@@ -138,7 +151,7 @@ bool ClockShownWithin(const QStringList& shown, std::time_t from, std::time_t to
 bool ClockWriteWithin(const QByteArray& frame, std::time_t from, std::time_t to) {
     for (std::time_t t = from; t <= to; ++t) {
         const deln::ClockBytes c = LocalClock(t);
-        if (frame == Frame(1, deln::Command::Write, deln::reg::kClock, e2e::ToQt(c))) {
+        if (frame == Frame(1, deln::Command::Write, 25, e2e::ToQt(c))) {
             return true;
         }
     }
@@ -230,13 +243,13 @@ class MeterSessionTest : public QObject {
         QCOMPARE(f.GroupBox2->title(), Identity(0, 0, 0));
 
         // A request of the test's own: whatever the pass sent lies before it on the line.
-        QVERIFY(f.SendFrame(deln::Command::Read, deln::reg::kTest, f.ComPort1, nullptr, 0));
+        QVERIFY(f.SendFrame(deln::Command::Read, kIgnoredRead, f.ComPort1, nullptr, 0));
         QVERIFY2(s.waitRequests(13), qPrintable(Registers(s.sim.requests())));
         QList<QByteArray> expected;
-        for (std::uint8_t reg : deln::kReadAllList) {
+        for (std::uint8_t reg : kReadAll) {
             expected << Frame(number, deln::Command::Read, reg);
         }
-        expected << Frame(number, deln::Command::Read, deln::reg::kTest);
+        expected << Frame(number, deln::Command::Read, kIgnoredRead);
         QCOMPARE(s.sim.requests(), expected);
 
         QVERIFY(s.waitAnswered());
@@ -282,7 +295,7 @@ class MeterSessionTest : public QObject {
         QVERIFY2(s.waitRequests(12 + 2 * 3), qPrintable(Registers(s.sim.requests())));
         const QList<QByteArray> polls = s.sim.requests().mid(12);
         for (qsizetype i = 0; i < polls.size(); ++i) {
-            const auto reg = deln::kDevicePollList[static_cast<std::size_t>(i % 3)];
+            const auto reg = kPoll[static_cast<std::size_t>(i % 3)];
             QVERIFY2(polls[i] == Frame(1, deln::Command::Read, reg),
                      qPrintable(QStringLiteral("poll requests: ") + Registers(polls)));
         }
@@ -310,9 +323,9 @@ class MeterSessionTest : public QObject {
         QVERIFY(s.waitAnswered());
         QCOMPARE(ParametersShown(f), ParametersOf(b));
 
-        f.StringGrid3->item(deln::param_row::kDiameter, 1)->setText(QStringLiteral("150"));
-        f.StringGrid3->item(deln::param_row::kLowerSpeedLimit, 1)->setText(QStringLiteral("10"));
-        f.StringGrid3->item(deln::param_row::kSpeedCoefficient, 1)->setText(QStringLiteral("5"));
+        QVERIFY(SetValue(*f.StringGrid3, QStringLiteral("Диаметр"), QStringLiteral("150")));
+        QVERIFY(SetValue(*f.StringGrid3, QStringLiteral("Min скорость"), QStringLiteral("10")));
+        QVERIFY(SetValue(*f.StringGrid3, QStringLiteral("Коеф скорости"), QStringLiteral("5")));
         const std::time_t from = std::time(nullptr);
         s.press(Qt::Key_F1, Qt::ControlModifier);
         const std::time_t to = std::time(nullptr);

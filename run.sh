@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release preset and starts the set-up program.
-# Its arguments go to the program, e.g. ./run.sh --port /dev/ttyUSB0 (see ./run.sh --help).
+#   ./run.sh [--port NAME] [--ref-port NAME]   (other arguments go to the program; ./run.sh --help)
+#
+# Without --port there is no meter to talk to, so it starts the simulated meter (deln-sim, with
+# a reference meter too) on pseudo-terminals and opens the program on them: F1 then fills the
+# window. The simulator stops when the program ends. With --port NAME the program runs on that
+# port only (a real meter; serial ports need membership of the dialout group).
 #
 # Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) it starts a virtual one with Xvfb,
 # saves a screenshot of the window once it is up and prints the file's path; the program then
@@ -14,34 +19,64 @@ cmake --preset release
 cmake --build --preset release
 
 program="$PWD/build/release/app/deln-setup"
+simulator="$PWD/build/release/sim/deln-sim"
 
-if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec "$program" "$@"
-fi
-
-# --help and --version need no display.
+# --help and --version need neither a meter nor a display.
+port_given=0
 for arg in "$@"; do
   case "$arg" in
     -h|--help|--help-all|-v|--version) exec "$program" "$@" ;;
+    --port|--port=*) port_given=1 ;;
   esac
 done
 
 workdir="$(mktemp -d)"
 xvfb_pid=""
 program_pid=""
+sim_pid=""
+stop() {  # stop PID: ends a process of ours and waits for it
+  if [ -n "$1" ] && kill -0 "$1" 2>/dev/null; then
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+  fi
+}
 cleanup() {
-  if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
-    kill "$program_pid" 2>/dev/null || true
-    wait "$program_pid" 2>/dev/null || true
-  fi
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  stop "$program_pid"
+  stop "$sim_pid"
+  stop "$xvfb_pid"
   rm -rf "$workdir"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+
+program_args=()
+if [ "$port_given" = 0 ]; then
+  "$simulator" --reference >"$workdir/sim.out" 2>"$workdir/sim.log" &
+  sim_pid=$!
+  # It prints the paths to open once its pseudo-terminals are ready.
+  for _ in $(seq 1 100); do
+    grep -q '^reference: ' "$workdir/sim.out" && break
+    kill -0 "$sim_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  device="$(sed -n 's/^device: //p' "$workdir/sim.out")"
+  reference="$(sed -n 's/^reference: //p' "$workdir/sim.out")"
+  if [ -z "$device" ] || [ -z "$reference" ]; then
+    cat "$workdir/sim.log" >&2
+    echo "The simulated meter did not start" >&2
+    exit 1
+  fi
+  echo "no --port given: using the simulated meter on $device (reference meter on $reference)"
+  # The user's own --ref-port comes later and wins.
+  program_args=(--port "$device" --ref-port "$reference")
+fi
+program_args+=("$@")
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  status=0
+  "$program" "${program_args[@]}" || status=$?
+  exit "$status"
+fi
 
 # Xvfb picks a free display number and writes it once it accepts connections.
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$workdir/display" 2>"$workdir/xvfb.log" &
@@ -55,7 +90,7 @@ done
 export DISPLAY=":$(tr -d '[:space:]' < "$workdir/display")"
 echo "No display found: started a virtual one (Xvfb) on $DISPLAY."
 
-"$program" "$@" &
+"$program" "${program_args[@]}" &
 program_pid=$!
 
 # Wait for a window of the program (the main window, or the box saying a port would not open).

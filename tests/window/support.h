@@ -86,7 +86,7 @@ class MemoryPort : public deln::SerialLink {
             throw deln::PortError(writeError);
         }
         lastTimeout = timeoutMs;
-        const qint64 missing = shortRegister ? (*shortRegister == reg ? bytes.size() : 0) : shortBy;
+        const qint64 missing = shortRegister ? (*shortRegister == reg ? 1 : 0) : shortBy;
         const qint64 taken = std::max<qint64>(0, bytes.size() - missing);
         writes.append(bytes.left(taken));
         if (onWrite) {
@@ -101,11 +101,11 @@ class MemoryPort : public deln::SerialLink {
         Q_EMIT vanished(message);
     }
 
-    std::string openError;             // open() throws this
-    std::string writeError;            // write() throws this
-    std::optional<int> failRegister;   // ... only for frames of this register
-    qint64 shortBy = 0;                // write() takes this many bytes fewer
-    std::optional<int> shortRegister;  // or: takes nothing of a frame for this register
+    std::string openError;                           // open() throws this
+    std::string writeError;                          // write() throws this
+    std::optional<int> failRegister;                 // ... only for frames of this register
+    qint64 shortBy = 0;                              // write() takes this many bytes fewer
+    std::optional<int> shortRegister;                // or: one byte short for this register only
     std::function<void(const QByteArray&)> onWrite;  // runs inside write()
     QList<QByteArray> writes;
     int lastTimeout = 0;

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
@@ -549,21 +550,14 @@ void TForm1::RunGuarded(const std::function<void()>& handler, bool* messageOpen)
         text = QStringLiteral("Неизвестная ошибка");
     }
     // Shown outside the handler: the box runs an event loop of its own.
-    struct OpenFlag {
-        bool* flag;
-        explicit OpenFlag(bool* f) : flag(f) {
-            if (flag != nullptr) {
-                *flag = true;
-            }
+    if (messageOpen != nullptr) {
+        *messageOpen = true;
+    }
+    const auto closed = qScopeGuard([messageOpen] {
+        if (messageOpen != nullptr) {
+            *messageOpen = false;
         }
-        ~OpenFlag() {
-            if (flag != nullptr) {
-                *flag = false;
-            }
-        }
-        OpenFlag(const OpenFlag&) = delete;
-        OpenFlag& operator=(const OpenFlag&) = delete;
-    } open(messageOpen);
+    });
     ShowMessage(text);
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/times.h"
+
 namespace deln {
 namespace {
 
@@ -24,33 +26,8 @@ const std::string kDayStartMsg = "Неверно задано смещение �
 const std::string kDensityMsg = "Неверно задано значение плотности";
 const std::string kClockMsg = "Неверно задано время прибора";
 
-// Friday 5 March 2004, 14:07:09.
-std::tm March2004() {
-    std::tm t{};
-    t.tm_sec = 9;
-    t.tm_min = 7;
-    t.tm_hour = 14;
-    t.tm_mday = 5;
-    t.tm_mon = 2;
-    t.tm_year = 104;
-    t.tm_wday = 5;
-    t.tm_yday = 64;
-    return t;
-}
-
-// Tuesday 31 December 2024, 23:59:58.
-std::tm December2024() {
-    std::tm t{};
-    t.tm_sec = 58;
-    t.tm_min = 59;
-    t.tm_hour = 23;
-    t.tm_mday = 31;
-    t.tm_mon = 11;
-    t.tm_year = 124;
-    t.tm_wday = 2;
-    t.tm_yday = 365;
-    return t;
-}
+using test::December2024;
+using test::March2004;
 
 const Bytes kMarch2004Clock = {0x09, 0x07, 0x0E, 0x05, 0x02, 0x68, 0x05};
 
@@ -316,21 +293,6 @@ TEST(PlanParameterStep, EachStepReadsOnlyItsOwnRow) {
     EXPECT_THROW(PlanParameterStep(
                      7, [](int) { return std::string(); }, ","),
                  std::out_of_range);
-}
-
-TEST(ClockBytes, WorkedExamples) {
-    EXPECT_EQ(ClockFromTm(March2004()),
-              (std::array<std::uint8_t, 7>{0x09, 0x07, 0x0E, 0x05, 0x02, 0x68, 0x05}));
-    EXPECT_EQ(ClockFromTm(December2024()),
-              (std::array<std::uint8_t, 7>{0x3A, 0x3B, 0x17, 0x1F, 0x0B, 0x7C, 0x02}));
-}
-
-TEST(ClockBytes, EachFieldKeepsItsLowEightBits) {
-    std::tm t = December2024();
-    t.tm_year = 256 + 44;  // 2200
-    EXPECT_EQ(ClockFromTm(t)[5], 0x2C);
-    t.tm_year = 256;  // 2156
-    EXPECT_EQ(ClockFromTm(t)[5], 0x00);
 }
 
 TEST(PlanParameterWrite, ClockStepCarriesTheGivenTimeThenTheClosingRequest) {

@@ -535,20 +535,6 @@ const ClockCase kClockCases[] = {
 INSTANTIATE_TEST_SUITE_P(Meter, ClockRollover, ::testing::ValuesIn(kClockCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MeterClock, ClockFromBrokenDownTime) {
-    std::tm tm{};
-    tm.tm_sec = 9;
-    tm.tm_min = 7;
-    tm.tm_hour = 14;
-    tm.tm_mday = 5;
-    tm.tm_mon = 2;
-    tm.tm_year = 104;
-    tm.tm_wday = 5;
-    EXPECT_EQ(ClockFromTm(tm), (ClockBytes{9, 7, 14, 5, 2, 104, 5}));
-    tm.tm_year = 300;  // low 8 bits, as the program sends it
-    EXPECT_EQ(ClockFromTm(tm)[5], 300 & 0xFF);
-}
-
 // ---- flows --------------------------------------------------------------------------------
 
 TEST(MeterFlows, RateFollowsDiameterAndSpeedCoefficient) {

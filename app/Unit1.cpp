@@ -784,12 +784,16 @@ void TForm1::ReadAllReference() {
     }
 }
 
-void TForm1::ClearDeviceView() {
+void TForm1::ClearPoints() {
     DeviceRecord.pointCount = 0;
     ReferenceRecord.pointCount = 0;
     Series2->clear();
     Series1->clear();
     Series3->clear();
+}
+
+void TForm1::ClearDeviceView() {
+    ClearPoints();
     WriteStartTexts(StringGrid1, deln::kCompositionRowNames, "Процент", deln::kShareNotRead);
     WriteStartTexts(StringGrid3, deln::kParamRowNames, "Значение", deln::kNotRead);
     for (QLineEdit* e : {Edit23, Edit26, Edit24, Edit28, Edit25, Edit29}) {
@@ -807,11 +811,7 @@ void TForm1::ClearDeviceView() {
 }
 
 void TForm1::ClearReferenceView() {
-    DeviceRecord.pointCount = 0;
-    ReferenceRecord.pointCount = 0;
-    Series2->clear();
-    Series1->clear();
-    Series3->clear();
+    ClearPoints();
     // An emptied reference view ends its poll; the device poll is not this view's.
     Timer2->stop();
     WriteStartTexts(StringGrid2, deln::kCompositionRowNames, "Процент", deln::kShareNotRead);

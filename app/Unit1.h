@@ -90,6 +90,8 @@ class TForm1 : public QMainWindow {
     bool ReadAllDevice();
     // The same on ComPort2 with ProgressBar3; short writes are not looked at.
     void ReadAllReference();
+    // Both views start the calibration over: point counts 0, captured points gone.
+    void ClearPoints();
     void ClearDeviceView();
     void ClearReferenceView();
     // Start state for a new read: "Цикл" off, device edits and grids back to their start texts.

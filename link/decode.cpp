@@ -1,7 +1,9 @@
 #include "link/decode.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "link/bytes.h"
 #include "link/frame.h"
@@ -13,6 +15,33 @@ namespace {
 
 constexpr std::size_t kRegOffset = 6;
 constexpr std::size_t kValueOffset = 7;
+
+// The ceiling of value * 10^digits, taken on the shortest decimal that reads back as the float,
+// i.e. the value the meter was given: 1.2f is 1.20000005, and a ceiling of the float, or of its
+// product rounded to single precision (0.3f * 100 gives 30.0000019f), shows one step too high.
+double CeilOfShortestDecimal(float value, int digits) {
+    if (!std::isfinite(value)) {
+        return static_cast<double>(value);
+    }
+    char buf[32];
+    const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const std::string_view text(buf, written.ptr);
+    // "d.ddde±xx": scale by moving the exponent, so no binary rounding comes in between.
+    const std::size_t e = text.find('e');
+    std::size_t expStart = e + 1;
+    if (text[expStart] == '+') {
+        ++expStart;
+    }
+    int exponent = 0;
+    std::from_chars(text.data() + expStart, text.data() + text.size(), exponent);
+    const std::string scaled =
+        std::string(text.substr(0, e)) + 'e' + std::to_string(exponent + digits);
+    double product = 0;
+    std::from_chars(scaled.data(), scaled.data() + scaled.size(), product);
+    // At most 9 significant digits: a product with a fraction is never rounded onto a whole
+    // number, and one beyond 2^53 is whole anyway.
+    return std::ceil(product);
+}
 
 struct Decoder {
     PortRole port;
@@ -156,12 +185,11 @@ DecodeResult DecodeReply(std::span<const std::uint8_t> packet, PortRole port, De
 }
 
 double RoundUpThousandths(float value) {
-    // A float times 1000 is exact in double, so the ceiling sees the float's true value.
-    return std::ceil(static_cast<double>(value) * 1000.0) * 0.001;
+    return CeilOfShortestDecimal(value, 3) * 0.001;
 }
 
 double RoundUpHundredths(float value) {
-    return std::ceil(static_cast<double>(value) * 100.0) * 0.01;
+    return CeilOfShortestDecimal(value, 2) * 0.01;
 }
 
 float CompositionRemainder(const DeviceData& record) {

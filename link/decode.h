@@ -56,7 +56,8 @@ struct DecodeResult {
 DecodeResult DecodeReply(std::span<const std::uint8_t> packet, PortRole port, DeviceData& record,
                          std::string_view separator);
 
-// The texts of the rounded parameters: ceiling of the exact product, then one step.
+// The rounded parameters: the shortest decimal that reads back as the float, rounded up to
+// thousandths resp. hundredths (1.2f shows 1,2, 1.2001f 1,201, -1.2345f -1,234).
 double RoundUpThousandths(float value);  // register 41
 double RoundUpHundredths(float value);   // register 48
 

@@ -230,10 +230,10 @@ class SerialTest : public QObject {
         QTest::newRow("temperature drop rounded up")
             << 1
             << QByteArrayList{Framed(QByteArray::fromHex("09 00 01 01 00 02 30 29 5C 8F 3D 85 01"))}
-            << QStringList{"StringGrid3:1:2=0,08"};
+            << QStringList{"StringGrid3:1:2=0,07"};
         QTest::newRow("temperature correction rounded up")
             << 2 << QByteArrayList{Framed(ReplyContent(41, Float(1.2f)))}
-            << QStringList{"StringGrid4:1:3=1,201"};
+            << QStringList{"StringGrid4:1:3=1,2"};
         QTest::newRow("coefficients A, B, N")
             << 1 << QByteArrayList{Framed(ReplyContent(17, Float(0.5f) + Float(-2) + Float(0.1f)))}
             << QStringList{"StringGrid3:1:7=0,5", "StringGrid3:1:8=-2",

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
+#include <limits>
+#include <ostream>
 #include <random>
 
 #include "link/bytes.h"
@@ -10,6 +13,13 @@
 #include "tests/support/hex.h"
 
 namespace deln {
+
+// Readable failure output for the shown texts.
+void PrintTo(const ShowText& s, std::ostream* os) {
+    *os << "{target " << static_cast<int>(s.target) << ", row " << s.row << ", \"" << s.text
+        << "\"}";
+}
+
 namespace {
 
 using test::Hex;
@@ -46,6 +56,10 @@ struct ShowCase {
     std::vector<ShowText> show;
 };
 
+void PrintTo(const ShowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DeviceReplies : public testing::TestWithParam<ShowCase> {};
 
 TEST_P(DeviceReplies, ShowTheirTexts) {
@@ -61,12 +75,25 @@ INSTANTIATE_TEST_SUITE_P(
         ShowCase{"Diameter1000", Hex("07 00 01 01 00 02 09 E8 03 F8 00"), {Param(5, "1000")}},
         ShowCase{
             "DayStartMinus1", Hex("09 00 01 01 00 02 15 FF FF FF FF 15 04"), {Param(10, "-1")}},
+        // The rounded parameters round up the decimal the meter was given, not the float's
+        // binary image: 0.07f, 1.2f and 0.3f lie just above their decimals.
         ShowCase{"TempDrop007RoundsUp",
                  Hex("09 00 01 01 00 02 30 29 5C 8F 3D 85 01"),
-                 {Param(2, "0,08")}},
-        ShowCase{"TempCorrection12", Reply(41, Floats({1.2f})), {Param(3, "1,201")}},
+                 {Param(2, "0,07")}},
+        ShowCase{"TempDrop12", Reply(48, Floats({1.2f})), {Param(2, "1,2")}},
+        ShowCase{"TempDrop03", Reply(48, Floats({0.3f})), {Param(2, "0,3")}},
+        ShowCase{"TempDrop0071", Reply(48, Floats({0.071f})), {Param(2, "0,08")}},
+        ShowCase{"TempDrop1999", Reply(48, Floats({1.999f})), {Param(2, "2")}},
+        ShowCase{"TempDropNegative", Reply(48, Floats({-0.075f})), {Param(2, "-0,07")}},
+        ShowCase{"TempCorrection12", Reply(41, Floats({1.2f})), {Param(3, "1,2")}},
+        ShowCase{"TempCorrection12001", Reply(41, Floats({1.2001f})), {Param(3, "1,201")}},
+        ShowCase{"TempCorrection0127", Reply(41, Floats({0.127f})), {Param(3, "0,127")}},
         ShowCase{"TempCorrection1234", Reply(41, Floats({1.234f})), {Param(3, "1,234")}},
+        ShowCase{"TempCorrectionMinus1234", Reply(41, Floats({-1.234f})), {Param(3, "-1,234")}},
         ShowCase{"TempCorrectionNegative", Reply(41, Floats({-1.2345f})), {Param(3, "-1,234")}},
+        ShowCase{"TempCorrectionZero", Reply(41, Floats({0.0f})), {Param(3, "0")}},
+        ShowCase{"TempCorrectionTiny", Reply(41, Floats({1e-30f})), {Param(3, "0,001")}},
+        ShowCase{"TempCorrectionHuge", Reply(41, Floats({1e36f})), {Param(3, "1e+36")}},
         ShowCase{"Clock",
                  Reply(25, Hex("09 07 0E 05 02 68 05")),
                  {{Target::ClockSeconds, 0, "9"},
@@ -99,6 +126,37 @@ INSTANTIATE_TEST_SUITE_P(
         ShowCase{"Butenes", Reply(70, Floats({0.25f})), {Share(19, "0,25")}},
         ShowCase{"RemainderOfNothing", Reply(40, Floats({55.0f})), {Share(20, "100")}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every decimal of the display's step, typed into the meter and stored as a float, shows as
+// itself: a float just above or below its decimal moves it by no step.
+TEST(RoundUp, EveryDecimalStepShowsAsItself) {
+    struct Scale {
+        double (*round)(float);
+        double perUnit;
+        double step;
+    };
+    const Scale scales[] = {{RoundUpThousandths, 1000, 0.001}, {RoundUpHundredths, 100, 0.01}};
+    for (const Scale& s : scales) {
+        // From -100 to 100 in steps of the display.
+        const int steps = static_cast<int>(100 * s.perUnit);
+        int wrong = 0;
+        for (int k = -steps; k <= steps; ++k) {
+            const float stored = static_cast<float>(k / s.perUnit);
+            const double shown = s.round(stored);
+            if (shown != k * s.step && ++wrong <= 5) {
+                ADD_FAILURE() << k << " steps of " << s.step << " show as " << shown;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "step " << s.step;
+    }
+}
+
+TEST(RoundUp, NonFiniteValuesPassThrough) {
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(RoundUpThousandths(inf), static_cast<double>(inf));
+    EXPECT_EQ(RoundUpHundredths(-inf), -static_cast<double>(inf));
+    EXPECT_TRUE(std::isnan(RoundUpThousandths(std::numeric_limits<float>::quiet_NaN())));
+}
 
 TEST(Decode, ValuesLandInTheRecord) {
     DeviceData record;

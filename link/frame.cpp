@@ -47,7 +47,13 @@ std::vector<std::uint8_t> BuildFrame(std::uint8_t deviceNumber, Command command,
 }
 
 std::uint8_t DeviceNumberFromText(std::string_view text) {
-    return static_cast<std::uint8_t>(static_cast<std::uint32_t>(TextToWhole(text)) & 0xFF);
+    const std::int32_t number = TextToWhole(text);
+    // Cutting to 8 bits would address another meter on the same line ("257" would reach 1).
+    if (number < 0 || number > 0xFF) {
+        throw ConversionError("\"" + std::string(text) +
+                              "\" не является номером прибора от 0 до 255");
+    }
+    return static_cast<std::uint8_t>(number);
 }
 
 }  // namespace deln

@@ -27,8 +27,8 @@ std::int32_t FrameChecksum(const std::uint8_t* bytes, std::size_t count);
 std::vector<std::uint8_t> BuildFrame(std::uint8_t deviceNumber, Command command, std::uint8_t reg,
                                      std::span<const std::uint8_t> payload = {});
 
-// The device number as the number edit holds it: a decimal integer, low 8 bits used
-// ("257" is 1, "-1" is 0xFF). Throws ConversionError naming the text otherwise.
+// The device number as the number edit holds it: a decimal integer from 0 to 255. Throws
+// ConversionError naming the text for any other text, a number outside that range included.
 std::uint8_t DeviceNumberFromText(std::string_view text);
 
 }  // namespace deln

@@ -64,16 +64,19 @@ TEST(Frame, ChecksumSumsUnsignedBytes) {
     EXPECT_EQ(FrameChecksum(many.data(), many.size()), 255000);
 }
 
-TEST(DeviceNumber, LowEightBitsOfADecimalInteger) {
-    const std::pair<const char*, int> cases[] = {{"1", 1}, {"257", 1}, {"-1", 0xFF}, {"100", 100},
-                                                 {"0", 0}, {"+7", 7},  {"256", 0}};
+TEST(DeviceNumber, DecimalIntegerFrom0To255) {
+    const std::pair<const char*, int> cases[] = {{"1", 1},   {"100", 100}, {"0", 0},
+                                                 {"+7", 7},  {"255", 255}, {"-0", 0},
+                                                 {" 5 ", 5}, {"0255", 255}};
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(DeviceNumberFromText(text), expected) << text;
     }
 }
 
-TEST(DeviceNumber, NonIntegerTextIsAConversionErrorNamingIt) {
-    for (const char* text : {"", "abc", "1,5", "0x10", "99999999999", "1 2"}) {
+// A number outside 0..255 fails like letters do: cut to 8 bits it would address another meter.
+TEST(DeviceNumber, NonIntegerOrOutOfRangeTextIsAConversionErrorNamingIt) {
+    for (const char* text : {"", "abc", "1,5", "0x10", "99999999999", "1 2", "   ", "256", "257",
+                             "300", "-1", "-256", "65537", "2147483647", "-2147483648"}) {
         try {
             DeviceNumberFromText(text);
             ADD_FAILURE() << "accepted \"" << text << "\"";

@@ -60,12 +60,15 @@ StepOutcome DiameterStep(const CellReader& cell) {
     } catch (const ConversionError&) {
         return Refused(1, kDiameterMessage);
     }
-    const auto low = static_cast<std::uint16_t>(static_cast<std::uint32_t>(value) & 0xFFFF);
-    if (low == 0) {
+    // Cutting to 16 bits would write another diameter ("-100" as 65436 mm).
+    if (value < 0 || value > 0xFFFF) {
+        return Refused(1, kDiameterMessage);
+    }
+    if (value == 0) {
         return Skipped(1);
     }
     std::vector<std::uint8_t> payload;
-    AppendU16(payload, low);
+    AppendU16(payload, static_cast<std::uint16_t>(value));
     return Sent(1, reg::kDiameter, std::move(payload));
 }
 
@@ -137,7 +140,7 @@ StepOutcome DayStartStep(const CellReader& cell) {
     return Sent(5, reg::kDayStart, std::move(payload));
 }
 
-// Written as soon as it converts, without a range check.
+// A gas density is positive; the check is made on the single-precision value that is sent.
 StepOutcome DensityStep(const CellReader& cell, std::string_view separator) {
     const std::string text = cell(param_row::kDensity);
     if (IsNotRead(text)) {
@@ -147,6 +150,9 @@ StepOutcome DensityStep(const CellReader& cell, std::string_view separator) {
     try {
         value = TextToDecimal(text, separator);
     } catch (const ConversionError&) {
+        return Refused(6, kDensityMessage);
+    }
+    if (!(value > 0.0F)) {
         return Refused(6, kDensityMessage);
     }
     std::vector<std::uint8_t> payload;

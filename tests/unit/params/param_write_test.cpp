@@ -176,12 +176,20 @@ const std::string kBlankPlaceholder = " " + kPlaceholder;
 
 // clang-format off
 const StepCase kStepCases[] = {
-    // Step 1, diameter, register 9: low 16 bits; 0 is skipped silently.
+    // Step 1, diameter, register 9: 1..65535 as an unsigned 16-bit value; 0 is skipped
+    // silently; anything else is refused, never cut to 16 bits ("-100" would be 65436 mm).
     {"Diameter150", {{5, "150"}}, 1, {R{9, {0x96, 0x00}}}, std::nullopt},
     {"Diameter0", {{5, "0"}}, 1, {}, std::nullopt},
-    {"Diameter65536", {{5, "65536"}}, 1, {}, std::nullopt},
-    {"Diameter65537", {{5, "65537"}}, 1, {R{9, {0x01, 0x00}}}, std::nullopt},
-    {"DiameterMinus1", {{5, "-1"}}, 1, {R{9, {0xFF, 0xFF}}}, std::nullopt},
+    {"DiameterMinus0", {{5, "-0"}}, 1, {}, std::nullopt},
+    {"Diameter1", {{5, "1"}}, 1, {R{9, {0x01, 0x00}}}, std::nullopt},
+    {"Diameter65535", {{5, "65535"}}, 1, {R{9, {0xFF, 0xFF}}}, std::nullopt},
+    {"Diameter65536", {{5, "65536"}}, 1, {}, kDiameterMsg},
+    {"Diameter65537", {{5, "65537"}}, 1, {}, kDiameterMsg},
+    {"Diameter70000", {{5, "70000"}}, 1, {}, kDiameterMsg},
+    {"DiameterInt32Max", {{5, "2147483647"}}, 1, {}, kDiameterMsg},
+    {"DiameterMinus1", {{5, "-1"}}, 1, {}, kDiameterMsg},
+    {"DiameterMinus100", {{5, "-100"}}, 1, {}, kDiameterMsg},
+    {"DiameterMinus65536", {{5, "-65536"}}, 1, {}, kDiameterMsg},
     {"DiameterFraction", {{5, "12,5"}}, 1, {}, kDiameterMsg},
     {"DiameterEmpty", {{5, ""}}, 1, {}, kDiameterMsg},
     {"DiameterBeyondInt32", {{5, "2147483648"}}, 1, {}, kDiameterMsg},
@@ -238,8 +246,18 @@ const StepCase kStepCases[] = {
     {"DayStartFraction", {{10, "1,5"}}, 5, {}, kDayStartMsg},
     {"DayStartEmpty", {{10, ""}}, 5, {}, kDayStartMsg},
 
-    // Step 6, density, register 20: sent as soon as it converts.
-    {"DensityNegative", {{12, "-1"}}, 6, {R{20, {0x00, 0x00, 0x80, 0xBF}}}, std::nullopt},
+    // Step 6, density, register 20: a positive single-precision value; zero or below (or a
+    // text that rounds to zero) is refused.
+    {"DensityNegative", {{12, "-1"}}, 6, {}, kDensityMsg},
+    {"DensityZero", {{12, "0"}}, 6, {}, kDensityMsg},
+    {"DensityMinusZero", {{12, "-0"}}, 6, {}, kDensityMsg},
+    {"DensityTinyNegative", {{12, "-1e-45"}}, 6, {}, kDensityMsg},
+    {"DensityUnderflowsToZero", {{12, "1e-50"}}, 6, {}, kDensityMsg},
+    {"DensitySmallestFloat", {{12, "1,4e-45"}}, 6, {R{20, {0x01, 0x00, 0x00, 0x00}}},
+        std::nullopt},
+    {"DensityTenThousandth", {{12, "0,0001"}}, 6, {R{20, {0x17, 0xB7, 0xD1, 0x38}}},
+        std::nullopt},
+    {"DensityNormal", {{12, "1,205"}}, 6, {R{20, {0x71, 0x3D, 0x9A, 0x3F}}}, std::nullopt},
     {"DensityPlaceholder", {{12, kPlaceholder}}, 6, {}, std::nullopt},
     {"DensityPointWithComma", {{12, "0.5"}}, 6, {}, kDensityMsg},
     {"DensityHalf", {{12, "0,5"}}, 6, {R{20, {0x00, 0x00, 0x00, 0x3F}}}, std::nullopt},

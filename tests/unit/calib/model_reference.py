@@ -300,6 +300,16 @@ ALL_ROWS = {row: f(v) for row, v in zip(range(1, 21), [
     20, 30, 4, 5, 2, 3, 1.5, 6, 7, 2.5, 1, 0.5, 0.25, 0.25, 0.5, 0.5, 1, 2, 3, 9.5])}
 
 
+# Mixtures whose result changes in the last bit when the sums are formed another way (the last
+# two rows visited the other way round, or x·(a/r) for (x·a)·(1/r)): found by a search over
+# random mixtures. Gas 20, sensor 24.5, Rth 100, 200 mm, Kv 1.
+ROUNDING_SENSITIVE = [
+    (3, {11: 15.38, 10: 20.51, 14: 19.23, 17: 2.56, 6: 15.38, 9: 26.92}),
+    (12, {7: 9.76, 10: 18.9, 3: 9.15, 12: 23.17, 17: 19.51, 15: 19.51}),
+    (3, {9: 10.24, 10: 22.83, 5: 9.45, 20: 26.77, 12: 9.45, 13: 21.26}),
+]
+
+
 def print_cases():
     print("// natural gas: {pressure, gas temp, sensor temp, expected}")
     print("// sensor: Rth 100, dTd 0.12, kT 0.015, 150 mm, Kv 1.02")
@@ -312,6 +322,12 @@ def print_cases():
         for ts in [25.74, 23.13]:
             v = model(ALL_ROWS, f(20), f(ts), f(80), 0.0, 0.0, 200, f(p), f(1))
             print(f"{{{p}F, {ts}F, {cxx(v)}}},")
+    print("// rounding-sensitive mixtures: {pressure, shares, expected}")
+    for p, comp in ROUNDING_SENSITIVE:
+        v = model({r: f(x) for r, x in comp.items()}, f(20), f(24.5), f(100), 0.0, 0.0, 200, f(p),
+                  f(1))
+        shares = ", ".join(f"{{{r}, {x}F}}" for r, x in comp.items())
+        print(f"{{{p}F, {{{shares}}}, {cxx(v)}}},")
     print("// half air, half row j: {row, pressure, expected}; gas 20, sensor 24.5, Rth 100, 200 mm")
     for row in range(2, 21):
         for p in [1, 20]:

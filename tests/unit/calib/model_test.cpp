@@ -198,6 +198,35 @@ TEST(ModelMixture, EveryRowAtOnceAgreesWithTheReference) {
     }
 }
 
+// Mixtures picked because forming the sums another way (the last two rows visited the other way
+// round, or x·(a·(1/r)) for (x·a)·(1/r)) moves their result by a bit.
+TEST(ModelMixture, RoundingOrderOfTheSumsAgreesWithTheReference) {
+    struct Case {
+        float bar;
+        std::vector<Share> shares;
+        double speed;
+    };
+    const Case cases[] = {
+        {3.0F,
+         {{11, 15.38F}, {10, 20.51F}, {14, 19.23F}, {17, 2.56F}, {6, 15.38F}, {9, 26.92F}},
+         0.32756245136260986},
+        {12.0F,
+         {{7, 9.76F}, {10, 18.9F}, {3, 9.15F}, {12, 23.17F}, {17, 19.51F}, {15, 19.51F}},
+         0.020014019683003426},
+        {3.0F,
+         {{9, 10.24F}, {10, 22.83F}, {5, 9.45F}, {20, 26.77F}, {12, 9.45F}, {13, 21.26F}},
+         3.0765209197998047},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bar);
+        ModelInputs in = Inputs({}, 20.0F, 24.5F, 100.0F, 0.0F, 0.0F, 200, c.bar, 1.0F);
+        for (const Share& s : c.shares) {
+            in.composition[static_cast<std::size_t>(s.row)] = s.percent;
+        }
+        EXPECT_PRED_FORMAT2(Same, ModelSpeed(in), c.speed);
+    }
+}
+
 // Half air, half one other component, at both table pressures: every coefficient of the other
 // row reaches the result.
 TEST(ModelMixture, EachComponentWithAirAgreesWithTheReference) {

@@ -1,0 +1,76 @@
+#include "calib/table.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
+#include <stdexcept>
+
+namespace deln {
+namespace {
+
+TEST(CalibrationTable, RowOfACapturedPoint) {
+    CalPoints points{};
+    points.fill(99.0F);  // neighbouring slots must not leak into the row
+    points[2] = 13.39F;  // reference speed of point 3
+    points[7] = 3.74F;
+    points[14] = 11.2F;  // device speed
+    points[19] = 23.5F;  // sensor temperature
+
+    EXPECT_EQ(CalibrationTableRow(points, 2, 2.868755578994751, ","),
+              (CalibrationRow{"3", "13,3900003433228", "3,74000000953674", "11,1999998092651",
+                              "23,5", "-16,36", "2,86875557899475"}));
+}
+
+TEST(CalibrationTable, ModelColumn) {
+    struct Case {
+        const char* name;
+        std::optional<double> model;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no analysis yet", std::nullopt, "—"},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), "—"},
+        {"infinite", std::numeric_limits<double>::infinity(), "—"},
+        {"a speed", 0.8559507727622986, "0,855950772762299"},
+        {"zero", 0.0, "0"},
+    };
+    CalPoints points{};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CalibrationTableRow(points, 0, c.model, ",")[6], c.text) << c.name;
+    }
+}
+
+TEST(CalibrationTable, Deviation) {
+    struct Case {
+        float reference, device;
+        const char* separator;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0F, 5.0F, ",", ""},                    // no reference point yet
+        {0.0F, 0.0F, ",", ""},                    //
+        {2.0F, 2.0F, ",", "0,00"},                //
+        {0.33F, 1.5F, ",", "354,55"},             // 354.5454...
+        {2.0F, 1.9F, ",", "-5,00"},               // -5.0000012
+        {4.0F, 4.0002F, ".", "0.00"},             // 0.004995
+        {4.0F, 4.0004F, ".", "0.01"},             // 0.0100017
+        {1000000.0F, 999999.9375F, ",", "0,00"},  // -0.00000625: no sign left
+        {std::numeric_limits<float>::quiet_NaN(), 1.0F, ",", ""},
+        {-2.0F, -3.0F, ",", "50,00"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DeviationText(c.reference, c.device, c.separator), c.text)
+            << c.reference << " / " << c.device;
+    }
+}
+
+TEST(CalibrationTable, OnlyFivePointsHaveRows) {
+    const CalPoints points{};
+    EXPECT_NO_THROW(CalibrationTableRow(points, 4, std::nullopt, ","));
+    EXPECT_THROW(CalibrationTableRow(points, 5, std::nullopt, ","), std::out_of_range);
+    EXPECT_THROW(CalibrationTableRow(points, -1, std::nullopt, ","), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace deln

@@ -5,6 +5,7 @@
 // model's results in the last digits.
 
 #include <array>
+#include <cstddef>
 
 namespace deln {
 
@@ -80,5 +81,16 @@ inline constexpr std::array<MassRow, kGasComponents> kMassTable = {{
 // after each row, and the last row also multiplies the mass-weighted sums by the finished R.
 inline constexpr std::array<int, kGasComponents> kMixingOrder = {
     1, 2, 3, 11, 12, 13, 14, 15, 16, 17, 18, 20, 19, 4, 5, 6, 7, 8, 10, 9};
+
+// Every row exactly once.
+static_assert([] {
+    std::array<int, kGasComponents + 1> seen{};
+    for (const int row : kMixingOrder) {
+        if (row < 1 || row > kGasComponents || seen[static_cast<std::size_t>(row)]++ != 0) {
+            return false;
+        }
+    }
+    return true;
+}());
 
 }  // namespace deln

@@ -1,12 +1,44 @@
 #include "app/string_grid.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyledItemDelegate>
 
 namespace deln {
 
 namespace {
 constexpr int kColumnWidth = 70;
 constexpr int kRowHeight = 20;
+
+// Hands the editor's text to the cell at every keystroke.
+class LiveDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            auto* self = const_cast<LiveDelegate*>(this);
+            connect(line, &QLineEdit::textEdited, self,
+                    [self, line] { Q_EMIT self->commitData(line); });
+        }
+        return editor;
+    }
+
+    // The cell changing under its own editor is the editor's own text coming back: leave the
+    // editor (and its cursor) alone.
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* line = qobject_cast<QLineEdit*>(editor);
+            line != nullptr && line->text() == index.data(Qt::EditRole).toString()) {
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+};
+
 }  // namespace
 
 StringGrid::StringGrid(int rows, int columns, bool editable, QWidget* parent)
@@ -29,6 +61,7 @@ StringGrid::StringGrid(int rows, int columns, bool editable, QWidget* parent)
                         ? (QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                            QAbstractItemView::EditKeyPressed)
                         : QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new LiveDelegate(this));
 
     const QBrush heading = palette().brush(QPalette::Button);
     for (int r = 0; r < rows; ++r) {
@@ -46,6 +79,9 @@ StringGrid::StringGrid(int rows, int columns, bool editable, QWidget* parent)
             setItem(r, c, item);
         }
     }
+    connect(this, &QTableWidget::itemChanged, this, &StringGrid::updateTip);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column) { updateColumnTips(column); });
 }
 
 void StringGrid::setNameValueWidths(int name, int value) {
@@ -59,9 +95,79 @@ QString StringGrid::cell(int column, int row) const {
 }
 
 void StringGrid::setCell(int column, int row, const QString& text) {
-    if (QTableWidgetItem* it = item(row, column)) {
-        it->setText(text);
+    QTableWidgetItem* it = item(row, column);
+    if (it == nullptr) {
+        return;
     }
+    if (editing_.isValid() && editing_.row() == row && editing_.column() == column) {
+        meterText_ = text;
+        updateTip(it);
+        return;
+    }
+    it->setText(text);
+}
+
+bool StringGrid::isCut(int column, int row) const {
+    const QTableWidgetItem* it = item(row, column);
+    if (it == nullptr) {
+        return false;
+    }
+    // The room the item view leaves for a cell's text.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int room = columnWidth(column) - 2 * margin;
+    return QFontMetrics(font()).horizontalAdvance(it->text()) > room;
+}
+
+void StringGrid::updateTip(QTableWidgetItem* it) {
+    QString tip;
+    if (meterText_ && editing_.isValid() && editing_.row() == it->row() &&
+        editing_.column() == it->column()) {
+        tip = QStringLiteral("В приборе: %1 (Esc: вернуть)").arg(*meterText_);
+    } else if (isCut(it->column(), it->row())) {
+        tip = it->text();
+    }
+    if (it->toolTip() != tip) {
+        it->setToolTip(tip);
+    }
+}
+
+void StringGrid::updateColumnTips(int column) {
+    for (int r = 0; r < rowCount(); ++r) {
+        if (QTableWidgetItem* it = item(r, column)) {
+            updateTip(it);
+        }
+    }
+}
+
+bool StringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const bool wasEditing = state() == EditingState;
+    const QString before = index.data(Qt::EditRole).toString();
+    const bool started = QTableWidget::edit(index, trigger, event);
+    if (started && !wasEditing && state() == EditingState) {
+        editing_ = index;
+        textBeforeEdit_ = before;
+        meterText_.reset();
+    }
+    return started;
+}
+
+void StringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    const QPersistentModelIndex edited = editing_;
+    const QString restore = meterText_.value_or(textBeforeEdit_);
+    editing_ = QPersistentModelIndex();
+    meterText_.reset();
+    QTableWidget::closeEditor(editor, hint);
+    if (!edited.isValid()) {
+        return;
+    }
+    QTableWidgetItem* it = item(edited.row(), edited.column());
+    if (it == nullptr) {
+        return;
+    }
+    if (hint == QAbstractItemDelegate::RevertModelCache) {
+        it->setText(restore);
+    }
+    updateTip(it);
 }
 
 }  // namespace deln

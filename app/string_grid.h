@@ -2,8 +2,16 @@
 
 // A string grid: cells addressed as (column, row) like the form's grids, with row 0 and column 0
 // drawn as fixed heading cells. Qt's own headers are hidden.
+//
+// Like the original grid, a cell holds what is typed into it at every keystroke, so a command
+// that reads the cells while the editor is still open sees the engineer's text. While a cell is
+// being edited, text that the program writes into that cell (a reply, a reset) does not replace
+// the engineer's typing: it is kept as the cell's "meter text", named in the cell's tooltip, and
+// Esc puts it into the cell. Without such a text Esc restores what the cell held before editing.
 
+#include <QPersistentModelIndex>
 #include <QTableWidget>
+#include <optional>
 
 namespace deln {
 
@@ -18,9 +26,25 @@ class StringGrid : public QTableWidget {
     bool isEditable() const { return editable_; }
     // Widths of the two columns in use; the others keep the default width.
     void setNameValueWidths(int name, int value);
+    // Whether a cell's editor is open.
+    bool isEditing() const { return editing_.isValid(); }
+    // Whether the cell's text is wider than its column.
+    bool isCut(int column, int row) const;
+
+  protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
   private:
+    void updateTip(QTableWidgetItem* item);
+    void updateColumnTips(int column);
+
     bool editable_;
+    // The cell whose editor is open, what it held when editing began, and what the program wrote
+    // into it since.
+    QPersistentModelIndex editing_;
+    QString textBeforeEdit_;
+    std::optional<QString> meterText_;
 };
 
 }  // namespace deln

@@ -47,6 +47,10 @@ std::string WholeToText(std::int64_t value) {
 }
 
 std::string RealToText(double value, std::string_view separator) {
+    // A meter's -0.0, or a small negative rounded up to zero, is shown as 0.
+    if (value == 0) {
+        value = 0;
+    }
     char buf[64];
     const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
     std::string text(buf, result.ptr);

@@ -4,9 +4,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QTest>
 #include <ctime>
 
+#include "app/string_grid.h"
 #include "link/registers.h"
 #include "params/param_write.h"
 #include "support.h"
@@ -81,6 +83,17 @@ struct WriteWindow : Window {
     QStringList log;
 };
 
+// Opens the editor of column 1 at `row` as a double click would, with its text selected.
+QLineEdit* OpenEditor(deln::StringGrid& grid, int row) {
+    grid.setCurrentCell(row, 1);
+    grid.editItem(grid.item(row, 1));
+    auto* editor = grid.viewport()->findChild<QLineEdit*>();
+    if (editor != nullptr) {
+        editor->selectAll();
+    }
+    return editor;
+}
+
 }  // namespace
 
 class WriteTest : public QObject {
@@ -115,6 +128,86 @@ class WriteTest : public QObject {
         }
         QVERIFY(w.messages.isEmpty());
         QVERIFY(w.port2->writes.isEmpty());
+    }
+
+    // The cell being typed in counts as its value: Ctrl+F1 with the editor still open writes
+    // what the engineer typed.
+    void openEditorIsWritten() {
+        WriteWindow w(kValid);
+        QLineEdit* editor = OpenEditor(*w.form->StringGrid3, row::kDiameter);
+        QVERIFY(editor != nullptr);
+        QTest::keyClicks(editor, QStringLiteral("1234"));
+        QCOMPARE(w.form->StringGrid3->cell(1, row::kDiameter), QStringLiteral("1234"));
+        w.form->N26->trigger();
+        QCOMPARE(RegisterOf(w.port1->writes.value(0)), 9);
+        QCOMPARE(PayloadOf(w.port1->writes.value(0)), Bytes({0xD2, 0x04}));
+        QVERIFY(w.messages.isEmpty());
+    }
+
+    // A reply for the cell being edited leaves the engineer's text in the cell and the editor,
+    // names the meter's value in the tooltip, and Esc then puts the meter's value in the cell.
+    // Without a reply, Esc restores what the cell held before.
+    void replyWhileEditing_data() {
+        QTest::addColumn<bool>("reply");
+        QTest::addColumn<QString>("afterEsc");
+        QTest::newRow("reply meanwhile") << true << "1000";
+        QTest::newRow("no reply") << false << "150";
+    }
+    void replyWhileEditing() {
+        QFETCH(bool, reply);
+        QFETCH(QString, afterEsc);
+        WriteWindow w(kValid);
+        deln::StringGrid& grid = *w.form->StringGrid3;
+        QLineEdit* editor = OpenEditor(grid, row::kDiameter);
+        QVERIFY(editor != nullptr);
+        QVERIFY(grid.isEditing());
+        QTest::keyClicks(editor, QStringLiteral("77"));
+        if (reply) {
+            w.port1->inject(
+                testing_support::Framed(testing_support::ReplyContent(9, Bytes({0xE8, 0x03}))));
+            QCoreApplication::processEvents();
+            QCOMPARE(w.form->DeviceRecord.pipeDiameter, 1000);
+            QVERIFY2(grid.item(row::kDiameter, 1)->toolTip().contains(QStringLiteral("1000")),
+                     qPrintable(grid.item(row::kDiameter, 1)->toolTip()));
+        }
+        QCOMPARE(editor->text(), QStringLiteral("77"));
+        QCOMPARE(grid.cell(1, row::kDiameter), QStringLiteral("77"));
+        // A later reply for another cell goes in as usual.
+        w.port1->inject(testing_support::Framed(testing_support::ReplyContent(20, Float(1.5f))));
+        QCoreApplication::processEvents();
+        QCOMPARE(grid.cell(1, row::kDensity), QStringLiteral("1,5"));
+
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_VERIFY(!grid.isEditing());
+        QCOMPARE(grid.cell(1, row::kDiameter), afterEsc);
+        QCOMPARE(grid.item(row::kDiameter, 1)->toolTip(), QString());
+    }
+
+    // A held line: every request times out. The status line ends at "Сбой связи", and the
+    // cells keep the engineer's text for another try.
+    void shortWritesShowFailure_data() {
+        QTest::addColumn<int>("shortBy");
+        QTest::addColumn<int>("shortRegister");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("every request held") << 100 << -1 << "Сбой связи";
+        QTest::newRow("only the clock short") << 0 << 25 << "Сбой связи";
+        QTest::newRow("all written") << 0 << -1 << "Связь в норме";
+    }
+    void shortWritesShowFailure() {
+        QFETCH(int, shortBy);
+        QFETCH(int, shortRegister);
+        QFETCH(QString, status);
+        WriteWindow w(kValid);
+        w.form->Edit1->setText(QStringLiteral("Связь в норме"));
+        w.port1->shortBy = shortBy;
+        if (shortRegister >= 0) {
+            w.port1->shortRegister = shortRegister;
+        }
+        w.form->N26->trigger();
+        QCOMPARE(w.log, Writes({9, 17, 53, 50, 21, 20, 25, 24}));  // every request tried
+        QCOMPARE(w.form->Edit1->text(), status);
+        QCOMPARE(w.form->StringGrid3->cell(1, row::kDiameter), QStringLiteral("150"));
+        QCOMPARE(w.form->StringGrid3->cell(1, row::kDensity), QStringLiteral("1,25"));
     }
 
     // The port fails on one register: in steps 1 and 2 the sequence ends there and the error

@@ -93,6 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
         ShowCase{"TempCorrectionNegative", Reply(41, Floats({-1.2345f})), {Param(3, "-1,234")}},
         ShowCase{"TempCorrectionZero", Reply(41, Floats({0.0f})), {Param(3, "0")}},
         ShowCase{"TempCorrectionTiny", Reply(41, Floats({1e-30f})), {Param(3, "0,001")}},
+        // Rounded up to zero from below, and a meter's own -0: "0", never "-0".
+        ShowCase{"TempCorrectionTinyNegative", Reply(41, Floats({-0.0004f})), {Param(3, "0")}},
+        ShowCase{"TempDropMinusZero", Reply(48, Floats({-0.0f})), {Param(2, "0")}},
+        ShowCase{"DensityMinusZero", Reply(20, Floats({-0.0f})), {Param(12, "0")}},
         ShowCase{"TempCorrectionHuge", Reply(41, Floats({1e36f})), {Param(3, "1e+36")}},
         ShowCase{"Clock",
                  Reply(25, Hex("09 07 0E 05 02 68 05")),

@@ -15,6 +15,7 @@ TEST(RealToText, FifteenSignificantDigitsTrimmed) {
         {25.5, "25,5"},
         {2.0, "2"},
         {0.0, "0"},
+        {-0.0, "0"},
         {-1.5, "-1,5"},
         {static_cast<double>(0.1f), "0,100000001490116"},
         {static_cast<double>(1.2f), "1,20000004768372"},

@@ -3,9 +3,11 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#ifdef Q_OS_UNIX
+#include <termios.h>
+#endif
 #ifdef Q_OS_LINUX
 #include <sys/ioctl.h>
-#include <termios.h>
 #endif
 
 namespace deln {
@@ -91,11 +93,51 @@ bool QtSerialLink::isOpen() const {
     return port_.isOpen();
 }
 
-void QtSerialLink::applySettings() {
-    if (port_.isOpen()) {
-        configure();
-        port_.clearError();
+QString QtSerialLink::applySettings(PortSettings& settings) {
+    if (!port_.isOpen()) {
+        return {};
     }
+    QStringList refused;
+    // Each setter in turn; a refused one is named with the system's reason and the port's own
+    // value goes back into the settings.
+    auto apply = [&](bool taken, const QString& wanted, auto& field, auto inForce) {
+        if (taken) {
+            return;
+        }
+        refused << QStringLiteral("%1 (%2)").arg(wanted, port_.errorString());
+        port_.clearError();
+        field = inForce;
+    };
+    apply(port_.setBaudRate(settings.baudRate), DescribeBaudRate(settings.baudRate),
+          settings.baudRate, port_.baudRate());
+    apply(port_.setDataBits(settings.dataBits), DescribeDataBits(settings.dataBits),
+          settings.dataBits, port_.dataBits());
+    apply(port_.setStopBits(settings.stopBits), DescribeStopBits(settings.stopBits),
+          settings.stopBits, port_.stopBits());
+    apply(port_.setParity(settings.parity), DescribeParity(settings.parity), settings.parity,
+          port_.parity());
+    apply(port_.setFlowControl(settings.flowControl), DescribeFlowControl(settings.flowControl),
+          settings.flowControl, port_.flowControl());
+#ifdef Q_OS_UNIX
+    // termios has no 1.5 stop bits, and QSerialPort then sets 1 without a word.
+    termios tio{};
+    if (settings.stopBits == QSerialPort::OneAndHalfStop &&
+        ::tcgetattr(static_cast<int>(port_.handle()), &tio) == 0) {
+        const auto inForce =
+            (tio.c_cflag & CSTOPB) != 0 ? QSerialPort::TwoStop : QSerialPort::OneStop;
+        refused << QStringLiteral("%1 (система знает только 1 и 2 стоповых бита, действует %2)")
+                       .arg(DescribeStopBits(settings.stopBits), inForce == QSerialPort::TwoStop
+                                                                     ? QStringLiteral("2")
+                                                                     : QStringLiteral("1"));
+        settings.stopBits = inForce;
+    }
+#endif
+    port_.clearError();
+    if (refused.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("Порт %1 не принял настройки: %2. Оставлены прежние.")
+        .arg(location(), refused.join(QStringLiteral("; ")));
 }
 
 qint64 QtSerialLink::systemPending() const {

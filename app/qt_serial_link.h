@@ -21,7 +21,7 @@ class QtSerialLink : public SerialLink {
     qint64 write(const QByteArray& bytes, int timeoutMs) override;
 
   protected:
-    void applySettings() override;
+    QString applySettings(PortSettings& settings) override;
 
   private:
     void configure();

@@ -37,6 +37,54 @@ QString SystemLocation(const QString& name) {
 #endif
 }
 
+QString DescribeBaudRate(qint32 rate) {
+    return QStringLiteral("скорость %1").arg(rate);
+}
+
+QString DescribeDataBits(QSerialPort::DataBits bits) {
+    return QStringLiteral("биты данных %1").arg(static_cast<int>(bits));
+}
+
+QString DescribeStopBits(QSerialPort::StopBits bits) {
+    switch (bits) {
+        case QSerialPort::OneStop:
+            return QStringLiteral("стоповые биты 1");
+        case QSerialPort::OneAndHalfStop:
+            return QStringLiteral("стоповые биты 1,5");
+        case QSerialPort::TwoStop:
+            return QStringLiteral("стоповые биты 2");
+    }
+    return QStringLiteral("стоповые биты %1").arg(static_cast<int>(bits));
+}
+
+QString DescribeParity(QSerialPort::Parity parity) {
+    switch (parity) {
+        case QSerialPort::NoParity:
+            return QStringLiteral("чётность нет");
+        case QSerialPort::EvenParity:
+            return QStringLiteral("чётность чёт");
+        case QSerialPort::OddParity:
+            return QStringLiteral("чётность нечёт");
+        case QSerialPort::SpaceParity:
+            return QStringLiteral("чётность пробел");
+        case QSerialPort::MarkParity:
+            return QStringLiteral("чётность маркер");
+    }
+    return QStringLiteral("чётность %1").arg(static_cast<int>(parity));
+}
+
+QString DescribeFlowControl(QSerialPort::FlowControl flow) {
+    switch (flow) {
+        case QSerialPort::NoFlowControl:
+            return QStringLiteral("управление потоком нет");
+        case QSerialPort::HardwareControl:
+            return QStringLiteral("управление потоком RTS/CTS");
+        case QSerialPort::SoftwareControl:
+            return QStringLiteral("управление потоком XON/XOFF");
+    }
+    return QStringLiteral("управление потоком %1").arg(static_cast<int>(flow));
+}
+
 SerialLink::SerialLink(PortSettings settings, QObject* parent)
     : QObject(parent), settings_(std::move(settings)) {}
 
@@ -57,8 +105,13 @@ void SerialLink::setSettings(const PortSettings& settings) {
     }
     if (renamed) {
         open();
-    } else {
-        applySettings();
+        return;
+    }
+    PortSettings inForce = settings;
+    const QString refused = applySettings(inForce);
+    settings_ = inForce;
+    if (!refused.isEmpty()) {
+        throw PortError(refused.toStdString());
     }
 }
 

@@ -44,6 +44,13 @@ PortSettings ReferencePortSettings(const QString& name);
 // Unix ("ttyS0" is /dev/ttyS0); full paths and Windows names are kept.
 QString SystemLocation(const QString& name);
 
+// How a setting reads in a message: "скорость 9600", "стоповые биты 1,5", "чётность чёт".
+QString DescribeBaudRate(qint32 rate);
+QString DescribeDataBits(QSerialPort::DataBits bits);
+QString DescribeStopBits(QSerialPort::StopBits bits);
+QString DescribeParity(QSerialPort::Parity parity);
+QString DescribeFlowControl(QSerialPort::FlowControl flow);
+
 // Write time-out for a frame of `bytes` bytes: 1000 ms plus 100 ms per byte.
 inline int WriteTimeoutMs(qint64 bytes) {
     return 1000 + 100 * static_cast<int>(bytes);
@@ -71,7 +78,8 @@ class SerialLink : public QObject {
     const PortSettings& settings() const { return settings_; }
 
     // Applies new settings at once: an open port that gets another name is closed and opened on
-    // the new one (which may throw); other changes are applied to the open port.
+    // the new one (which may throw); other changes are applied to the open port. A setting that
+    // the open port refuses throws PortError naming it, and settings() keeps what the port has.
     void setSettings(const PortSettings& settings);
 
   Q_SIGNALS:
@@ -81,8 +89,13 @@ class SerialLink : public QObject {
     void vanished(const QString& message);
 
   protected:
-    // Settings changed on an open port that keeps its name.
-    virtual void applySettings() {}
+    // Settings changed on an open port that keeps its name. Leaves in `settings` what the port
+    // really runs with, and returns one text naming each setting it refused and the system's
+    // reason, or an empty text when it took them all.
+    virtual QString applySettings(PortSettings& settings) {
+        (void)settings;
+        return {};
+    }
 
   private:
     PortSettings settings_;

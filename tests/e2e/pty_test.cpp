@@ -91,6 +91,35 @@ class PtyTest : public QObject {
                                                                     w.form->ComPort1, nullptr, 0));
     }
 
+    // A terminal refuses speed 0 (QSerialPort says why) and has no 1.5 stop bits (QSerialPort
+    // would quietly set 1): the error names both with their reasons, the port keeps what it
+    // runs with, and the other settings are taken.
+    void refusedSettingsOnARealPort() {
+        PseudoTerminal meter;
+        QVERIFY(meter.isValid());
+        deln::QtSerialLink port(deln::DevicePortSettings(meter.slavePath()));
+        port.open();
+        deln::PortSettings wanted = port.settings();
+        wanted.baudRate = 0;
+        wanted.stopBits = QSerialPort::OneAndHalfStop;
+        wanted.flowControl = QSerialPort::NoFlowControl;
+        QString error;
+        try {
+            port.setSettings(wanted);
+        } catch (const deln::PortError& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(error,
+                 QStringLiteral("Порт %1 не принял настройки: скорость 0 (Invalid baud rate "
+                                "value); стоповые биты 1,5 (система знает только 1 и 2 стоповых "
+                                "бита, действует 1). Оставлены прежние.")
+                     .arg(meter.slavePath()));
+        QCOMPARE(port.settings().baudRate, 4800);
+        QCOMPARE(port.settings().stopBits, QSerialPort::OneStop);
+        QCOMPARE(port.settings().flowControl, QSerialPort::NoFlowControl);
+        QVERIFY(port.isOpen());
+    }
+
     void openFailures_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("textHas");

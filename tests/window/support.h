@@ -96,6 +96,16 @@ class MemoryPort : public deln::SerialLink {
     }
 
     void inject(const QByteArray& bytes) { Q_EMIT received(bytes); }
+    // Like a driver that refuses a speed: the port keeps the one it has.
+    QString applySettings(deln::PortSettings& s) override {
+        if (refusedBaud && *refusedBaud == s.baudRate) {
+            s.baudRate = runningBaud;
+            return QStringLiteral("Порт %1 не принял настройки: %2 (Invalid argument)")
+                .arg(name(), deln::DescribeBaudRate(*refusedBaud));
+        }
+        runningBaud = s.baudRate;
+        return {};
+    }
     void vanish(const QString& message) {
         open_ = false;
         Q_EMIT vanished(message);
@@ -107,6 +117,8 @@ class MemoryPort : public deln::SerialLink {
     qint64 shortBy = 0;                              // write() takes this many bytes fewer
     std::optional<int> shortRegister;                // or: one byte short for this register only
     std::function<void(const QByteArray&)> onWrite;  // runs inside write()
+    std::optional<qint32> refusedBaud;               // applySettings() refuses this speed
+    qint32 runningBaud = 4800;
     QList<QByteArray> writes;
     int lastTimeout = 0;
     int opens = 0;

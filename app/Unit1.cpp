@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
@@ -33,6 +34,7 @@
 #include "app/serial_link.h"
 #include "app/string_grid.h"
 #include "app/up_down.h"
+#include "app/value_edit.h"
 #include "link/errors.h"
 #include "link/numtext.h"
 #include "link/registers.h"
@@ -62,11 +64,13 @@ QString Q(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-void Name(QWidget* w, const char* name, const QString& description = {}) {
+// The object name is for code and tests; a screen reader says the accessible name. Left empty,
+// Qt takes a group box's caption, a button's or label's text, and a window's title, and follows
+// them when they change.
+void Name(QWidget* w, const char* name, const QString& accessible = {}) {
     w->setObjectName(QLatin1String(name));
-    w->setAccessibleName(QLatin1String(name));
-    if (!description.isEmpty()) {
-        w->setAccessibleDescription(description);
+    if (!accessible.isEmpty()) {
+        w->setAccessibleName(accessible);
     }
 }
 
@@ -78,7 +82,7 @@ void ValueColour(QWidget* w) {
 
 QGroupBox* Group(QWidget* parent, const char* name, QRect place, const QString& caption) {
     auto* g = new QGroupBox(caption, parent);
-    Name(g, name, caption);
+    Name(g, name);
     g->setGeometry(place);
     QFont bold = g->font();
     bold.setBold(true);
@@ -96,7 +100,7 @@ QGroupBox* Group(QWidget* parent, const char* name, QRect place, const QString& 
 
 QLabel* Label(QWidget* parent, const char* name, QPoint place, const QString& caption) {
     auto* l = new QLabel(caption, parent);
-    Name(l, name, caption);
+    Name(l, name);
     l->move(place);
     l->adjustSize();
     return l;
@@ -105,9 +109,9 @@ QLabel* Label(QWidget* parent, const char* name, QPoint place, const QString& ca
 enum EditKind { kTyping, kValue, kReadOnlyValue };
 
 QLineEdit* Edit(QWidget* parent, const char* name, QRect place, const QString& text, EditKind kind,
-                const QString& description = {}) {
+                const QString& accessible) {
     auto* e = new QLineEdit(text, parent);
-    Name(e, name, description);
+    Name(e, name, accessible);
     e->setGeometry(place);
     e->setReadOnly(kind == kReadOnlyValue);
     if (kind != kTyping) {
@@ -140,7 +144,6 @@ TForm1::TForm1(deln::SerialLink* comPort1, deln::SerialLink* comPort2, QWidget* 
         throw std::invalid_argument("TForm1 needs both ports");
     }
     setObjectName(QStringLiteral("Form1"));
-    setAccessibleName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("   Настройка параметров  ДЕЛН 4020 Ex"));
     setFont(deln::WindowFont());
 
@@ -188,6 +191,16 @@ TForm1::TForm1(deln::SerialLink* comPort1, deln::SerialLink* comPort2, QWidget* 
     }
 
     FormCreate(this);
+    CentreOnScreen();
+}
+
+void TForm1::CentreOnScreen() {
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                 screen->availableGeometry())
+                 .topLeft());
+    }
 }
 
 TForm1::~TForm1() {
@@ -208,10 +221,10 @@ void TForm1::BuildControls() {
     setCentralWidget(client);
 
     ComLed1 = new deln::ComLed(Qt::red, client);
-    Name(ComLed1, "ComLed1", QStringLiteral("Передача"));
+    Name(ComLed1, "ComLed1", QStringLiteral("Передача в прибор"));
     ComLed1->setGeometry(0, 248, 25, 25);
     ComLed2 = new deln::ComLed(Qt::green, client);
-    Name(ComLed2, "ComLed2", QStringLiteral("Приём"));
+    Name(ComLed2, "ComLed2", QStringLiteral("Приём от прибора"));
     ComLed2->setGeometry(24, 248, 25, 25);
 
     Edit1 = Edit(client, "Edit1", {195, 248, kClientWidth - 195, 28}, QStringLiteral(" Ожидание"),
@@ -229,18 +242,18 @@ void TForm1::BuildControls() {
     Label29 = Label(GroupBox4, "Label29", {13, 12}, QStringLiteral("чч : мм : сс"));
     Label30 = Label(GroupBox4, "Label30", {109, 12}, QStringLiteral("дд : мм : гг"));
     const QString zero = QStringLiteral("00");
-    Edit23 =
-        Edit(GroupBox4, "Edit23", {14, 28, kClockWidth, 21}, zero, kValue, QStringLiteral("Часы"));
+    Edit23 = Edit(GroupBox4, "Edit23", {14, 28, kClockWidth, 21}, zero, kValue,
+                  QStringLiteral("Время в приборе, часы"));
     Edit24 = Edit(GroupBox4, "Edit24", {40, 28, kClockWidth, 21}, zero, kValue,
-                  QStringLiteral("Минуты"));
+                  QStringLiteral("Время в приборе, минуты"));
     Edit25 = Edit(GroupBox4, "Edit25", {66, 28, kClockWidth, 21}, zero, kValue,
-                  QStringLiteral("Секунды"));
-    Edit26 =
-        Edit(GroupBox4, "Edit26", {110, 28, kClockWidth, 21}, zero, kValue, QStringLiteral("День"));
+                  QStringLiteral("Время в приборе, секунды"));
+    Edit26 = Edit(GroupBox4, "Edit26", {110, 28, kClockWidth, 21}, zero, kValue,
+                  QStringLiteral("Время в приборе, день"));
     Edit28 = Edit(GroupBox4, "Edit28", {136, 28, kClockWidth, 21}, zero, kValue,
-                  QStringLiteral("Месяц"));
-    Edit29 =
-        Edit(GroupBox4, "Edit29", {162, 28, kClockWidth, 21}, zero, kValue, QStringLiteral("Год"));
+                  QStringLiteral("Время в приборе, месяц"));
+    Edit29 = Edit(GroupBox4, "Edit29", {162, 28, kClockWidth, 21}, zero, kValue,
+                  QStringLiteral("Время в приборе, год"));
     for (QLineEdit* e : {Edit23, Edit24, Edit25, Edit26, Edit28, Edit29}) {
         Regular(e);
     }
@@ -269,13 +282,14 @@ void TForm1::BuildControls() {
     Label21 = Label(GroupBox3, "Label21", {8, 12}, QStringLiteral("Скорость"));
     Label26 = Label(GroupBox3, "Label26", {96, 12}, QStringLiteral("Перегрев"));
     Edit7 = Edit(GroupBox3, "Edit7", {8, 28, 73, 21}, QStringLiteral(" 0,0"), kValue,
-                 QStringLiteral("Скорость"));
+                 QStringLiteral("Последняя точка, скорость"));
     Edit22 = Edit(GroupBox3, "Edit22", {96, 28, 65, 21}, QStringLiteral("0"), kValue,
-                  QStringLiteral("Перегрев"));
+                  QStringLiteral("Последняя точка, перегрев"));
 
     // Lies wholly under "Текущие расходы": reachable by the Tab key only.
     Button1 = new QPushButton(QStringLiteral("Button1"), client);
-    Name(Button1, "Button1");
+    // Its caption is the designer's default, so a screen reader says what it does instead.
+    Name(Button1, "Button1", QStringLiteral("Проверочный запрос"));
     Button1->setGeometry(96, 144, 57, 25);
     connect(Button1, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { Button1Click(Button1); }); });
@@ -285,7 +299,7 @@ void TForm1::BuildControls() {
     Edit12 = Edit(GroupBox11, "Edit12", {24, 16, 49, 21}, QStringLiteral("1"), kTyping,
                   QStringLiteral("Номер прибора"));
     CheckBox1 = new QCheckBox(QStringLiteral("Цикл"), GroupBox11);
-    Name(CheckBox1, "CheckBox1", QStringLiteral("Цикл"));
+    Name(CheckBox1, "CheckBox1");
     CheckBox1->setGeometry(112, 16, 60, 17);  // room for the bold caption
     UpDown1 = new deln::UpDown(Edit12, 1, 100, 1, GroupBox11);
     Name(UpDown1, "UpDown1", QStringLiteral("Номер прибора"));
@@ -297,19 +311,19 @@ void TForm1::BuildControls() {
     Label9 = Label(GroupBox12, "Label9", {8, 72}, QStringLiteral("Месячный"));
     const QString noFlow = QStringLiteral(" 0,0");
     Edit13 = Edit(GroupBox12, "Edit13", {kFlowLeft, 24, 169 - kFlowLeft, 21}, noFlow,
-                  kReadOnlyValue, QStringLiteral("Обьемный"));
+                  kReadOnlyValue, QStringLiteral("Текущие расходы, обьемный"));
     Edit14 = Edit(GroupBox12, "Edit14", {kFlowLeft, 48, 169 - kFlowLeft, 21}, noFlow,
-                  kReadOnlyValue, QStringLiteral("Суточный"));
+                  kReadOnlyValue, QStringLiteral("Текущие расходы, суточный"));
     Edit15 = Edit(GroupBox12, "Edit15", {kFlowLeft, 72, 169 - kFlowLeft, 21}, noFlow,
-                  kReadOnlyValue, QStringLiteral("Месячный"));
+                  kReadOnlyValue, QStringLiteral("Текущие расходы, месячный"));
 
     // Never shown, but they hold values like the others.
     ComLed5 = new deln::ComLed(Qt::red, client);
-    Name(ComLed5, "ComLed5");
+    Name(ComLed5, "ComLed5", QStringLiteral("Передача в эталонный прибор"));
     ComLed5->setGeometry(0, 248, 25, 25);
     ComLed5->hide();
     ComLed6 = new deln::ComLed(Qt::green, client);
-    Name(ComLed6, "ComLed6");
+    Name(ComLed6, "ComLed6", QStringLiteral("Приём от эталонного прибора"));
     ComLed6->setGeometry(24, 248, 25, 25);
     ComLed6->hide();
     Label27 = Label(client, "Label27", {104, 112}, QStringLiteral("Значение скорости :"));
@@ -322,7 +336,7 @@ void TForm1::BuildControls() {
     Edit2->hide();
     BuildReferenceGroup();
     ProgressBar3 = new QProgressBar(client);
-    Name(ProgressBar3, "ProgressBar3");
+    Name(ProgressBar3, "ProgressBar3", QStringLiteral("Чтение данных эталонного прибора"));
     ProgressBar3->setGeometry(48, 248, 145, 25);
     ProgressBar3->setRange(0, 100);
     ProgressBar3->setValue(0);
@@ -347,17 +361,17 @@ void TForm1::BuildReferenceGroup() {
     Label4 = Label(GroupBox5, "Label4", {109, 12}, QStringLiteral("дд : мм : гг"));
     const QString zero = QStringLiteral("00");
     Edit3 = Edit(GroupBox5, "Edit3", {14, 28, kClockWidth, 21}, zero, kReadOnlyValue,
-                 QStringLiteral("Часы"));
+                 QStringLiteral("Время в эталонном приборе, часы"));
     Edit4 = Edit(GroupBox5, "Edit4", {40, 28, kClockWidth, 21}, zero, kReadOnlyValue,
-                 QStringLiteral("Минуты"));
+                 QStringLiteral("Время в эталонном приборе, минуты"));
     Edit5 = Edit(GroupBox5, "Edit5", {66, 28, kClockWidth, 21}, zero, kReadOnlyValue,
-                 QStringLiteral("Секунды"));
+                 QStringLiteral("Время в эталонном приборе, секунды"));
     Edit8 = Edit(GroupBox5, "Edit8", {110, 28, kClockWidth, 21}, zero, kReadOnlyValue,
-                 QStringLiteral("День"));
+                 QStringLiteral("Время в эталонном приборе, день"));
     Edit6 = Edit(GroupBox5, "Edit6", {136, 28, kClockWidth, 21}, zero, kReadOnlyValue,
-                 QStringLiteral("Месяц"));
+                 QStringLiteral("Время в эталонном приборе, месяц"));
     Edit9 = Edit(GroupBox5, "Edit9", {162, 28, kClockWidth, 21}, zero, kReadOnlyValue,
-                 QStringLiteral("Год"));
+                 QStringLiteral("Время в эталонном приборе, год"));
     for (QLineEdit* e : {Edit3, Edit4, Edit5, Edit8, Edit6, Edit9}) {
         Regular(e);
     }
@@ -380,9 +394,9 @@ void TForm1::BuildReferenceGroup() {
     Label5 = Label(GroupBox10, "Label5", {8, 12}, QStringLiteral("Скорость"));
     Label6 = Label(GroupBox10, "Label6", {96, 12}, QStringLiteral("Перегрев"));
     Edit10 = Edit(GroupBox10, "Edit10", {8, 28, 73, 21}, QStringLiteral(" 0,0"), kReadOnlyValue,
-                  QStringLiteral("Скорость"));
+                  QStringLiteral("Последняя точка эталона, скорость"));
     Edit11 = Edit(GroupBox10, "Edit11", {96, 28, 65, 21}, QStringLiteral("0"), kReadOnlyValue,
-                  QStringLiteral("Перегрев"));
+                  QStringLiteral("Последняя точка эталона, перегрев"));
 }
 
 void TForm1::BuildChart() {
@@ -439,7 +453,7 @@ void TForm1::BuildChart() {
     }
 
     Chart1 = new QChartView(chart, centralWidget());
-    Name(Chart1, "Chart1", QStringLiteral("Калибровка"));
+    Name(Chart1, "Chart1", QStringLiteral("График калибровки"));
     Chart1->setGeometry(104, 132, 25, 29);
     Chart1->setCursor(Qt::CrossCursor);
     Chart1->setFrameShape(QFrame::StyledPanel);
@@ -592,7 +606,7 @@ void TForm1::DevicePortLost() {
 
 void TForm1::FailedTick() {
     ResetWindow();
-    Edit1->setText(QStringLiteral("Сбой связи"));
+    deln::ShowValue(Edit1, QStringLiteral("Сбой связи"));
 }
 
 std::pair<deln::ComLed*, deln::ComLed*> TForm1::LampsOf(const deln::SerialLink* port) const {
@@ -621,7 +635,10 @@ bool TForm1::SendFrame(deln::Command command, std::uint8_t reg, deln::SerialLink
     }
     const QByteArray bytes(reinterpret_cast<const char*>(frame.data()),
                            static_cast<qsizetype>(frame.size()));
-    LampsOf(port).first->flash();
+    // A port that refuses the write before a byte goes out sends nothing: no light.
+    if (port->isOpen()) {
+        LampsOf(port).first->flash();
+    }
     const qint64 written = port->write(bytes, deln::WriteTimeoutMs(bytes.size()));
     return written == bytes.size();
 }
@@ -682,8 +699,7 @@ void TForm1::ShowTexts(const std::vector<deln::ShowText>& texts, const MeterView
                 break;
         }
         if (edit != nullptr) {
-            edit->setText(text);
-            edit->setCursorPosition(0);
+            deln::ShowValue(edit, text);
         }
     }
 }
@@ -695,6 +711,9 @@ void TForm1::ComDataPacket1Packet(QObject* /*Sender*/, const deln::Packet& packe
         return;
     }
     ShowTexts(result.show, deviceView_);
+    if (deviceIdentityShown_ && IsIdentityRegister(result.reg)) {
+        ShowDeviceIdentity();
+    }
     if (result.lastPoint) {
         const auto& v = *result.lastPoint;
         AcceptDevicePoint(v[0], v[1], v[2], v[3]);
@@ -708,6 +727,9 @@ void TForm1::ComDataPacket2Packet(QObject* /*Sender*/, const deln::Packet& packe
         return;
     }
     ShowTexts(result.show, referenceView_);
+    if (referenceIdentityShown_ && IsIdentityRegister(result.reg)) {
+        ShowReferenceIdentity();
+    }
     if (result.lastPoint) {
         const auto& v = *result.lastPoint;
         AcceptReferencePoint(v[0], v[1], v[2], v[3]);
@@ -716,14 +738,14 @@ void TForm1::ComDataPacket2Packet(QObject* /*Sender*/, const deln::Packet& packe
 
 void TForm1::AcceptDevicePoint(float speed, float overheat, float /*third*/, float /*fourth*/) {
     const std::string sep = DecimalSeparator();
-    Edit7->setText(Q(deln::RealToText(speed, sep)));
-    Edit22->setText(Q(deln::RealToText(overheat, sep)));
+    deln::ShowValue(Edit7, Q(deln::RealToText(speed, sep)));
+    deln::ShowValue(Edit22, Q(deln::RealToText(overheat, sep)));
 }
 
 void TForm1::AcceptReferencePoint(float speed, float overheat, float /*third*/, float /*fourth*/) {
     const std::string sep = DecimalSeparator();
-    Edit10->setText(Q(deln::RealToText(speed, sep)));
-    Edit11->setText(Q(deln::RealToText(overheat, sep)));
+    deln::ShowValue(Edit10, Q(deln::RealToText(speed, sep)));
+    deln::ShowValue(Edit11, Q(deln::RealToText(overheat, sep)));
 }
 
 void TForm1::N8Click(QObject* /*Sender*/) {
@@ -752,6 +774,10 @@ void TForm1::ShowProgress(QProgressBar* bar, int step) {
     bar->repaint();
 }
 
+bool TForm1::IsIdentityRegister(std::uint8_t reg) {
+    return reg == deln::reg::kSerialNumber || reg == deln::reg::kVersion;
+}
+
 bool TForm1::ReadAllDevice() {
     int step = 0;
     for (const std::uint8_t reg : deln::kReadAllList) {
@@ -761,13 +787,22 @@ bool TForm1::ReadAllDevice() {
         }
     }
     ShowProgress(ProgressBar1, step);
-    // The replies of this pass are decoded after it: the caption shows an earlier pass's values.
-    GroupBox2->setTitle(Q(deln::IdentityCaption(deln::kDeviceIdentityPrefix, DeviceRecord)));
+    // The replies of this pass are decoded after it; the caption follows them as they come.
+    deviceIdentityShown_ = true;
+    ShowDeviceIdentity();
     SetItemEnabled(N21, true);
     if (!Timer1->isActive()) {
         Timer1->start();
     }
     return true;
+}
+
+void TForm1::ShowDeviceIdentity() {
+    GroupBox2->setTitle(Q(deln::IdentityCaption(deln::kDeviceIdentityPrefix, DeviceRecord)));
+}
+
+void TForm1::ShowReferenceIdentity() {
+    GroupBox1->setTitle(Q(deln::IdentityCaption(deln::kReferenceIdentityPrefix, ReferenceRecord)));
 }
 
 void TForm1::ReadAllReference() {
@@ -777,7 +812,8 @@ void TForm1::ReadAllReference() {
         SendFrame(deln::Command::Read, reg, ComPort2, nullptr, 0);
     }
     ShowProgress(ProgressBar3, step);
-    GroupBox1->setTitle(Q(deln::IdentityCaption(deln::kReferenceIdentityPrefix, ReferenceRecord)));
+    referenceIdentityShown_ = true;
+    ShowReferenceIdentity();
     SetItemEnabled(N22, true);
     if (!Timer2->isActive()) {
         Timer2->start();
@@ -797,12 +833,13 @@ void TForm1::ClearDeviceView() {
     WriteStartTexts(StringGrid1, deln::kCompositionRowNames, "Процент", deln::kShareNotRead);
     WriteStartTexts(StringGrid3, deln::kParamRowNames, "Значение", deln::kNotRead);
     for (QLineEdit* e : {Edit23, Edit26, Edit24, Edit28, Edit25, Edit29}) {
-        e->setText(QStringLiteral("00"));
+        deln::ShowValue(e, QStringLiteral("00"));
     }
-    Edit7->setText(QStringLiteral("0,0"));
-    Edit22->setText(QStringLiteral("0,0"));
+    deln::ShowValue(Edit7, QStringLiteral("0,0"));
+    deln::ShowValue(Edit22, QStringLiteral("0,0"));
+    deviceIdentityShown_ = false;
     GroupBox2->setTitle(QStringLiteral("Поверяемый прибор  не подключен "));
-    Edit1->setText(QStringLiteral("Ожидание"));
+    deln::ShowValue(Edit1, QStringLiteral("Ожидание"));
     N19->setText(QStringLiteral("Считать точку 1 из 5"));
     for (QAction* item : {N7, N21, N26}) {
         SetItemEnabled(item, false);
@@ -817,12 +854,13 @@ void TForm1::ClearReferenceView() {
     WriteStartTexts(StringGrid2, deln::kCompositionRowNames, "Процент", deln::kShareNotRead);
     WriteStartTexts(StringGrid4, deln::kParamRowNames, "Значение", deln::kNotRead);
     for (QLineEdit* e : {Edit3, Edit8, Edit4, Edit6, Edit5, Edit9}) {
-        e->setText(QStringLiteral("00"));
+        deln::ShowValue(e, QStringLiteral("00"));
     }
-    Edit10->setText(QStringLiteral("0,0"));
-    Edit11->setText(QStringLiteral("0,0"));
+    deln::ShowValue(Edit10, QStringLiteral("0,0"));
+    deln::ShowValue(Edit11, QStringLiteral("0,0"));
+    referenceIdentityShown_ = false;
     GroupBox1->setTitle(QStringLiteral("Эталонный прибор  не подключен "));
-    Edit2->setText(QStringLiteral("Ожидание"));
+    deln::ShowValue(Edit2, QStringLiteral("Ожидание"));
     N19->setText(QStringLiteral("Считать точку 1 из 5"));
     for (QAction* item : {N7, N22}) {
         SetItemEnabled(item, false);
@@ -832,15 +870,15 @@ void TForm1::ClearReferenceView() {
 
 void TForm1::ResetWindow() {
     CheckBox1->setChecked(false);
-    Edit7->setText(QStringLiteral("0,0"));
-    Edit22->setText(QStringLiteral("0"));
+    deln::ShowValue(Edit7, QStringLiteral("0,0"));
+    deln::ShowValue(Edit22, QStringLiteral("0"));
     for (QLineEdit* e : {Edit13, Edit14, Edit15}) {
-        e->setText(QStringLiteral("0,0"));
+        deln::ShowValue(e, QStringLiteral("0,0"));
     }
     for (QLineEdit* e : {Edit23, Edit24, Edit25, Edit26, Edit28, Edit29}) {
-        e->setText(QStringLiteral("00"));
+        deln::ShowValue(e, QStringLiteral("00"));
     }
-    Edit1->setText(QStringLiteral("Ожидание"));
+    deln::ShowValue(Edit1, QStringLiteral("Ожидание"));
     FormCreate(this);
 }
 
@@ -850,7 +888,8 @@ void TForm1::N18Click(QObject* /*Sender*/) {
         ComPort1->open();
         const bool full = ReadAllDevice();
         SetItemEnabled(N26, full);
-        Edit1->setText(full ? QStringLiteral("Связь в норме") : QStringLiteral("Сбой связи"));
+        deln::ShowValue(Edit1,
+                        full ? QStringLiteral("Связь в норме") : QStringLiteral("Сбой связи"));
     } catch (...) {
         // Silent by design: the status line keeps "Ожидание".
         SetItemEnabled(N26, false);
@@ -866,13 +905,13 @@ void TForm1::N16Click(QObject* /*Sender*/) {
     try {
         ComPort1->open();
     } catch (...) {
-        Edit1->setText(QStringLiteral("Ошибка открытия соединения с колибруемым прибором"));
+        deln::ShowValue(Edit1, QStringLiteral("Ошибка открытия соединения с колибруемым прибором"));
         return;
     }
     try {
         ComPort2->open();
     } catch (...) {
-        Edit1->setText(QStringLiteral("Ошибка открытия соединения с  Эталонным прибором"));
+        deln::ShowValue(Edit1, QStringLiteral("Ошибка открытия соединения с  Эталонным прибором"));
         return;
     }
     SetItemEnabled(N20, true);
@@ -881,12 +920,12 @@ void TForm1::N16Click(QObject* /*Sender*/) {
         SetItemEnabled(N21, true);
         SetItemEnabled(N26, true);
     } catch (...) {
-        Edit1->setText(QStringLiteral("Прибор не подключен"));
+        deln::ShowValue(Edit1, QStringLiteral("Прибор не подключен"));
     }
     try {
         ReadAllReference();
     } catch (...) {
-        Edit2->setText(QStringLiteral("Прибор не подключен"));
+        deln::ShowValue(Edit2, QStringLiteral("Прибор не подключен"));
     }
 }
 
@@ -925,7 +964,7 @@ void TForm1::Timer1Timer(QObject* /*Sender*/) {
                 return;
             }
         }
-        Edit1->setText(QStringLiteral("Связь в норме"));
+        deln::ShowValue(Edit1, QStringLiteral("Связь в норме"));
     }
     // The replies of this tick are shown before it ends.
     QCoreApplication::processEvents();
@@ -944,12 +983,23 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
 void TForm1::N26Click(QObject* /*Sender*/) {
     // No poll request may go out between the write requests.
     CheckBox1->setChecked(false);
+    // A request that did not go out in full says so on the status line once the sequence ends,
+    // so a held line is not taken for a written meter. The window is not reset: the engineer's
+    // cells stay for another try.
+    bool allWritten = true;
+    const auto status = qScopeGuard([this, &allWritten] {
+        if (!allWritten) {
+            deln::ShowValue(Edit1, QStringLiteral("Сбой связи"));
+        }
+    });
     deln::ParameterWriteIo io;
     io.cell = [this](int row) { return StringGrid3->cell(1, row).toStdString(); };
     io.localTime = &deln::LocalTimeNow;
-    io.send = [this](const deln::WriteRequest& r) {
-        SendFrame(deln::Command::Write, r.reg, ComPort1, r.payload.data(),
-                  static_cast<int>(r.payload.size()));
+    io.send = [this, &allWritten](const deln::WriteRequest& r) {
+        if (!SendFrame(deln::Command::Write, r.reg, ComPort1, r.payload.data(),
+                       static_cast<int>(r.payload.size()))) {
+            allWritten = false;
+        }
     };
     io.show = [this](const std::string& text) { ShowMessage(Q(text)); };
     deln::RunParameterWrite(io, DecimalSeparator());

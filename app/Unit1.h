@@ -247,6 +247,8 @@ class TForm1 : public QMainWindow {
         QLineEdit* flowMonthly;
     };
 
+    // Opens in the middle of the screen, as the original form did.
+    void CentreOnScreen();
     void BuildControls();
     void BuildReferenceGroup();
     void BuildChart();
@@ -263,6 +265,11 @@ class TForm1 : public QMainWindow {
     // A timer tick through the guard; held back while an error box of an earlier tick is open.
     void RunTick(QTimer* timer, void (TForm1::*handler)(QObject*), bool& messageOpen);
     void ShowProgress(QProgressBar* bar, int step);
+    // The identity caption of each group from its record: after a pass, and again whenever the
+    // serial number or version arrives while the group shows one.
+    static bool IsIdentityRegister(std::uint8_t reg);
+    void ShowDeviceIdentity();
+    void ShowReferenceIdentity();
     // Which lamps go with a port: transmit, receive.
     std::pair<deln::ComLed*, deln::ComLed*> LampsOf(const deln::SerialLink* port) const;
 
@@ -270,6 +277,8 @@ class TForm1 : public QMainWindow {
     MeterView deviceView_{};
     MeterView referenceView_{};
     std::function<void(const QString&)> messageHook_;
+    bool deviceIdentityShown_ = false;
+    bool referenceIdentityShown_ = false;
     bool timer1MessageOpen_ = false;
     bool timer2MessageOpen_ = false;
 };

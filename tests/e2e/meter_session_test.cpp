@@ -362,7 +362,7 @@ class MeterSessionTest : public QObject {
     }
 
     // The meter goes away while "Цикл" polls (a pulled adapter): the poll stops with
-    // "Сбой связи" and at most one message, however many ticks follow.
+    // "Сбой связи" and exactly one message, however many ticks follow.
     void meterVanishesWhilePolling() {
         QString error;
         QVERIFY2(start({}, 1, error), qPrintable(error));
@@ -381,11 +381,13 @@ class MeterSessionTest : public QObject {
         QVERIFY(!f.CheckBox1->isChecked());
         QVERIFY(!f.ComPort1->isOpen());
         QCOMPARE(ParametersShown(f), StartParameters());
+        QTRY_COMPARE_WITH_TIMEOUT(s.messages.size(), 1, kWaitMs);
 
         QSignalSpy ticks(f.Timer1, &QTimer::timeout);
         QVERIFY(
             QTest::qWaitFor([&] { return ticks.count() >= 3 || !f.Timer1->isActive(); }, kWaitMs));
-        QVERIFY2(s.messages.size() <= 1, qPrintable(s.messages.join(QStringLiteral(" | "))));
+        QCOMPARE(s.messages.size(), 1);
+        QVERIFY2(s.messages[0].contains(f.ComPort1->name()), qPrintable(s.messages[0]));
     }
 };
 

@@ -2,6 +2,7 @@
 // progress and identity captions, short writes and errors on open and on send, the view resets,
 // failed and failing ticks, and a device port lost while polling.
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QLineSeries>
@@ -294,12 +295,13 @@ class CommandsTest : public QObject {
         QVERIFY(w.messages.isEmpty());
     }
 
-    // The caption shows what the record held when the pass ended: a pass's own replies are
-    // decoded after it, so the first F1 shows zeros and the second the meter's identity.
+    // The caption is set from the record when the pass ends, and again as the pass's own serial
+    // number and version are decoded: the first F1 ends with the meter's own identity, and a
+    // swapped meter shows its own after one F1.
     void identityCaption_data() {
         QTest::addColumn<QByteArray>("serial");
         QTest::addColumn<QByteArray>("version");
-        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("caption");
         QTest::newRow("serial 1234, version 3.7")
             << Bytes({0xD2, 0x04}) << Bytes({3, 7})
             << "Поверяемый прибор :ДЕЛН4.020-Ex №1234 версия 3.7";
@@ -313,27 +315,94 @@ class CommandsTest : public QObject {
     void identityCaption() {
         QFETCH(QByteArray, serial);
         QFETCH(QByteArray, version);
-        QFETCH(QString, second);
+        QFETCH(QString, caption);
         Window w;
         TForm1& f = *w.form;
         w.port1->open();
+        QByteArray meterSerial = serial;
+        QByteArray meterVersion = version;
         w.port1->onWrite = [&](const QByteArray& frame) {
             if (RegisterOf(frame) == 1) {
-                w.port1->inject(Framed(ReplyContent(1, serial)));
+                w.port1->inject(Framed(ReplyContent(1, meterSerial)));
             }
             if (RegisterOf(frame) == 2) {
-                w.port1->inject(Framed(ReplyContent(2, version)));
+                w.port1->inject(Framed(ReplyContent(2, meterVersion)));
             }
         };
         f.N18->trigger();
+        // When the pass ends its replies are still queued.
         QCOMPARE(f.GroupBox2->title(),
                  QStringLiteral("Поверяемый прибор :ДЕЛН4.020-Ex №0 версия 0.0"));
         QCoreApplication::processEvents();
-        QCOMPARE(f.GroupBox2->title(),
-                 QStringLiteral("Поверяемый прибор :ДЕЛН4.020-Ex №0 версия 0.0"));
+        QCOMPARE(f.GroupBox2->title(), caption);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(f.GroupBox2);
+        QCOMPARE(a->text(QAccessible::Name), caption);
+
+        // Another meter on the same port.
+        meterSerial = Bytes({0x39, 0x30});
+        meterVersion = Bytes({1, 2});
         f.N18->trigger();
-        QCOMPARE(f.GroupBox2->title(), second);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.GroupBox2->title(),
+                 QStringLiteral("Поверяемый прибор :ДЕЛН4.020-Ex №12345 версия 1.2"));
         QVERIFY(w.messages.isEmpty());
+    }
+
+    // Outside a pass's caption, identity replies leave the caption alone.
+    void identityReplyAfterViewReset_data() {
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("never read") << false << "Прибор  не подключен ";
+        QTest::newRow("after Разорвать связь") << true << "Поверяемый прибор  не подключен ";
+    }
+    void identityReplyAfterViewReset() {
+        QFETCH(bool, read);
+        QFETCH(QString, caption);
+        Window w;
+        TForm1& f = *w.form;
+        w.port1->open();
+        if (read) {
+            f.N18->trigger();
+            QCoreApplication::processEvents();
+            f.N21->trigger();
+        }
+        QCOMPARE(f.GroupBox2->title(), caption);
+        w.port1->inject(Framed(ReplyContent(1, Bytes({0xD2, 0x04}))));
+        w.port1->inject(Framed(ReplyContent(2, Bytes({3, 7}))));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.DeviceRecord.serialNumber, 1234);
+        QCOMPARE(f.GroupBox2->title(), caption);
+    }
+
+    // Numbers longer than their field show from the first digit, with the whole text in the
+    // tooltip; a number that fits has no tooltip.
+    void valuesShowFromTheirFirstDigit() {
+        Window w;
+        TForm1& f = *w.form;
+        f.show();
+        w.port1->open();
+        w.port1->inject(
+            Framed(ReplyContent(52, Float(0.1f) + Float(60.3f) + Float(20) + Float(80))));
+        QCoreApplication::processEvents();
+        for (auto [edit, text] :
+             {std::pair{f.Edit7, "0,100000001490116"}, std::pair{f.Edit22, "60,2999992370605"}}) {
+            QCOMPARE(edit->text(), QString::fromUtf8(text));
+            QCOMPARE(edit->cursorPosition(), 0);
+            QCOMPARE(edit->toolTip(), edit->text());
+        }
+        w.port1->inject(Framed(ReplyContent(52, Float(1.5f) + Float(5) + Float(20) + Float(25))));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.Edit7->text(), QStringLiteral("1,5"));
+        QCOMPARE(f.Edit7->cursorPosition(), 0);
+        QCOMPARE(f.Edit7->toolTip(), QString());
+
+        // The long status texts of the connect command.
+        w.port1->openError = "Порт /dev/ttyS0 не найден";
+        f.N16->trigger();
+        QCOMPARE(f.Edit1->text(),
+                 QStringLiteral("Ошибка открытия соединения с колибруемым прибором"));
+        QCOMPARE(f.Edit1->cursorPosition(), 0);
+        QCOMPARE(f.Edit1->toolTip(), f.Edit1->text());
     }
 
     // F2 builds its caption from the reference record only, never from the device's.

@@ -68,10 +68,8 @@ class SerialTest : public QObject {
             << "1" << write << 24 << QByteArray() << Frame("0500 01 01 00 01 18 1B00");
         QTest::newRow("read 25 from device 3")
             << "3" << read << 25 << QByteArray() << Frame("0500 03 01 00 02 19 1F00");
-        QTest::newRow("257 addresses device 1")
-            << "257" << read << 52 << QByteArray() << Frame("0500 01 01 00 02 34 3800");
-        QTest::newRow("-1 addresses device 255")
-            << "-1" << read << 52 << QByteArray() << Frame("0500 FF 01 00 02 34 3601");
+        QTest::newRow("device 255")
+            << "255" << read << 52 << QByteArray() << Frame("0500 FF 01 00 02 34 3601");
         QByteArray longest;
         for (int i = 0; i < 21; ++i) {
             longest.append(static_cast<char>(i));
@@ -151,6 +149,9 @@ class SerialTest : public QObject {
         QTest::newRow("letters") << "abc" << true << "" << 0 << "abc";
         QTest::newRow("empty edit") << "" << true << "" << 0 << "целым";
         QTest::newRow("a fraction") << "1,5" << true << "" << 0 << "1,5";
+        // Another meter's number must not come out of a mistyped one.
+        QTest::newRow("257 is not meter 1") << "257" << true << "" << 0 << "257";
+        QTest::newRow("-1 is not meter 255") << "-1" << true << "" << 0 << "-1";
         QTest::newRow("letters on a closed port") << "x1" << false << "" << 0 << "x1";
         QTest::newRow("payload too long") << "1" << true << "" << 22 << "22";
         QTest::newRow("negative length") << "1" << true << "" << -1 << "-1";
@@ -313,7 +314,7 @@ class SerialTest : public QObject {
         w.port1->inject(Framed(QByteArray::fromHex("09 00 01 01 00 02 30 29 5C 8F 3D 85 01")));
         w.port1->inject(Framed(ReplyContent(52, Float(1.5f) + Float(5.75f) + Float(0) + Float(0))));
         QCoreApplication::processEvents();
-        QCOMPARE(w.form->StringGrid3->cell(1, 2), QStringLiteral("0.08"));
+        QCOMPARE(w.form->StringGrid3->cell(1, 2), QStringLiteral("0.07"));
         QCOMPARE(w.form->Edit7->text(), QStringLiteral("1.5"));
     }
 
@@ -405,6 +406,15 @@ class SerialTest : public QObject {
         QTRY_VERIFY(!f.ComLed1->isLit());  // goes dark again by itself
     }
 
+    // A write that the port refuses before a byte goes out lights nothing.
+    void noLampForAClosedPort() {
+        Window w;
+        TForm1& f = *w.form;
+        QVERIFY_THROWS_EXCEPTION(deln::PortError,
+                                 f.SendFrame(deln::Command::Read, 52, w.port1, nullptr, 0));
+        QVERIFY(!f.ComLed1->isLit());
+    }
+
     // ---- port settings
 
     void applySettings_data() {
@@ -489,6 +499,28 @@ class SerialTest : public QObject {
         QCOMPARE(w.port1->isOpen(), open);
         QCOMPARE(w.messages.size(), messages);
         QCOMPARE(w.port2->name(), QStringLiteral("ttyS0"));
+    }
+
+    // A speed that the open port refuses is reported through the default error display, and
+    // the port keeps the speed it runs with.
+    void refusedSettingReported() {
+        Window w;
+        w.port1->open();
+        w.port1->refusedBaud = 9600;
+        QTimer::singleShot(0, w.form.get(), [] {
+            auto* dialog =
+                qobject_cast<deln::PortSettingsDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog != nullptr);
+            dialog->findChild<QComboBox*>("BaudRate")->setEditText("9600");
+            dialog->findChild<QComboBox*>("Parity")->setCurrentIndex(1);
+            dialog->accept();
+        });
+        w.form->N15->trigger();
+        QCOMPARE(w.messages,
+                 QStringList{"Порт ttyS0 не принял настройки: скорость 9600 (Invalid argument)"});
+        QCOMPARE(w.port1->settings().baudRate, 4800);
+        QCOMPARE(w.port1->settings().parity, QSerialPort::EvenParity);  // the rest is taken
+        QVERIFY(w.port1->isOpen());
     }
 
     // The dialog offers every setting and hands back what was chosen.

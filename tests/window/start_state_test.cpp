@@ -1,6 +1,7 @@
 // The main window and the About window as they come up: texts, grids, menu, places, colours,
 // fonts, hidden controls, timers, the device-number arrows, and FormCreate.
 
+#include <QAccessible>
 #include <QAction>
 #include <QChartView>
 #include <QCheckBox>
@@ -11,6 +12,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -324,15 +327,89 @@ class StartStateTest : public QObject {
         QCOMPARE(w.form->centralWidget()->size(), QSize(424, 276));
     }
 
-    // Every named control is reachable by its name, also for accessibility tools.
+    // A screen reader says what a person reads: never an object name, and for the main fields
+    // the caption or label that names them.
+    void accessibleNames_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("window") << "Form1"
+                                << "   Настройка параметров  ДЕЛН 4020 Ex";
+        QTest::newRow("device clock") << "Edit23"
+                                      << "Время в приборе, часы";
+        QTest::newRow("device year") << "Edit29"
+                                     << "Время в приборе, год";
+        QTest::newRow("last point") << "Edit7"
+                                    << "Последняя точка, скорость";
+        QTest::newRow("overheat") << "Edit22"
+                                  << "Последняя точка, перегрев";
+        QTest::newRow("flow") << "Edit13"
+                              << "Текущие расходы, обьемный";
+        QTest::newRow("device number") << "Edit12"
+                                       << "Номер прибора";
+        QTest::newRow("status") << "Edit1"
+                                << "Состояние связи";
+        QTest::newRow("parameters") << "StringGrid3"
+                                    << "Параметры прибора";
+        QTest::newRow("group caption") << "GroupBox3"
+                                       << "Последняя точка";
+        QTest::newRow("device group") << "GroupBox2"
+                                      << "Прибор  не подключен ";
+        QTest::newRow("check box text") << "CheckBox1"
+                                        << "Цикл";
+        QTest::newRow("transmit lamp") << "ComLed1"
+                                       << "Передача в прибор";
+    }
     void accessibleNames() {
+        QFETCH(QString, control);
+        QFETCH(QString, name);
         Window w;
-        for (const char* name : {"Edit1", "Edit12", "StringGrid3", "GroupBox2", "UpDown1",
-                                 "ComLed1", "Chart1", "Button1", "CheckBox1", "ProgressBar1"}) {
-            auto* widget = w.form->findChild<QWidget*>(name);
-            QVERIFY2(widget != nullptr, name);
-            QCOMPARE(widget->accessibleName(), QString::fromLatin1(name));
+        QWidget* widget = control == QStringLiteral("Form1") ? w.form.get()
+                                                             : w.form->findChild<QWidget*>(control);
+        QVERIFY(widget != nullptr);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(a != nullptr);
+        QCOMPARE(a->text(QAccessible::Name), name);
+    }
+
+    void noObjectNamesForScreenReaders() {
+        Window w;
+        w.form->show();
+        const QRegularExpression objectName(QStringLiteral(
+            "^(Form|Edit|GroupBox|StringGrid|Label|ComLed|ProgressBar|Button|CheckBox|UpDown|"
+            "Chart|Series)\\d+$"));
+        QList<QWidget*> widgets = w.form->findChildren<QWidget*>();
+        widgets << w.form.get();
+        int named = 0;
+        for (QWidget* widget : widgets) {
+            // Hidden ones too: the calibration view shows them.
+            if (!objectName.match(widget->objectName()).hasMatch()) {
+                continue;
+            }
+            ++named;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
+            QVERIFY(a != nullptr);
+            const QString said = a->text(QAccessible::Name);
+            QVERIFY2(!objectName.match(said).hasMatch(), qPrintable(widget->objectName()));
+            const auto* label = qobject_cast<QLabel*>(widget);
+            const bool blankLabel = label != nullptr && label->text().trimmed().isEmpty();
+            QVERIFY2(blankLabel || !said.trimmed().isEmpty(), qPrintable(widget->objectName()));
         }
+        QVERIFY(named > 40);  // the walk reached the window's controls
+    }
+
+    void centredOnScreen() {
+        Window w;
+        w.form->show();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint offset = w.form->geometry().center() - screen.center();
+        // Placed before the window manager adds its frame: off by at most the frame's width.
+        const QRect outer = w.form->frameGeometry();
+        const QRect inner = w.form->geometry();
+        const int slack =
+            1 + std::max({inner.left() - outer.left(), inner.top() - outer.top(),
+                          outer.right() - inner.right(), outer.bottom() - inner.bottom()});
+        QVERIFY2(std::abs(offset.x()) <= slack && std::abs(offset.y()) <= slack,
+                 qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
     }
 
     void visibility_data() {

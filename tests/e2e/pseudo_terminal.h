@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -57,8 +58,20 @@ class PseudoTerminal {
         return true;
     }
 
+    // Holds the program's output as a line held by CTS does (its writes stall), or releases it.
+    bool holdLine(bool held) {
+        if (slaveFd_ < 0) {
+            slaveFd_ = ::open(slave_.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        }
+        return slaveFd_ >= 0 && ::tcflow(slaveFd_, held ? TCOOFF : TCOON) == 0;
+    }
+
     // The meter goes away: the program's side sees its port fail.
     void closeMaster() {
+        if (slaveFd_ >= 0) {
+            ::close(slaveFd_);
+            slaveFd_ = -1;
+        }
         if (master_ >= 0) {
             ::close(master_);
             master_ = -1;
@@ -67,6 +80,7 @@ class PseudoTerminal {
 
   private:
     int master_ = -1;
+    int slaveFd_ = -1;
     QString slave_;
     QByteArray received_;
 };

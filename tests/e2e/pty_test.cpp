@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 #include <memory>
@@ -118,6 +119,36 @@ class PtyTest : public QObject {
         QCOMPARE(port.settings().stopBits, QSerialPort::OneStop);
         QCOMPARE(port.settings().flowControl, QSerialPort::NoFlowControl);
         QVERIFY(port.isOpen());
+    }
+
+    // Ctrl+F1 on a held line: every request times out and nothing reaches the meter. The
+    // status line ends at "Сбой связи", the engineer's cells stay, and once the line is
+    // released the same command goes through.
+    void parameterWriteOnAHeldLine() {
+        PseudoTerminal meter;
+        QVERIFY(meter.isValid());
+        Window w(meter.slavePath());
+        TForm1& f = *w.form;
+        f.OpenAtStart();
+        QVERIFY(f.ComPort1->isOpen());
+        // Only the diameter passes its checks: one parameter request and the two clock ones.
+        f.StringGrid3->setCell(1, 5, QStringLiteral("150"));
+        f.Edit1->setText(QStringLiteral("Связь в норме"));
+        f.SetItemEnabled(f.N26, true);
+        QVERIFY(meter.holdLine(true));
+
+        f.N26->trigger();
+        QCOMPARE(f.Edit1->text(), QStringLiteral("Сбой связи"));
+        QCOMPARE(f.StringGrid3->cell(1, 5), QStringLiteral("150"));
+        QVERIFY(meter.holdLine(false));
+        QTest::qWait(200);
+        QCOMPARE(meter.received(), QByteArray());  // what timed out was dropped, not sent late
+
+        w.messages.clear();
+        f.Edit1->setText(QStringLiteral("Связь в норме"));
+        f.N26->trigger();
+        QCOMPARE(f.Edit1->text(), QStringLiteral("Связь в норме"));
+        QTRY_VERIFY_WITH_TIMEOUT(meter.received().contains(QByteArray::fromHex("09 9600")), 10000);
     }
 
     void openFailures_data() {

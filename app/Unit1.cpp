@@ -65,8 +65,7 @@ QString Q(const std::string& utf8) {
 }
 
 // The object name is for code and tests; a screen reader says the accessible name. Left empty,
-// Qt takes a group box's caption, a button's or label's text, and a window's title, and follows
-// them when they change.
+// Qt takes a button's or label's text and a window's title, and follows them when they change.
 void Name(QWidget* w, const char* name, const QString& accessible = {}) {
     w->setObjectName(QLatin1String(name));
     if (!accessible.isEmpty()) {
@@ -82,7 +81,8 @@ void ValueColour(QWidget* w) {
 
 QGroupBox* Group(QWidget* parent, const char* name, QRect place, const QString& caption) {
     auto* g = new QGroupBox(caption, parent);
-    Name(g, name);
+    // Set explicitly: left empty, a group inside another would be announced by the outer caption.
+    Name(g, name, caption);
     g->setGeometry(place);
     QFont bold = g->font();
     bold.setBold(true);
@@ -96,6 +96,12 @@ QGroupBox* Group(QWidget* parent, const char* name, QRect place, const QString& 
         g->setStyle(frameStyle);
     }
     return g;
+}
+
+// A group's caption and what a screen reader says of it change together.
+void SetCaption(QGroupBox* group, const QString& caption) {
+    group->setTitle(caption);
+    group->setAccessibleName(caption);
 }
 
 QLabel* Label(QWidget* parent, const char* name, QPoint place, const QString& caption) {
@@ -798,11 +804,12 @@ bool TForm1::ReadAllDevice() {
 }
 
 void TForm1::ShowDeviceIdentity() {
-    GroupBox2->setTitle(Q(deln::IdentityCaption(deln::kDeviceIdentityPrefix, DeviceRecord)));
+    SetCaption(GroupBox2, Q(deln::IdentityCaption(deln::kDeviceIdentityPrefix, DeviceRecord)));
 }
 
 void TForm1::ShowReferenceIdentity() {
-    GroupBox1->setTitle(Q(deln::IdentityCaption(deln::kReferenceIdentityPrefix, ReferenceRecord)));
+    SetCaption(GroupBox1,
+               Q(deln::IdentityCaption(deln::kReferenceIdentityPrefix, ReferenceRecord)));
 }
 
 void TForm1::ReadAllReference() {
@@ -838,7 +845,7 @@ void TForm1::ClearDeviceView() {
     deln::ShowValue(Edit7, QStringLiteral("0,0"));
     deln::ShowValue(Edit22, QStringLiteral("0,0"));
     deviceIdentityShown_ = false;
-    GroupBox2->setTitle(QStringLiteral("Поверяемый прибор  не подключен "));
+    SetCaption(GroupBox2, QStringLiteral("Поверяемый прибор  не подключен "));
     deln::ShowValue(Edit1, QStringLiteral("Ожидание"));
     N19->setText(QStringLiteral("Считать точку 1 из 5"));
     for (QAction* item : {N7, N21, N26}) {
@@ -859,7 +866,7 @@ void TForm1::ClearReferenceView() {
     deln::ShowValue(Edit10, QStringLiteral("0,0"));
     deln::ShowValue(Edit11, QStringLiteral("0,0"));
     referenceIdentityShown_ = false;
-    GroupBox1->setTitle(QStringLiteral("Эталонный прибор  не подключен "));
+    SetCaption(GroupBox1, QStringLiteral("Эталонный прибор  не подключен "));
     deln::ShowValue(Edit2, QStringLiteral("Ожидание"));
     N19->setText(QStringLiteral("Считать точку 1 из 5"));
     for (QAction* item : {N7, N22}) {

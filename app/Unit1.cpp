@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -25,6 +26,7 @@
 #include <stdexcept>
 
 #include "app/Unit2.h"
+#include "app/chart_series.h"
 #include "app/com_data_packet.h"
 #include "app/com_led.h"
 #include "app/fonts.h"
@@ -35,6 +37,9 @@
 #include "app/string_grid.h"
 #include "app/up_down.h"
 #include "app/value_edit.h"
+#include "calib/analysis.h"
+#include "calib/captions.h"
+#include "calib/table.h"
 #include "link/errors.h"
 #include "link/numtext.h"
 #include "link/registers.h"
@@ -441,6 +446,7 @@ void TForm1::BuildChart() {
     bottom->setTitleText(QStringLiteral("Перегрев в градусах цельсия"));
     bottom->setTitleFont(titleFont);
     bottom->setTitleBrush(navy);
+    bottom->setLabelFormat(QStringLiteral("%.1f"));
     auto* left = new QValueAxis(chart);
     left->setObjectName(QStringLiteral("LeftAxis"));
     left->setRange(0, 100);
@@ -451,6 +457,8 @@ void TForm1::BuildChart() {
     left->setTitleText(QStringLiteral("Скорость в м/с"));
     left->setTitleFont(titleFont);
     left->setTitleBrush(navy);
+    left->setLabelFormat(QStringLiteral("%.1f"));
+    chart->setLocalizeNumbers(true);  // axis labels with the locale's separator
     chart->addAxis(bottom, Qt::AlignBottom);
     chart->addAxis(left, Qt::AlignLeft);
     for (QLineSeries* s : {Series4, Series3, Series2, Series1}) {
@@ -462,9 +470,63 @@ void TForm1::BuildChart() {
     Name(Chart1, "Chart1", QStringLiteral("График калибровки"));
     Chart1->setGeometry(104, 132, 25, 29);
     Chart1->setCursor(Qt::CrossCursor);
+    Chart1->viewport()->setMouseTracking(true);
+    Chart1->viewport()->installEventFilter(this);
+    for (QLineSeries* s : {Series1, Series2, Series3, Series4}) {
+        charts_.push_back(std::make_unique<deln::ChartSeries>(s));
+    }
     Chart1->setFrameShape(QFrame::StyledPanel);
     Chart1->setFrameShadow(QFrame::Sunken);
     Chart1->hide();
+
+    CalibrationTable = new deln::StringGrid(1 + deln::kPointsPerCalibration,
+                                            static_cast<int>(deln::kCalibrationColumns.size()),
+                                            false, centralWidget());
+    Name(CalibrationTable, "CalibrationTable", QStringLiteral("Точки калибровки"));
+    CalibrationTable->setWordWrap(true);  // the column titles take two lines
+    CalibrationTable->setRowHeight(0, 34);
+    for (std::size_t c = 0; c < deln::kCalibrationColumns.size(); ++c) {
+        CalibrationTable->setCell(static_cast<int>(c), 0, Q(deln::kCalibrationColumns[c]));
+    }
+    CalibrationTable->hide();
+}
+
+void TForm1::ShowCalibrationView() {
+    // The device view stays where it is; the reference meter goes beside it, the chart, the
+    // point table and the composition under them.
+    constexpr int kWide = 2 * kClientWidth + 176;
+    constexpr int kTall = 612;
+    constexpr int kRight = kClientWidth + 4;
+    constexpr int kLower = kClientHeight + 8;
+    centralWidget()->setFixedSize(kWide, kTall);
+    GroupBox1->move(kRight, 0);
+    ComLed5->move(kRight, 248);
+    ComLed6->move(kRight + 24, 248);
+    ProgressBar3->move(kRight + 48, 248);
+    Edit2->setGeometry(kRight + 195, 248, kWide - kRight - 195, 28);
+    QFont status = Edit2->font();
+    status.setPixelSize(kStatusFontPixels);
+    Edit2->setFont(status);
+    Chart1->setGeometry(4, kLower, 500, kTall - kLower - 4);
+    CalibrationTable->setGeometry(512, kLower, kWide - 516, 158);
+    CalibrationTable->setColumnWidth(0, 44);
+    for (int c = 1; c < CalibrationTable->columnCount(); ++c) {
+        CalibrationTable->setColumnWidth(c, (kWide - 516 - 44 - 4) / 6);
+    }
+    Label28->move(512, kLower + 170);
+    Label27->move(512, kLower + 194);
+    GroupBox7->setParent(centralWidget());
+    GroupBox7->setGeometry(kWide - 228, kLower + 166, 224, kTall - kLower - 170);
+    StringGrid1->setGeometry(8, 16, kGridWidth, GroupBox7->height() - 24);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{GroupBox1, ComLed5, ComLed6, ProgressBar3, Edit2, Chart1,
+                                         CalibrationTable, Label27, Label28, GroupBox7}) {
+        w->show();
+    }
+    for (QAction* item : {N5, N12, N16, N20}) {
+        item->setVisible(true);
+    }
+    CentreOnScreen();
 }
 
 QMenu* TForm1::AddMenu(QMenu* menu, QAction* parent, const char* name, const QString& caption,
@@ -655,9 +717,11 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
     DeviceRecord.capturePending = false;
     ReferenceRecord.capturePending = false;
 
-    Series2->clear();
-    Series4->clear();
-    Series3->clear();
+    ClearSeries(2);
+    ClearSeries(4);
+    ClearSeries(3);
+    modelSpeeds_ = {};
+    ShowCalibrationTable();
 
     WriteStartTexts(StringGrid1, deln::kCompositionRowNames, "Процент", deln::kShareNotRead);
     WriteStartTexts(StringGrid3, deln::kParamRowNames, "Значение", deln::kNotRead);
@@ -742,16 +806,57 @@ void TForm1::ComDataPacket2Packet(QObject* /*Sender*/, const deln::Packet& packe
     }
 }
 
-void TForm1::AcceptDevicePoint(float speed, float overheat, float /*third*/, float /*fourth*/) {
-    const std::string sep = DecimalSeparator();
-    deln::ShowValue(Edit7, Q(deln::RealToText(speed, sep)));
-    deln::ShowValue(Edit22, Q(deln::RealToText(overheat, sep)));
+void TForm1::AcceptDevicePoint(float speed, float overheat, float third, float fourth) {
+    ShowPoint(deln::AcceptDevicePoint(CalPoints, DeviceRecord, {speed, overheat, third, fourth},
+                                      DecimalSeparator()),
+              Edit7, Edit22);
 }
 
-void TForm1::AcceptReferencePoint(float speed, float overheat, float /*third*/, float /*fourth*/) {
-    const std::string sep = DecimalSeparator();
-    deln::ShowValue(Edit10, Q(deln::RealToText(speed, sep)));
-    deln::ShowValue(Edit11, Q(deln::RealToText(overheat, sep)));
+void TForm1::AcceptReferencePoint(float speed, float overheat, float third, float fourth) {
+    ShowPoint(deln::AcceptReferencePoint(CalPoints, ReferenceRecord, DeviceRecord,
+                                         {speed, overheat, third, fourth}, DecimalSeparator()),
+              Edit10, Edit11);
+}
+
+void TForm1::ShowPoint(const deln::PointOutcome& outcome, QLineEdit* speed, QLineEdit* overheat) {
+    deln::ShowValue(speed, Q(outcome.speedText));
+    deln::ShowValue(overheat, Q(outcome.overheatText));
+    if (outcome.added) {
+        AddChartPoint(*outcome.added);
+        ShowCalibrationTable();
+    }
+    if (outcome.progress) {
+        ShowCalibrationProgress(*outcome.progress);
+    }
+}
+
+deln::ChartSeries& TForm1::ChartOf(int series) {
+    return *charts_.at(static_cast<std::size_t>(series - 1));
+}
+
+void TForm1::ClearSeries(int series) {
+    ChartOf(series).clear();
+}
+
+void TForm1::AddChartPoint(const deln::ChartPoint& point) {
+    ChartOf(point.series).add(point.x, point.y, deln::FromColourRef(point.colour));
+}
+
+void TForm1::ShowCalibrationProgress(const deln::Progress& progress) {
+    N19->setText(Q(progress.caption));
+    SetItemEnabled(N7, progress.analysisEnabled);
+}
+
+void TForm1::ShowCalibrationTable() {
+    const auto rows =
+        deln::CalibrationTable(CalPoints, DeviceRecord.pointCount, ReferenceRecord.pointCount,
+                               modelSpeeds_, DecimalSeparator());
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        for (std::size_t column = 0; column < rows[k].size(); ++column) {
+            CalibrationTable->setCell(static_cast<int>(column), static_cast<int>(k) + 1,
+                                      Q(rows[k][column]));
+        }
+    }
 }
 
 void TForm1::N8Click(QObject* /*Sender*/) {
@@ -828,11 +933,12 @@ void TForm1::ReadAllReference() {
 }
 
 void TForm1::ClearPoints() {
-    DeviceRecord.pointCount = 0;
-    ReferenceRecord.pointCount = 0;
-    Series2->clear();
-    Series1->clear();
-    Series3->clear();
+    ShowCalibrationProgress(deln::ResetCalibration(DeviceRecord, ReferenceRecord));
+    ClearSeries(2);
+    ClearSeries(1);
+    ClearSeries(3);
+    modelSpeeds_ = {};
+    ShowCalibrationTable();
 }
 
 void TForm1::ClearDeviceView() {
@@ -847,8 +953,7 @@ void TForm1::ClearDeviceView() {
     deviceIdentityShown_ = false;
     SetCaption(GroupBox2, QStringLiteral("Поверяемый прибор  не подключен "));
     deln::ShowValue(Edit1, QStringLiteral("Ожидание"));
-    N19->setText(QStringLiteral("Считать точку 1 из 5"));
-    for (QAction* item : {N7, N21, N26}) {
+    for (QAction* item : {N21, N26}) {
         SetItemEnabled(item, false);
     }
     ProgressBar1->setValue(0);
@@ -868,10 +973,7 @@ void TForm1::ClearReferenceView() {
     referenceIdentityShown_ = false;
     SetCaption(GroupBox1, QStringLiteral("Эталонный прибор  не подключен "));
     deln::ShowValue(Edit2, QStringLiteral("Ожидание"));
-    N19->setText(QStringLiteral("Считать точку 1 из 5"));
-    for (QAction* item : {N7, N22}) {
-        SetItemEnabled(item, false);
-    }
+    SetItemEnabled(N22, false);
     ProgressBar3->setValue(0);
 }
 
@@ -1012,7 +1114,70 @@ void TForm1::N26Click(QObject* /*Sender*/) {
     deln::RunParameterWrite(io, DecimalSeparator());
 }
 
-// Wired to the menu through the guard; their work comes with the calibration commands.
-void TForm1::N19Click(QObject* /*Sender*/) {}
-void TForm1::N23Click(QObject* /*Sender*/) {}
-void TForm1::N24Click(QObject* /*Sender*/) {}
+void TForm1::N19Click(QObject* /*Sender*/) {
+    if (const auto refusal = deln::CaptureRefusal(DeviceRecord)) {
+        N19->setText(Q(*refusal));
+        return;
+    }
+    for (QLineEdit* e : {Edit10, Edit11, Edit7, Edit22}) {
+        deln::ShowValue(e, QString::fromUtf8(deln::kCaptureWaiting));
+    }
+    // Short writes are not looked at: a meter that does not answer keeps its capture open.
+    SendFrame(deln::Command::Read, deln::reg::kLastPoint, ComPort1, nullptr, 0);
+    SendFrame(deln::Command::Read, deln::reg::kLastPoint, ComPort2, nullptr, 0);
+    deln::MarkCapturePending(DeviceRecord, ReferenceRecord);
+}
+
+void TForm1::N23Click(QObject* /*Sender*/) {
+    deln::AnalysisIo io;
+    io.compositionCell = [this](int row) { return StringGrid1->cell(1, row).toStdString(); };
+    io.parameterCell = [this](int row) { return StringGrid3->cell(1, row).toStdString(); };
+    io.clearSeries = [this](int series) { ClearSeries(series); };
+    io.addPoint = [this](const deln::ChartPoint& point) { AddChartPoint(point); };
+    const deln::AnalysisResult result = deln::RunComparativeAnalysis(
+        io, CalPoints, Model, DeviceRecord, ReferenceRecord, DecimalSeparator());
+    if (result.modelDrawn) {
+        modelSpeeds_ = result.modelSpeeds;
+        ShowCalibrationTable();
+    }
+    if (!result.mathErrors.empty()) {
+        ShowMessage(Q(result.mathErrors.Message()));
+    }
+}
+
+void TForm1::N24Click(QObject* /*Sender*/) {
+    ShowCalibrationProgress(deln::ResetCalibration(DeviceRecord, ReferenceRecord));
+    ClearSeries(4);
+    ClearSeries(2);
+    ClearSeries(3);
+    ClearDeviceView();
+    ClearReferenceView();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove && watched == Chart1->viewport()) {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        const QPoint at = move->position().toPoint();
+        RunGuarded(
+            [this, move, at] { Chart1MouseMove(Chart1, move->modifiers(), at.x(), at.y()); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::Chart1MouseMove(QObject* /*Sender*/, Qt::KeyboardModifiers /*Shift*/, int X, int Y) {
+    QChart* chart = Chart1->chart();
+    // A flat chart: no three-dimensional offsets to take off.
+    const QPointF at = chart->mapFromScene(Chart1->mapToScene(QPoint(X, Y)));
+    if (!chart->plotArea().contains(at)) {
+        return;
+    }
+    const QPointF value = chart->mapToValue(at, Series1);
+    const auto* vertical = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical, Series1).value(0));
+    const auto* horizontal =
+        qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal, Series1).value(0));
+    Label28->setText(QStringLiteral("Значение скорости :") + deln::AxisText(vertical, value.y()));
+    Label28->adjustSize();
+    Label27->setText(QStringLiteral("Значение перегрева :") +
+                     deln::AxisText(horizontal, value.x()));
+    Label27->adjustSize();
+}

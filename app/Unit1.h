@@ -10,9 +10,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "calib/model.h"
+#include "calib/points.h"
 #include "link/decode.h"
 #include "link/device_data.h"
 #include "link/frame.h"
@@ -37,6 +41,7 @@ QT_END_NAMESPACE
 class TForm2;
 
 namespace deln {
+class ChartSeries;
 class ComDataPacket;
 class ComLed;
 class MenuShortcuts;
@@ -53,6 +58,11 @@ class TForm1 : public QMainWindow {
     // tests in-memory ones. Neither is opened here.
     TForm1(deln::SerialLink* comPort1, deln::SerialLink* comPort2, QWidget* parent = nullptr);
     ~TForm1() override;
+
+    // Our addition (--calibration): shows what a calibration needs, laid out beside and under the
+    // device view: the calibration menu, the reference meter with its status line, lamps and
+    // progress, the chart with its read-out, the point table and the composition grid.
+    void ShowCalibrationView();
 
     // Start-up: opens ComPort1; a port that will not open shows its message once, stays closed,
     // and start-up goes on.
@@ -118,6 +128,8 @@ class TForm1 : public QMainWindow {
     void N23Click(QObject* Sender);  // comparative analysis
     void N24Click(QObject* Sender);  // calibrate the device
     void N26Click(QObject* Sender);  // write the parameters
+    // The axis values under the mouse; X, Y in the chart's client pixels.
+    void Chart1MouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
     void Button1Click(QObject* Sender);
     void Timer1Timer(QObject* Sender);
     void Timer2Timer(QObject* Sender);
@@ -134,6 +146,9 @@ class TForm1 : public QMainWindow {
     // The records of values read from the device and from the reference device.
     deln::DeviceData DeviceRecord;
     deln::DeviceData ReferenceRecord;
+    // The calibration points of both meters, and what the last analysis fed the model.
+    deln::CalPoints CalPoints{};
+    deln::ModelInputs Model;
 
     // --- Controls (object names as here)
     deln::ComLed* ComLed1;
@@ -203,6 +218,7 @@ class TForm1 : public QMainWindow {
     QLineSeries* Series2;
     QLineSeries* Series3;
     QLineSeries* Series4;
+    deln::StringGrid* CalibrationTable;  // the captured points, shown with --calibration
 
     // --- Main menu MainMenu1
     QMenuBar* MainMenu1;
@@ -230,6 +246,9 @@ class TForm1 : public QMainWindow {
     QAction* N16;  // hidden
     QAction* N20;  // hidden
     QAction* N8;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // The controls that show one meter's replies.
@@ -265,6 +284,13 @@ class TForm1 : public QMainWindow {
     // A timer tick through the guard; held back while an error box of an earlier tick is open.
     void RunTick(QTimer* timer, void (TForm1::*handler)(QObject*), bool& messageOpen);
     void ShowProgress(QProgressBar* bar, int step);
+    // Calibration: what a register-52 reply or a command asks the window to show.
+    deln::ChartSeries& ChartOf(int series);
+    void ClearSeries(int series);
+    void AddChartPoint(const deln::ChartPoint& point);
+    void ShowCalibrationProgress(const deln::Progress& progress);
+    void ShowPoint(const deln::PointOutcome& outcome, QLineEdit* speed, QLineEdit* overheat);
+    void ShowCalibrationTable();
     // The identity caption of each group from its record: after a pass, and again whenever the
     // serial number or version arrives while the group shows one.
     static bool IsIdentityRegister(std::uint8_t reg);
@@ -277,6 +303,9 @@ class TForm1 : public QMainWindow {
     MeterView deviceView_{};
     MeterView referenceView_{};
     std::function<void(const QString&)> messageHook_;
+    std::vector<std::unique_ptr<deln::ChartSeries>> charts_;  // Series1..Series4
+    // The model speed of each point from the last analysis that drew the model.
+    std::array<std::optional<double>, deln::kPointsPerCalibration> modelSpeeds_{};
     bool deviceIdentityShown_ = false;
     bool referenceIdentityShown_ = false;
     bool timer1MessageOpen_ = false;

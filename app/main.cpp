@@ -27,6 +27,10 @@ struct Options {
                                QStringLiteral("Serial port of the reference device (default %1).")
                                    .arg(deln::FirstSerialPortName()),
                                QStringLiteral("NAME")};
+    QCommandLineOption calibration{
+        QStringLiteral("calibration"),
+        QStringLiteral("Show the calibration view: the reference device, the calibration menu, "
+                       "the chart and the table of points.")};
 };
 
 void Describe(QCommandLineParser& parser, const Options& options) {
@@ -38,6 +42,7 @@ void Describe(QCommandLineParser& parser, const Options& options) {
     parser.addVersionOption();
     parser.addOption(options.port);
     parser.addOption(options.refPort);
+    parser.addOption(options.calibration);
 }
 
 // --help and --version answer without a display.
@@ -82,6 +87,9 @@ int main(int argc, char* argv[]) {
         form1 = std::make_unique<TForm1>(
             new deln::QtSerialLink(deln::DevicePortSettings(devicePort)),
             new deln::QtSerialLink(deln::ReferencePortSettings(referencePort)));
+        if (parser.isSet(options.calibration)) {
+            form1->ShowCalibrationView();
+        }
         form1->OpenAtStart();
         form2 = std::make_unique<TForm2>(form1.get());
         form1->SetAboutWindow(form2.get());

@@ -54,4 +54,33 @@ CalibrationRow CalibrationTableRow(const CalPoints& points, int k, std::optional
     };
 }
 
+std::array<CalibrationRow, kPointsPerCalibration> CalibrationTable(
+    const CalPoints& points, std::int32_t devicePointCount, std::int32_t referencePointCount,
+    const std::array<std::optional<double>, kPointsPerCalibration>& modelSpeeds,
+    std::string_view separator) {
+    std::array<CalibrationRow, kPointsPerCalibration> rows{};
+    for (int k = 0; k < kPointsPerCalibration; ++k) {
+        const auto model = modelSpeeds[static_cast<std::size_t>(k)];
+        CalibrationRow row = CalibrationTableRow(points, k, model, separator);
+        const bool reference = referencePointCount > k;
+        const bool device = devicePointCount > k;
+        if (!reference) {
+            row[1].clear();
+            row[2].clear();
+        }
+        if (!device) {
+            row[3].clear();
+            row[4].clear();
+        }
+        if (!reference || !device) {
+            row[5].clear();
+        }
+        if (!model) {
+            row[6].clear();
+        }
+        rows[static_cast<std::size_t>(k)] = row;
+    }
+    return rows;
+}
+
 }  // namespace deln

@@ -583,7 +583,7 @@ class CommandsTest : public QObject {
             "Edit10=x", "GroupBox1=x", "Edit2=x"};
         QTest::newRow("ClearDeviceView")
             << "ClearDeviceView" << deviceEmptied << QStringList{"N20", "N22"} << 0 << 50 << true
-            << true << QList<int>{0, 0, 0, 1} << true;
+            << true << QList<int>{0, 0, 0, 1} << false;
 
         const QStringList referenceEmptied = {
             "StringGrid2:0:3=Пропан", "StringGrid2:1:3=0%", "StringGrid4:0:3=Tпоправка",
@@ -595,7 +595,7 @@ class CommandsTest : public QObject {
             "GroupBox2=x", "Edit1=x"};
         QTest::newRow("ClearReferenceView")
             << "ClearReferenceView" << referenceEmptied << QStringList{"N20", "N21", "N26"} << 50
-            << 0 << true << false << QList<int>{0, 0, 0, 1} << true;
+            << 0 << true << false << QList<int>{0, 0, 0, 1} << false;
 
         const QStringList reset = {
             "Edit7=0,0", "Edit22=0", "Edit13=0,0", "Edit14=0,0", "Edit15=0,0", "Edit23=00",

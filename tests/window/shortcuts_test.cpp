@@ -136,7 +136,14 @@ class ShortcutsTest : public QObject {
         TForm1& f = *w.form;
         // A read device: the commands a key runs show no message box of their own.
         w.port1->open();
+        w.port2->open();
         f.StringGrid3->setCell(1, deln::param_row::kDayStart, QStringLiteral("0"));
+        for (int row = 1; row <= 3; ++row) {  // the sensor constants the analysis reads
+            f.StringGrid3->setCell(1, row, QStringLiteral("0"));
+        }
+        for (int row = 1; row <= 20; ++row) {
+            f.StringGrid1->setCell(1, row, QStringLiteral("5"));
+        }
         for (const QString& name : enable) {
             f.SetItemEnabled(f.findChild<QAction*>(name), true);
         }

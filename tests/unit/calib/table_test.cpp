@@ -72,5 +72,27 @@ TEST(CalibrationTable, OnlyFivePointsHaveRows) {
     EXPECT_THROW(CalibrationTableRow(points, -1, std::nullopt, ","), std::out_of_range);
 }
 
+// The table fills as captures close: each meter's columns on its own, the deviation once
+// both are in, the model column only where the last analysis reached.
+TEST(CalibrationTable, FillsAsCapturesClose) {
+    CalPoints points{};
+    for (int k = 0; k < kPointsPerCalibration; ++k) {
+        points[static_cast<std::size_t>(cal_slot::RefSpeed(k))] = 2.0F * static_cast<float>(k + 1);
+        points[static_cast<std::size_t>(cal_slot::RefOverheat(k))] = 5;
+        points[static_cast<std::size_t>(cal_slot::DevSpeed(k))] = 2.5F * static_cast<float>(k + 1);
+        points[static_cast<std::size_t>(cal_slot::SensorTemp(k))] = 25;
+    }
+    const std::array<std::optional<double>, kPointsPerCalibration> model = {
+        1.5, std::numeric_limits<double>::quiet_NaN(), std::nullopt, std::nullopt, std::nullopt};
+    const auto rows = CalibrationTable(points, 3, 2, model, ",");
+    EXPECT_EQ(rows[0], (CalibrationRow{"1", "2", "5", "2,5", "25", "25,00", "1,5"}));
+    EXPECT_EQ(rows[1], (CalibrationRow{"2", "4", "5", "5", "25", "25,00", "—"}));
+    EXPECT_EQ(rows[2], (CalibrationRow{"3", "", "", "7,5", "25", "", ""}));
+    EXPECT_EQ(rows[3], (CalibrationRow{"4", "", "", "", "", "", ""}));
+    // A reference count that ran ahead fills only the reference side.
+    EXPECT_EQ(CalibrationTable(points, 0, 9, model, ",")[4],
+              (CalibrationRow{"5", "10", "5", "", "", "", ""}));
+}
+
 }  // namespace
 }  // namespace deln

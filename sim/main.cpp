@@ -67,6 +67,7 @@ struct Endpoint {
     deln::sim::Meter meter;
     deln::sim::FaultInjector faults;
     std::FILE* trace = nullptr;
+    std::FILE* refusals = nullptr;
 
     std::deque<Bytes> out;    // chunks still to go, front partly written
     std::size_t written = 0;  // bytes of out.front() already written
@@ -80,8 +81,10 @@ struct Endpoint {
         : label(std::move(name)), meter(bank, start), faults(faultOptions) {}
 
     ~Endpoint() {
-        if (trace != nullptr) {
-            std::fclose(trace);
+        for (std::FILE* file : {trace, refusals}) {
+            if (file != nullptr) {
+                std::fclose(file);
+            }
         }
         if (slave >= 0) {
             close(slave);
@@ -120,23 +123,53 @@ bool OpenPty(Endpoint& ep) {
     return true;
 }
 
+const char* Reason(deln::sim::RequestStatus status) {
+    using deln::sim::RequestStatus;
+    switch (status) {
+        case RequestStatus::Served:
+            return "served";
+        case RequestStatus::BadLength:
+            return "bad-length";
+        case RequestStatus::BadChecksum:
+            return "bad-checksum";
+        case RequestStatus::BadHeader:
+            return "bad-header";
+        case RequestStatus::OtherDevice:
+            return "other-device";
+        case RequestStatus::Unsupported:
+            return "unsupported";
+        case RequestStatus::BadPayload:
+            return "bad-payload";
+    }
+    return "unknown";
+}
+
+void WriteLine(std::FILE* file, const char* prefix, const Bytes& frame) {
+    std::string line = prefix;
+    char hex[4];
+    for (std::uint8_t b : frame) {
+        std::snprintf(hex, sizeof hex, " %02X", b);
+        line += hex;
+    }
+    line += '\n';
+    std::fputs(line.c_str(), file);
+    std::fflush(file);
+}
+
 void TraceRequests(Endpoint& ep, std::uint64_t before) {
-    if (ep.trace == nullptr) {
+    if (ep.trace == nullptr && ep.refusals == nullptr) {
         return;
     }
     const auto& log = ep.meter.Log();
     const auto fresh = static_cast<std::size_t>(
         std::min<std::uint64_t>(ep.meter.RequestCount() - before, log.size()));
     for (auto it = log.end() - static_cast<std::ptrdiff_t>(fresh); it != log.end(); ++it) {
-        std::string line = "RX";
-        char hex[4];
-        for (std::uint8_t b : it->frame) {
-            std::snprintf(hex, sizeof hex, " %02X", b);
-            line += hex;
+        if (ep.trace != nullptr) {
+            WriteLine(ep.trace, "RX", it->frame);
         }
-        line += '\n';
-        std::fputs(line.c_str(), ep.trace);
-        std::fflush(ep.trace);
+        if (ep.refusals != nullptr && it->status != deln::sim::RequestStatus::Served) {
+            WriteLine(ep.refusals, Reason(it->status), it->frame);
+        }
     }
 }
 
@@ -220,6 +253,19 @@ void WriteReplies(Endpoint& ep, std::uint32_t baud, Clock::time_point now) {
     }
 }
 
+// Opens a log for appending; no path, no log.
+bool OpenLog(const std::string& path, std::FILE*& file) {
+    if (path.empty()) {
+        return true;
+    }
+    file = std::fopen(path.c_str(), "a");
+    if (file == nullptr) {
+        std::perror(("deln-sim: " + path).c_str());
+        return false;
+    }
+    return true;
+}
+
 int Run(const deln::sim::SimOptions& options) {
     if (pipe(signalPipe) != 0) {
         std::perror("deln-sim: pipe");
@@ -260,12 +306,10 @@ int Run(const deln::sim::SimOptions& options) {
         if (!OpenPty(ep)) {
             return 1;
         }
-        if (!traces[i]->empty()) {
-            ep.trace = std::fopen(traces[i]->c_str(), "a");
-            if (ep.trace == nullptr) {
-                std::perror(("deln-sim: " + *traces[i]).c_str());
-                return 1;
-            }
+        const std::string none;
+        if (!OpenLog(*traces[i], ep.trace) ||
+            !OpenLog(i == 0 ? options.refusals : none, ep.refusals)) {
+            return 1;
         }
     }
     for (const auto& ep : endpoints) {

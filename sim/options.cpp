@@ -35,6 +35,9 @@ std::string Usage() {
            "  --seed N              seed of the fault choices (default 1)\n"
            "  --trace FILE          append 'RX <hex bytes>' for every request the device gets\n"
            "  --reference-trace FILE  the same for the reference meter\n"
+           "  --refusals FILE       append '<reason> <hex bytes>' for every request the device\n"
+           "                        refuses (bad length, checksum or header, another device\n"
+           "                        number, unsupported, bad payload)\n"
            "  --help                this text\n"
            "Runs until SIGTERM or SIGINT.\n";
 }
@@ -109,12 +112,15 @@ ParsedOptions ParseOptions(std::span<const std::string_view> args) {
                 return fail("--seed needs a whole number");
             }
             options.faults.seed = *n;
-        } else if (name == "--trace" || name == "--reference-trace") {
+        } else if (name == "--trace" || name == "--reference-trace" || name == "--refusals") {
             const auto text = value();
             if (!text || text->empty()) {
                 return fail(std::string(name) + " needs a file name");
             }
-            (name == "--trace" ? options.trace : options.referenceTrace) = std::string(*text);
+            std::string& file = name == "--trace"      ? options.trace
+                                : name == "--refusals" ? options.refusals
+                                                       : options.referenceTrace;
+            file = std::string(*text);
         } else {
             return fail("unknown option: " + std::string(args[i]));
         }

@@ -19,6 +19,7 @@ struct SimOptions {
     bool reference = false;  // a second pseudo-terminal with a reference meter
     std::string trace;       // file for the device's received requests
     std::string referenceTrace;
+    std::string refusals;  // file for the device's requests it refused, with the reason
     bool help = false;
 };
 

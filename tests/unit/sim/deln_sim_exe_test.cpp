@@ -308,6 +308,57 @@ TEST(DelnSimExe, PacedSplitNoisyRepliesStillArriveWhole) {
     EXPECT_EQ(sim.Stop(SIGTERM, After(kBound)), 0);
 }
 
+// Every request the device refuses is logged with its reason, and only those.
+TEST(DelnSimExe, RefusedRequestsAreLoggedWithTheirReason) {
+    const std::string refusals =
+        ::testing::TempDir() + "deln_sim_refusals_" + std::to_string(getpid());
+    std::remove(refusals.c_str());
+    SimProcess sim({"--refusals", refusals});
+    ASSERT_TRUE(sim.Started());
+    const std::string path = PathFrom(sim.ReadLine(After(kBound)), "device");
+    ASSERT_FALSE(path.empty());
+
+    Bytes badChecksum = test::ReadRequest(9);
+    badChecksum[badChecksum.size() - 12] ^= 0x01;  // the checksum's low byte
+    Bytes badHeader = test::ReadRequest(9);
+    badHeader[15] = 0x02;  // was 01: the checksum grows by one with it
+    badHeader[badHeader.size() - 12] += 1;
+    const struct {
+        Bytes frame;
+        const char* reason;  // nullptr: served
+    } cases[] = {
+        {test::ReadRequest(1), nullptr},
+        {badChecksum, "bad-checksum"},
+        {badHeader, "bad-header"},
+        {test::ReadRequest(9, 2), "other-device"},
+        {test::ReadRequest(24), "unsupported"},
+        {test::WriteRequest(9, {1}), "bad-payload"},
+        {test::WriteRequest(9, {0x96, 0x00}), nullptr},
+    };
+    Line line(path);
+    ASSERT_TRUE(line.Open());
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(line.Send(c.frame));
+        if (c.reason != nullptr) {
+            expected.push_back(c.reason + TraceLine(c.frame).substr(2));
+        }
+    }
+    // The last request is served: its reply tells that every one before it was handled.
+    const auto packets = line.Receive(2, After(kBound));
+    ASSERT_EQ(packets.size(), 2u);
+    EXPECT_EQ(packets[1].at(6), 9);
+
+    std::ifstream in(refusals);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) {
+        lines.push_back(l);
+    }
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(sim.Stop(SIGTERM, After(kBound)), 0);
+    std::remove(refusals.c_str());
+}
+
 TEST(DelnSimExe, HelpAndBadOptions) {
     {
         SimProcess sim({"--help"});

@@ -27,9 +27,10 @@ TEST(SimOptions, DefaultsServeOneHonestMeter) {
 }
 
 TEST(SimOptions, EveryOptionIsTaken) {
-    const auto parsed = Parse({"--device-number", "7", "--reference", "--bad-checksum", "0.25",
-                               "--noise", "--split=3", "--silent", "--baud", "4800", "--seed", "99",
-                               "--trace", "/tmp/rx.txt", "--reference-trace=/tmp/ref.txt"});
+    const auto parsed =
+        Parse({"--device-number", "7", "--reference", "--bad-checksum", "0.25", "--noise",
+               "--split=3", "--silent", "--baud", "4800", "--seed", "99", "--trace", "/tmp/rx.txt",
+               "--reference-trace=/tmp/ref.txt", "--refusals", "/tmp/refused.txt"});
     ASSERT_TRUE(parsed.options) << parsed.error;
     const SimOptions& o = *parsed.options;
     EXPECT_EQ(o.deviceNumber, 7);
@@ -42,6 +43,7 @@ TEST(SimOptions, EveryOptionIsTaken) {
     EXPECT_EQ(o.faults.seed, 99u);
     EXPECT_EQ(o.trace, "/tmp/rx.txt");
     EXPECT_EQ(o.referenceTrace, "/tmp/ref.txt");
+    EXPECT_EQ(o.refusals, "/tmp/refused.txt");
 }
 
 TEST(SimOptions, HelpIsAsked) {
@@ -73,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(SimOptions, BadOptions,
                                            std::vector<std::string_view>{"--seed", "--noise"},
                                            std::vector<std::string_view>{"--trace"},
                                            std::vector<std::string_view>{"--trace="},
+                                           std::vector<std::string_view>{"--refusals"},
                                            std::vector<std::string_view>{"--noise=yes"},
                                            std::vector<std::string_view>{"--verbose"},
                                            std::vector<std::string_view>{"device"}));

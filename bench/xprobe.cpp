@@ -10,6 +10,7 @@
 //   shown MS        wait up to MS for the first pixels of a window of the program
 //   wait MS         keep recording for MS
 //   quiet MS MAX    record until nothing changed for MS (or MAX passed)
+//   focus           give the window the keyboard focus, as a window manager would
 //   key SPEC        press and release a key: F1, F2, ctrl+e, ctrl+g, space, Tab ...
 //   click X Y       left click at X, Y of the program's window
 //   rss             print the process's resident memory
@@ -17,7 +18,8 @@
 //   mark NAME       print a mark with the time
 //
 // Output, one line each, times in ms since the program was started:
-//   launch 0 / shown T / damage T X Y W H / key T SPEC / click T X Y / rss KB / cpu T TICKS HZ /
+//   launch 0 / shown T / damage T X Y W H / focus T / key T SPEC / click T X Y / rss KB /
+//   cpu T TICKS HZ /
 //   mark T NAME / exit T STATUS
 // Exit status 0, or 1 when a step could not be done (the reason on standard error).
 
@@ -132,9 +134,10 @@ class Probe {
     }
 
     void Quiet(double quietMs, double maxMs) {
-        const auto end = Clock::now() + Ms(maxMs);
+        const auto begin = Clock::now();
+        const auto end = begin + Ms(maxMs);
         for (;;) {
-            const auto until = std::min(end, lastDamage_ + Ms(quietMs));
+            const auto until = std::min(end, std::max(begin, lastDamage_) + Ms(quietMs));
             if (Clock::now() >= until) {
                 return;
             }
@@ -158,6 +161,14 @@ class Probe {
             xcb_test_fake_input(conn_, XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         }
         xcb_flush(conn_);
+    }
+
+    // What a window manager does when the window is chosen: Qt takes it as activation.
+    void Focus() {
+        RequireWindow();
+        xcb_set_input_focus(conn_, XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
+        xcb_flush(conn_);
+        Print("focus %.3f", Now());
     }
 
     void Click(int x, int y) {
@@ -442,6 +453,8 @@ int main(int argc, char* argv[]) {
             } else if (s == "click") {
                 const double x = Number(steps, ++i);
                 probe.Click(static_cast<int>(x), static_cast<int>(Number(steps, ++i)));
+            } else if (s == "focus") {
+                probe.Focus();
             } else if (s == "rss") {
                 probe.Rss();
             } else if (s == "cpu") {

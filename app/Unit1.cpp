@@ -483,7 +483,7 @@ void TForm1::BuildChart() {
                                             static_cast<int>(deln::kCalibrationColumns.size()),
                                             false, centralWidget());
     Name(CalibrationTable, "CalibrationTable", QStringLiteral("Точки калибровки"));
-    CalibrationTable->setWordWrap(true);  // the column titles take two lines
+    CalibrationTable->setHeadingsWrap(true);  // the column titles take two lines
     CalibrationTable->setRowHeight(0, 34);
     for (std::size_t c = 0; c < deln::kCalibrationColumns.size(); ++c) {
         CalibrationTable->setCell(static_cast<int>(c), 0, Q(deln::kCalibrationColumns[c]));
@@ -508,6 +508,9 @@ void TForm1::ShowCalibrationView() {
     status.setPixelSize(kStatusFontPixels);
     Edit2->setFont(status);
     Chart1->setGeometry(4, kLower, 500, kTall - kLower - 4);
+    for (QLineSeries* s : {Series1, Series2, Series3, Series4}) {
+        s->setMarkerSize(7);  // points an engineer can see at this size
+    }
     CalibrationTable->setGeometry(512, kLower, kWide - 516, 158);
     CalibrationTable->setColumnWidth(0, 44);
     for (int c = 1; c < CalibrationTable->columnCount(); ++c) {

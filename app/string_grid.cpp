@@ -12,10 +12,22 @@ namespace {
 constexpr int kColumnWidth = 70;
 constexpr int kRowHeight = 20;
 
-// Hands the editor's text to the cell at every keystroke.
+// Hands the editor's text to the cell at every keystroke, and wraps the heading row's texts
+// where the grid asks for it (values never wrap: a number broken at its comma reads wrong).
 class LiveDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool wrapHeadings = false;
+
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (wrapHeadings && index.row() == 0) {
+            option->features |= QStyleOptionViewItem::WrapText;
+        } else {
+            option->features &= ~QStyleOptionViewItem::WrapText;
+        }
+    }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
@@ -61,7 +73,8 @@ StringGrid::StringGrid(int rows, int columns, bool editable, QWidget* parent)
                         ? (QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                            QAbstractItemView::EditKeyPressed)
                         : QAbstractItemView::NoEditTriggers);
-    setItemDelegate(new LiveDelegate(this));
+    delegate_ = new LiveDelegate(this);
+    setItemDelegate(delegate_);
 
     const QBrush heading = palette().brush(QPalette::Button);
     for (int r = 0; r < rows; ++r) {
@@ -82,6 +95,11 @@ StringGrid::StringGrid(int rows, int columns, bool editable, QWidget* parent)
     connect(this, &QTableWidget::itemChanged, this, &StringGrid::updateTip);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column) { updateColumnTips(column); });
+}
+
+void StringGrid::setHeadingsWrap(bool wrap) {
+    static_cast<LiveDelegate*>(delegate_)->wrapHeadings = wrap;
+    viewport()->update();
 }
 
 void StringGrid::setNameValueWidths(int name, int value) {

@@ -10,6 +10,7 @@
 // Esc puts it into the cell. Without such a text Esc restores what the cell held before editing.
 
 #include <QPersistentModelIndex>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <optional>
 
@@ -24,6 +25,8 @@ class StringGrid : public QTableWidget {
     QString cell(int column, int row) const;
     void setCell(int column, int row, const QString& text);
     bool isEditable() const { return editable_; }
+    // Texts of the heading row wrap onto further lines (give row 0 the height).
+    void setHeadingsWrap(bool wrap);
     // Widths of the two columns in use; the others keep the default width.
     void setNameValueWidths(int name, int value);
     // Whether a cell's editor is open.
@@ -40,6 +43,7 @@ class StringGrid : public QTableWidget {
     void updateColumnTips(int column);
 
     bool editable_;
+    QStyledItemDelegate* delegate_;
     // The cell whose editor is open, what it held when editing began, and what the program wrote
     // into it since.
     QPersistentModelIndex editing_;

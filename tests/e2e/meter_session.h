@@ -73,49 +73,32 @@ class SimProcess {
             return false;
         }
         tracePath_ = dir_.filePath(QStringLiteral("trace"));
+        referenceTracePath_ = dir_.filePath(QStringLiteral("reference-trace"));
+        const bool reference = options.contains(QStringLiteral("--reference"));
         // The simulator's own complaints (and sanitizer reports) show in the test's output.
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral(DELN_SIM_PATH),
-                       options + QStringList{QStringLiteral("--trace"), tracePath_});
+        QStringList traces{QStringLiteral("--trace"), tracePath_};
+        if (reference) {
+            traces << QStringLiteral("--reference-trace") << referenceTracePath_;
+        }
+        process_.start(QStringLiteral(DELN_SIM_PATH), options + traces);
         if (!process_.waitForStarted(kWaitMs)) {
             error = QStringLiteral("deln-sim did not start: ") + process_.errorString();
             return false;
         }
-        const QByteArray prefix = "device: ";
-        while (!process_.canReadLine()) {
-            if (!process_.waitForReadyRead(kWaitMs)) {
-                error = QStringLiteral("deln-sim printed no device path");
-                return false;
-            }
-        }
-        const QByteArray line = process_.readLine().trimmed();
-        if (!line.startsWith(prefix)) {
-            error = QStringLiteral("unexpected first line of deln-sim: ") + QString::fromUtf8(line);
+        if (!readPath("device: ", devicePath_, error)) {
             return false;
         }
-        devicePath_ = QString::fromUtf8(line.mid(prefix.size()));
-        return true;
+        return !reference || readPath("reference: ", referencePath_, error);
     }
 
     QString devicePath() const { return devicePath_; }
+    QString referencePath() const { return referencePath_; }
 
     // Every request frame the meter has received so far, in order. Only whole lines count: the
     // simulator may be writing the next one.
-    QList<QByteArray> requests() const {
-        QFile file(tracePath_);
-        QList<QByteArray> frames;
-        if (!file.open(QIODevice::ReadOnly)) {
-            return frames;
-        }
-        const QByteArray text = file.readAll();
-        const QList<QByteArray> lines = text.left(text.lastIndexOf('\n') + 1).split('\n');
-        for (const QByteArray& line : lines) {
-            if (line.startsWith("RX ")) {
-                frames << QByteArray::fromHex(line.mid(3));
-            }
-        }
-        return frames;
-    }
+    QList<QByteArray> requests() const { return framesIn(tracePath_); }
+    QList<QByteArray> referenceRequests() const { return framesIn(referenceTracePath_); }
 
     // Ends the simulator as a pulled cable would: without a word.
     void kill() {
@@ -134,9 +117,44 @@ class SimProcess {
     }
 
   private:
+    // One "device: PATH" or "reference: PATH" line of the simulator.
+    bool readPath(const QByteArray& prefix, QString& path, QString& error) {
+        while (!process_.canReadLine()) {
+            if (!process_.waitForReadyRead(kWaitMs)) {
+                error = QStringLiteral("deln-sim printed no ") + QString::fromUtf8(prefix);
+                return false;
+            }
+        }
+        const QByteArray line = process_.readLine().trimmed();
+        if (!line.startsWith(prefix)) {
+            error = QStringLiteral("unexpected line of deln-sim: ") + QString::fromUtf8(line);
+            return false;
+        }
+        path = QString::fromUtf8(line.mid(prefix.size()));
+        return true;
+    }
+
+    static QList<QByteArray> framesIn(const QString& tracePath) {
+        QFile file(tracePath);
+        QList<QByteArray> frames;
+        if (!file.open(QIODevice::ReadOnly)) {
+            return frames;
+        }
+        const QByteArray text = file.readAll();
+        const QList<QByteArray> lines = text.left(text.lastIndexOf('\n') + 1).split('\n');
+        for (const QByteArray& line : lines) {
+            if (line.startsWith("RX ")) {
+                frames << QByteArray::fromHex(line.mid(3));
+            }
+        }
+        return frames;
+    }
+
     QTemporaryDir dir_;
     QString tracePath_;
+    QString referenceTracePath_;
     QString devicePath_;
+    QString referencePath_;
     QProcess process_;
 };
 
@@ -156,7 +174,12 @@ class Session {
         // The ports as main() makes them.
         form = std::make_unique<TForm1>(
             new deln::QtSerialLink(deln::DevicePortSettings(sim.devicePath())),
-            new deln::QtSerialLink(deln::ReferencePortSettings(deln::FirstSerialPortName())));
+            new deln::QtSerialLink(deln::ReferencePortSettings(sim.referencePath().isEmpty()
+                                                                   ? deln::FirstSerialPortName()
+                                                                   : sim.referencePath())));
+        if (calibrationView) {
+            form->ShowCalibrationView();
+        }
         form->SetMessageHook([this](const QString& text) { messages << text; });
         QObject::connect(form->ComPort1, &deln::SerialLink::received, form.get(),
                          [this](const QByteArray& bytes) { received_ += bytes; });
@@ -212,6 +235,7 @@ class Session {
 
     const deln::sim::RegisterBank& bank() const { return bank_; }
 
+    bool calibrationView = false;  // as with --calibration; set before start()
     SimProcess sim;
     std::unique_ptr<TForm1> form;
     QStringList messages;

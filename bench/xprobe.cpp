@@ -16,11 +16,12 @@
 //   rss             print the process's resident memory
 //   cpu             print the process's CPU time (user + system)
 //   mark NAME       print a mark with the time
+//   snapshot FILE   save the window's pixels as a PPM image
 //
 // Output, one line each, times in ms since the program was started:
 //   launch 0 / shown T / damage T X Y W H / focus T / key T SPEC / click T X Y / rss KB /
 //   cpu T TICKS HZ /
-//   mark T NAME / exit T STATUS
+//   mark T NAME / snapshot T FILE / exit T STATUS
 // Exit status 0, or 1 when a step could not be done (the reason on standard error).
 
 #include <fcntl.h>
@@ -49,6 +50,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr double kKeyHoldMs = 40;
 
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -157,6 +160,10 @@ class Probe {
         for (xcb_keycode_t c : codes) {
             xcb_test_fake_input(conn_, XCB_KEY_PRESS, c, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         }
+        xcb_flush(conn_);
+        // Released a moment later, as a finger does: a release right behind the press is taken
+        // for an autorepeat and holds the press back until more input comes.
+        Wait(kKeyHoldMs);
         for (auto it = codes.rbegin(); it != codes.rend(); ++it) {
             xcb_test_fake_input(conn_, XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         }
@@ -187,6 +194,8 @@ class Probe {
         Print("click %.3f %d %d", Now(), x, y);
         xcb_test_fake_input(conn_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, rx, ry, 0);
         xcb_test_fake_input(conn_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(conn_);
+        Wait(kKeyHoldMs);
         xcb_test_fake_input(conn_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(conn_);
     }
@@ -226,6 +235,42 @@ class Probe {
     }
 
     void Mark(const std::string& name) { Print("mark %.3f %s", Now(), name.c_str()); }
+
+    // The window's pixels as a binary PPM.
+    void Snapshot(const std::string& file) {
+        RequireWindow();
+        auto* geometry = xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, window_), nullptr);
+        if (geometry == nullptr) {
+            throw Failure("the window is gone");
+        }
+        const int w = geometry->width;
+        const int h = geometry->height;
+        free(geometry);
+        auto* image = xcb_get_image_reply(
+            conn_,
+            xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, 0, 0,
+                          static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), ~0U),
+            nullptr);
+        if (image == nullptr || image->depth != 24 ||
+            xcb_get_image_data_length(image) < w * h * 4) {
+            free(image);
+            throw Failure("cannot read the window's pixels (a 24-bit display is needed)");
+        }
+        const std::uint8_t* px = xcb_get_image_data(image);
+        std::ofstream out(file, std::ios::binary);
+        out << "P6\n" << w << ' ' << h << "\n255\n";
+        for (int i = 0; i < w * h; ++i) {
+            // 32 bits a pixel, blue first.
+            const char rgb[3] = {static_cast<char>(px[4 * i + 2]), static_cast<char>(px[4 * i + 1]),
+                                 static_cast<char>(px[4 * i])};
+            out.write(rgb, 3);
+        }
+        free(image);
+        if (!out) {
+            throw Failure("cannot write " + file);
+        }
+        Print("snapshot %.3f %s", Now(), file.c_str());
+    }
 
   private:
     static Clock::duration Ms(double ms) {
@@ -459,6 +504,8 @@ int main(int argc, char* argv[]) {
                 probe.Rss();
             } else if (s == "cpu") {
                 probe.Cpu();
+            } else if (s == "snapshot" && i + 1 < steps.size()) {
+                probe.Snapshot(steps[++i]);
             } else if (s == "mark" && i + 1 < steps.size()) {
                 probe.Mark(steps[++i]);
             } else {

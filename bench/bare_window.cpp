@@ -5,10 +5,14 @@
 // With --hidden-chart it also builds, and hides, a chart like the program's calibration chart
 // (four line series, two value axes): the difference between the two is what that chart costs
 // a start-up that never shows it.
+//
+// An empty window draws no text, so it never starts the font machinery that any real window
+// needs. --text puts one line of Cyrillic text in it, which separates that cost from the rest.
 
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QLabel>
 #include <QLineSeries>
 #include <QMainWindow>
 #include <QValueAxis>
@@ -44,7 +48,11 @@ int main(int argc, char* argv[]) {
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("bare-window"));
     window.resize(424, 294);
-    if (QApplication::arguments().contains(QStringLiteral("--hidden-chart"))) {
+    const QStringList args = QApplication::arguments();
+    if (args.contains(QStringLiteral("--text"))) {
+        window.setCentralWidget(new QLabel(QStringLiteral("Связь в норме: 0,0"), &window));
+    }
+    if (args.contains(QStringLiteral("--hidden-chart"))) {
         AddHiddenChart(window);
     }
     window.show();

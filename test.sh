@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the project with the sanitizers and runs every test.
+# Builds the project with the sanitizers and runs every test; then runs each fuzz target for a
+# few seconds and checks that the README's run command brings the window up.
 # On a fresh machine it first installs the Debian packages it needs (scripts/install-deps).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -9,3 +10,32 @@ cd "$(dirname "$0")"
 cmake --preset debug
 cmake --build --preset debug
 ctest --preset debug "$@"
+
+# Every libFuzzer target for a short, bounded time (a long run: fuzz/README.md).
+./fuzz/run.sh --time 10
+
+# ./run.sh without a display, as on a fresh machine: it must save a screenshot of the window.
+# The screenshot is trimmed to what was drawn: the main window gives a picture of its size (its
+# form is 424 x 294), an empty screen a speck, an error box alone a low strip.
+check_run() {  # check_run NAME [run.sh arguments...]
+  local shot="$PWD/build/run-check/$1.png"
+  shift
+  mkdir -p "$(dirname "$shot")"
+  rm -f "$shot"
+  env -u DISPLAY -u WAYLAND_DISPLAY DELN_SCREENSHOT="$shot" DELN_EXIT_AFTER_SCREENSHOT=1 \
+    ./run.sh "$@"
+  local size
+  size="$(identify -format '%w %h' "$shot" 2>/dev/null || true)"
+  read -r width height <<<"${size:-0 0}"
+  if [ "$width" -lt 300 ] || [ "$height" -lt 250 ]; then
+    echo "./run.sh $*: no screenshot of the window (${size:-no image} in $shot)" >&2
+    return 1
+  fi
+  echo "./run.sh $*: screenshot of the window, ${width}x${height}: $shot"
+}
+check_run plain
+# The calibration view gets the same check as soon as the program takes its switch.
+help="$(build/release/app/deln-setup --help 2>/dev/null || true)"
+if grep -q -- '--calibration' <<<"$help"; then
+  check_run calibration --calibration
+fi

@@ -2,12 +2,13 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "link/bytes.h"
 #include "link/frame.h"
 #include "link/numtext.h"
+#include "link/overloaded.h"
+#include "link/register_table.h"
 
 namespace deln {
 
@@ -43,6 +44,18 @@ double CeilOfShortestDecimal(float value, int digits) {
     return std::ceil(product);
 }
 
+double Rounded(Rounding rounding, float value) {
+    switch (rounding) {
+        case Rounding::UpThousandths:
+            return RoundUpThousandths(value);
+        case Rounding::UpHundredths:
+            return RoundUpHundredths(value);
+        case Rounding::None:
+            break;
+    }
+    return value;
+}
+
 struct Decoder {
     PortRole port;
     DeviceData& record;
@@ -52,104 +65,69 @@ struct Decoder {
     void Real(Target target, int row, double value) {
         result.show.push_back({target, row, RealToText(value, separator)});
     }
-    void Param(int row, double value) { Real(Target::ParameterCell, row, value); }
     void Whole(Target target, int row, std::int64_t value) {
         result.show.push_back({target, row, WholeToText(value)});
     }
 
-    void Composition(int index) {
-        Real(Target::CompositionCell, CompositionRow(index),
-             record.composition[static_cast<std::size_t>(index)]);
-    }
-
-    void Apply(std::uint8_t reg, const std::uint8_t* v) {
-        using namespace param_row;
-        switch (reg) {
-            case reg::kSerialNumber:
-                record.serialNumber = LoadU16(v);
-                return;
-            case reg::kVersion:
-                record.versionMajor = v[0];
-                record.versionMinor = v[1];
-                return;
-            case reg::kDiameter:
-                record.pipeDiameter = LoadU16(v);
-                Whole(Target::ParameterCell, kDiameter, record.pipeDiameter);
-                return;
-            case reg::kFlows:
-                if (port == PortRole::Reference) {
-                    return;  // the reference meter's flows are not shown or kept
-                }
-                std::memcpy(record.flows.data(), v, record.flows.size());
-                Real(Target::FlowRate, 0, record.FlowRate());
-                Real(Target::FlowDaily, 0, record.FlowDaily());
-                Real(Target::FlowMonthly, 0,
-                     static_cast<double>(record.FlowThird()) + record.FlowDaily());
-                return;
-            case reg::kCoefficients:
-                for (std::size_t i = 0; i < 3; ++i) {
-                    record.coefficients[i] = LoadFloat(v + 4 * i);
-                    Param(kA + static_cast<int>(i), record.coefficients[i]);
-                }
-                return;
-            case reg::kDensity:
-                record.density = LoadFloat(v);
-                Param(kDensity, record.density);
-                return;
-            case reg::kDayStart:
-                record.dayStart = LoadI32(v);
-                Whole(Target::ParameterCell, kDayStart, record.dayStart);
-                return;
-            case reg::kClock: {
-                std::memcpy(record.clock.data(), v, record.clock.size());
-                const auto& c = record.clock;
-                Whole(Target::ClockSeconds, 0, c[0]);
-                Whole(Target::ClockMinutes, 0, c[1]);
-                Whole(Target::ClockHours, 0, c[2]);
-                Whole(Target::ClockDay, 0, c[3]);
-                Whole(Target::ClockMonth, 0, c[4]);
-                Whole(Target::ClockYear, 0, c[5] % 100);
-                return;
-            }
-            case reg::kRemainder:
-                record.composition[kRemainderIndex] = CompositionRemainder(record);
-                Composition(kRemainderIndex);
-                return;
-            case reg::kTempCorrection:
-                record.tempCorrection = LoadFloat(v);
-                Param(kTempCorrection, RoundUpThousandths(record.tempCorrection));
-                return;
-            case reg::kTempDrop:
-                record.tempDrop = LoadFloat(v);
-                Param(kTempDrop, RoundUpHundredths(record.tempDrop));
-                return;
-            case reg::kThermalResistance:
-                record.thermalResistance = LoadFloat(v);
-                Param(kThermalResistance, record.thermalResistance);
-                return;
-            case reg::kSpeedCoefficient:
-                record.speedCoefficient = LoadFloat(v);
-                Param(kSpeedCoefficient, record.speedCoefficient);
-                return;
-            case reg::kPressure:
-                record.pressure = LoadFloat(v);
-                Param(kPressure, record.pressure);
-                return;
-            case reg::kLastPoint:
+    void Apply(const RegisterInfo& r, const std::uint8_t* v) {
+        if (r.deviceOnly && port == PortRole::Reference) {
+            return;  // the reference meter's flows are not shown or kept
+        }
+        switch (r.kind) {
+            case ValueKind::Point:
                 result.lastPoint = {LoadFloat(v), LoadFloat(v + 4), LoadFloat(v + 8),
                                     LoadFloat(v + 12)};
                 return;
-            case reg::kLowerSpeedLimit:
-                record.lowerSpeedLimit = LoadFloat(v);
-                Param(kLowerSpeedLimit, record.lowerSpeedLimit);
-                return;
+            case ValueKind::Remainder:
+                record.composition[kRemainderIndex] = CompositionRemainder(record);
+                break;
             default:
-                if (const auto index = CompositionIndex(reg)) {
-                    record.composition[static_cast<std::size_t>(*index)] = LoadFloat(v);
-                    Composition(*index);
-                }
-                return;  // registers not in the table are ignored
+                StoreValue(r, v, record);
+                break;
         }
+        Show(r);
+    }
+
+    // Every value is shown from the record, after it has been stored there.
+    void Show(const RegisterInfo& r) {
+        if (r.kind == ValueKind::Clock) {
+            const auto& c = record.clock;
+            Whole(Target::ClockSeconds, 0, c[0]);
+            Whole(Target::ClockMinutes, 0, c[1]);
+            Whole(Target::ClockHours, 0, c[2]);
+            Whole(Target::ClockDay, 0, c[3]);
+            Whole(Target::ClockMonth, 0, c[4]);
+            Whole(Target::ClockYear, 0, c[5] % 100);
+            return;
+        }
+        if (r.kind == ValueKind::Flows) {
+            Real(Target::FlowRate, 0, record.FlowRate());
+            Real(Target::FlowDaily, 0, record.FlowDaily());
+            Real(Target::FlowMonthly, 0,
+                 static_cast<double>(record.FlowThird()) + record.FlowDaily());
+            return;
+        }
+        if (r.grid == Grid::None) {
+            return;
+        }
+        const Target cell =
+            r.grid == Grid::Composition ? Target::CompositionCell : Target::ParameterCell;
+        std::visit(
+            Overloaded{
+                [&](std::uint16_t DeviceData::*m) { Whole(cell, r.row, record.*m); },
+                [&](std::int32_t DeviceData::*m) { Whole(cell, r.row, record.*m); },
+                [&](float DeviceData::*m) { Real(cell, r.row, Rounded(r.rounding, record.*m)); },
+                [&](std::array<float, 3> DeviceData::*m) {
+                    for (std::size_t i = 0; i < (record.*m).size(); ++i) {
+                        Real(cell, r.row + static_cast<int>(i), (record.*m)[i]);
+                    }
+                },
+                [&](ShareField f) {
+                    Real(cell, r.row, record.composition[static_cast<std::size_t>(f.index)]);
+                },
+                [](const auto&) {},
+            },
+            r.field);
     }
 };
 
@@ -174,13 +152,16 @@ DecodeResult DecodeReply(std::span<const std::uint8_t> packet, PortRole port, De
         return result;  // no register byte inside the summed bytes
     }
     const std::uint8_t reg = packet[kRegOffset];
-    const auto width = static_cast<std::size_t>(ValueWidth(reg));
+    const RegisterInfo* info = FindRegister(reg);
+    const auto width = static_cast<std::size_t>(info != nullptr ? info->DecodedWidth() : 0);
     if (length + 2 < kValueOffset + width) {
         return result;  // value shorter than the register's width
     }
     result.accepted = true;
     result.reg = reg;
-    Decoder{port, record, separator, result}.Apply(reg, packet.data() + kValueOffset);
+    if (info != nullptr) {  // registers not in the table are ignored
+        Decoder{port, record, separator, result}.Apply(*info, packet.data() + kValueOffset);
+    }
     return result;
 }
 

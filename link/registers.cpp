@@ -1,5 +1,7 @@
 #include "link/registers.h"
 
+#include "link/register_table.h"
+
 namespace deln {
 
 const std::array<const char*, kCompositionRows> kCompositionRowNames = {
@@ -12,55 +14,28 @@ const std::array<const char*, kParamRows> kParamRowNames = {
     "A",        "B",         "N",        "Начало сут", "Уров сброса", "Плотность", "Min скорость"};
 
 int ValueWidth(std::uint8_t reg) {
-    switch (reg) {
-        case reg::kSerialNumber:
-        case reg::kVersion:
-        case reg::kDiameter:
-            return 2;
-        case reg::kClock:
-            return 7;
-        case reg::kCoefficients:
-            return 12;
-        case reg::kLastPoint:
-            return 16;
-        case reg::kFlows:
-            return 21;
-        case reg::kDensity:
-        case reg::kDayStart:
-        case reg::kTempCorrection:
-        case reg::kTempDrop:
-        case reg::kThermalResistance:
-        case reg::kSpeedCoefficient:
-        case reg::kPressure:
-        case reg::kLowerSpeedLimit:
-            return 4;
-        default:
-            // Composition shares are floats; the remainder's own value is never used.
-            return CompositionIndex(reg) && reg != reg::kRemainder ? 4 : 0;
-    }
+    const RegisterInfo* r = FindRegister(reg);
+    return r != nullptr ? r->DecodedWidth() : 0;
 }
 
 std::optional<int> CompositionIndex(std::uint8_t reg) {
-    if (reg >= 32 && reg <= 40) {
-        return reg - 32;  // 40 is the remainder at index 8
+    const RegisterInfo* r = FindRegister(reg);
+    if (r == nullptr) {
+        return std::nullopt;
     }
-    if (reg >= 54 && reg <= 57) {
-        return reg - 54 + 9;
-    }
-    if (reg >= 64 && reg <= 70) {
-        return reg - 64 + 13;
+    if (const auto* share = std::get_if<ShareField>(&r->field)) {
+        return share->index;
     }
     return std::nullopt;
 }
 
 int CompositionRow(int index) {
-    if (index < kRemainderIndex) {
-        return index + 1;
+    for (const RegisterInfo& r : kRegisterTable) {
+        if (const auto* share = std::get_if<ShareField>(&r.field); share && share->index == index) {
+            return r.row;
+        }
     }
-    if (index == kRemainderIndex) {
-        return 20;
-    }
-    return index;  // indices 9..19 are rows 9..19
+    return 0;
 }
 
 }  // namespace deln

@@ -1,7 +1,7 @@
 #pragma once
 
-// The meter's registers: which ones the program asks for, how wide each value is, and where
-// each value lands in the device record and on screen.
+// The meter's registers by number, the lists the program asks for, and the rows of the grids.
+// What each register holds and where it lands is in register_table.h.
 
 #include <array>
 #include <cstdint>
@@ -70,6 +70,8 @@ extern const std::array<const char*, kParamRows> kParamRowNames;
 inline constexpr const char* kNotRead = "Неизвестно";  // a parameter not read
 inline constexpr const char* kShareNotRead = "0%";     // a composition share not read
 
+// Look-ups in the register table (register_table.h).
+
 // Width in bytes of the value a reply for this register carries, or 0 when the register's
 // value is not decoded (19, 22, 24, 26, 40 and every register not in the table).
 int ValueWidth(std::uint8_t reg);
@@ -77,7 +79,7 @@ int ValueWidth(std::uint8_t reg);
 // Index in the record's composition array for a composition register (32..40, 54..57, 64..70).
 std::optional<int> CompositionIndex(std::uint8_t reg);
 
-// Composition grid row (1..20) of a composition array index (0..19).
+// Composition grid row (1..20) of a composition array index (0..19); 0 for another index.
 int CompositionRow(int index);
 
 }  // namespace deln

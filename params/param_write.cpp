@@ -1,12 +1,14 @@
 #include "params/param_write.h"
 
+#include <array>
+#include <limits>
 #include <stdexcept>
 #include <string>
-#include <utility>
 
 #include "link/bytes.h"
 #include "link/errors.h"
 #include "link/numtext.h"
+#include "link/register_table.h"
 
 namespace deln {
 
@@ -24,211 +26,223 @@ constexpr const char* kDensityMessage = "Неверно задано значе�
 constexpr const char* kClockMessage = "Неверно задано время прибора";
 
 using CellReader = std::function<std::string(int row)>;
+using TimeReader = std::function<std::tm()>;
+
+// What a step reads: the grid's cells and, for the clock, the local time.
+struct StepInput {
+    const CellReader& cell;
+    std::string_view separator;
+    const TimeReader& localTime;
+};
+
+struct WriteStep;
+// Sets the outcome's requests, or its message, or leaves both empty: the step is skipped.
+using Decider = void (*)(const WriteStep& step, StepOutcome& o, const StepInput& in);
+
+// One group of the sequence. Its register's grid row, width and encoding come from the
+// register table.
+struct WriteStep {
+    std::uint8_t reg;
+    Decider decide;
+    // Shown for a value the step refuses (a coefficient has one of its own).
+    const char* message;
+    // The message also covers sending: whatever fails in the step shows it, and the sequence
+    // goes on. Otherwise a send error leaves the sequence.
+    bool coversSending;
+    float upper;  // a positive float's largest value
+};
+
+constexpr float kUnbounded = std::numeric_limits<float>::infinity();
 
 bool IsNotRead(std::string_view text) {
     return text == std::string_view(kNotRead);
 }
 
-StepOutcome Sent(int step, std::uint8_t reg, std::vector<std::uint8_t> payload) {
-    StepOutcome o;
-    o.step = step;
-    o.requests.push_back(WriteRequest{reg, std::move(payload)});
-    return o;
+const RegisterInfo& Register(std::uint8_t reg) {
+    return *FindRegister(reg);
 }
 
-StepOutcome Refused(int step, const char* message) {
-    StepOutcome o;
-    o.step = step;
-    o.message = message;
-    return o;
+// A write of the register with a value of its field's type, encoded as the table says.
+template <class T>
+WriteRequest Request(const RegisterInfo& r, const T& value) {
+    DeviceData image;
+    image.*std::get<T DeviceData::*>(r.field) = value;
+    return WriteRequest{r.reg, EncodeValue(r, image)};
 }
 
-StepOutcome Skipped(int step) {
-    StepOutcome o;
-    o.step = step;
-    return o;
-}
-
-StepOutcome DiameterStep(const CellReader& cell) {
-    const std::string text = cell(param_row::kDiameter);
+void DiameterStep(const WriteStep& step, StepOutcome& o, const StepInput& in) {
+    const RegisterInfo& r = Register(step.reg);
+    const std::string text = in.cell(r.row);
     if (IsNotRead(text)) {
-        return Skipped(1);
+        return;
     }
     std::int32_t value = 0;
     try {
         value = TextToWhole(text);
     } catch (const ConversionError&) {
-        return Refused(1, kDiameterMessage);
+        o.message = step.message;
+        return;
     }
     // Cutting to 16 bits would write another diameter ("-100" as 65436 mm).
     if (value < 0 || value > 0xFFFF) {
-        return Refused(1, kDiameterMessage);
+        o.message = step.message;
+        return;
     }
     if (value == 0) {
-        return Skipped(1);
+        return;
     }
-    std::vector<std::uint8_t> payload;
-    AppendU16(payload, static_cast<std::uint16_t>(value));
-    return Sent(1, reg::kDiameter, std::move(payload));
+    o.requests.push_back(Request(r, static_cast<std::uint16_t>(value)));
 }
 
-StepOutcome CoefficientsStep(const CellReader& cell, std::string_view separator) {
-    struct Coefficient {
-        int row;
-        const char* message;
-    };
-    static constexpr std::array<Coefficient, 3> kCoefficients = {{
-        {param_row::kA, kCoefficientAMessage},
-        {param_row::kB, kCoefficientBMessage},
-        {param_row::kN, kCoefficientNMessage},
-    }};
-
-    std::vector<std::uint8_t> payload;
-    payload.reserve(12);
+void CoefficientsStep(const WriteStep& step, StepOutcome& o, const StepInput& in) {
+    static constexpr std::array<const char*, 3> kMessages = {
+        kCoefficientAMessage, kCoefficientBMessage, kCoefficientNMessage};
+    const RegisterInfo& r = Register(step.reg);
+    std::array<float, 3> values{};
     // The first row that fails ends the step; the rows after it are never read.
-    for (const Coefficient& c : kCoefficients) {
-        const std::string text = cell(c.row);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string text = in.cell(r.row + static_cast<int>(i));
         if (IsNotRead(text)) {
-            return Skipped(2);
+            return;
         }
-        float value = 0.0F;
         try {
-            value = TextToDecimal(text, separator);
+            values[i] = TextToDecimal(text, in.separator);
         } catch (const ConversionError&) {
-            return Refused(2, c.message);
+            o.message = kMessages[i];
+            return;
         }
-        if (!(value > 0.0F)) {
-            return Skipped(2);
+        if (!(values[i] > 0.0F)) {
+            return;
         }
-        AppendFloat(payload, value);
     }
-    return Sent(2, reg::kCoefficients, std::move(payload));
+    o.requests.push_back(Request(r, values));
 }
 
-// Steps 3 and 4: a float within (0, upper]; the bounds apply to the single-precision value.
-StepOutcome BoundedFloatStep(int step, const CellReader& cell, int row, float upper,
-                             std::uint8_t reg, const char* message, std::string_view separator) {
-    const std::string text = cell(row);
+// A float within (0, upper]; the bounds apply to the single-precision value that is sent.
+void PositiveFloatStep(const WriteStep& step, StepOutcome& o, const StepInput& in) {
+    const RegisterInfo& r = Register(step.reg);
+    const std::string text = in.cell(r.row);
     if (IsNotRead(text)) {
-        return Skipped(step);
+        return;
     }
     float value = 0.0F;
     try {
-        value = TextToDecimal(text, separator);
+        value = TextToDecimal(text, in.separator);
     } catch (const ConversionError&) {
-        return Refused(step, message);
+        o.message = step.message;
+        return;
     }
-    if (!(value > 0.0F && value <= upper)) {
-        return Refused(step, message);
+    if (!(value > 0.0F && value <= step.upper)) {
+        o.message = step.message;
+        return;
     }
-    std::vector<std::uint8_t> payload;
-    AppendFloat(payload, value);
-    return Sent(step, reg, std::move(payload));
+    o.requests.push_back(Request(r, value));
 }
 
 // The placeholder is not a whole number, so an unread value shows the message too. No range
 // check: the meter's own limits are not known here.
-StepOutcome DayStartStep(const CellReader& cell) {
+void DayStartStep(const WriteStep& step, StepOutcome& o, const StepInput& in) {
+    const RegisterInfo& r = Register(step.reg);
     std::int32_t value = 0;
     try {
-        value = TextToWhole(cell(param_row::kDayStart));
+        value = TextToWhole(in.cell(r.row));
     } catch (const ConversionError&) {
-        return Refused(5, kDayStartMessage);
+        o.message = step.message;
+        return;
     }
-    std::vector<std::uint8_t> payload;
-    AppendI32(payload, value);
-    return Sent(5, reg::kDayStart, std::move(payload));
+    o.requests.push_back(Request(r, value));
 }
 
-// A gas density is positive; the check is made on the single-precision value that is sent.
-StepOutcome DensityStep(const CellReader& cell, std::string_view separator) {
-    const std::string text = cell(param_row::kDensity);
-    if (IsNotRead(text)) {
-        return Skipped(6);
-    }
-    float value = 0.0F;
-    try {
-        value = TextToDecimal(text, separator);
-    } catch (const ConversionError&) {
-        return Refused(6, kDensityMessage);
-    }
-    if (!(value > 0.0F)) {
-        return Refused(6, kDensityMessage);
-    }
-    std::vector<std::uint8_t> payload;
-    AppendFloat(payload, value);
-    return Sent(6, reg::kDensity, std::move(payload));
+// The clock, then the request that closes the write.
+void ClockStep(const WriteStep& step, StepOutcome& o, const StepInput& in) {
+    o.requests.push_back(Request(Register(step.reg), ClockFromTm(in.localTime())));
+    const RegisterInfo& close = Register(reg::kCloseWrite);
+    o.requests.push_back(WriteRequest{close.reg, EncodeValue(close, DeviceData{})});
 }
 
-std::optional<std::string> SendFailureMessage(int step) {
-    switch (step) {
-        case 3:
-            return kLowerSpeedLimitMessage;
-        case 4:
-            return kSpeedCoefficientMessage;
-        case 5:
-            return kDayStartMessage;
-        case 6:
-            return kDensityMessage;
-        case 7:
-            return kClockMessage;
-        default:
-            return std::nullopt;
+// The seven steps in their order on the wire.
+constexpr std::array<WriteStep, kWriteSteps> kSteps = {{
+    {reg::kDiameter, DiameterStep, kDiameterMessage, false, 0.0F},
+    {reg::kCoefficients, CoefficientsStep, nullptr, false, 0.0F},
+    {reg::kLowerSpeedLimit, PositiveFloatStep, kLowerSpeedLimitMessage, true, 10.0F},
+    {reg::kSpeedCoefficient, PositiveFloatStep, kSpeedCoefficientMessage, true, 5.0F},
+    {reg::kDayStart, DayStartStep, kDayStartMessage, true, 0.0F},
+    // A gas density is positive, with no upper bound.
+    {reg::kDensity, PositiveFloatStep, kDensityMessage, true, kUnbounded},
+    {reg::kClock, ClockStep, kClockMessage, true, 0.0F},
+}};
+
+constexpr bool IsWritable(std::uint8_t reg) {
+    for (const RegisterInfo& r : kRegisterTable) {
+        if (r.reg == reg) {
+            return r.Writable();
+        }
     }
+    return false;
+}
+
+constexpr bool EveryStepWritesAWritableRegister() {
+    for (const WriteStep& s : kSteps) {
+        if (!IsWritable(s.reg)) {
+            return false;
+        }
+    }
+    return IsWritable(reg::kCloseWrite);
+}
+static_assert(EveryStepWritesAWritableRegister());
+
+const WriteStep& Step(int number) {
+    return kSteps[static_cast<std::size_t>(number - 1)];
+}
+
+// A step's outcome before anything is read: its number and how far its message reaches.
+StepOutcome Outline(int number) {
+    StepOutcome o;
+    o.step = number;
+    if (const WriteStep& s = Step(number); s.coversSending) {
+        o.sendFailureMessage = s.message;
+    }
+    return o;
+}
+
+// Reads what the step needs and decides its requests or message.
+void Decide(StepOutcome& o, const StepInput& in) {
+    const WriteStep& s = Step(o.step);
+    s.decide(s, o, in);
+}
+
+StepOutcome Plan(int number, const StepInput& in) {
+    StepOutcome o = Outline(number);
+    Decide(o, in);
+    return o;
 }
 
 }  // namespace
 
 StepOutcome PlanParameterStep(int step, const CellReader& cell, std::string_view separator) {
-    StepOutcome o;
-    switch (step) {
-        case 1:
-            o = DiameterStep(cell);
-            break;
-        case 2:
-            o = CoefficientsStep(cell, separator);
-            break;
-        case 3:
-            o = BoundedFloatStep(3, cell, param_row::kLowerSpeedLimit, 10.0F, reg::kLowerSpeedLimit,
-                                 kLowerSpeedLimitMessage, separator);
-            break;
-        case 4:
-            o = BoundedFloatStep(4, cell, param_row::kSpeedCoefficient, 5.0F,
-                                 reg::kSpeedCoefficient, kSpeedCoefficientMessage, separator);
-            break;
-        case 5:
-            o = DayStartStep(cell);
-            break;
-        case 6:
-            o = DensityStep(cell, separator);
-            break;
-        default:
-            throw std::out_of_range("parameter write step " + std::to_string(step) +
-                                    " is not one of 1..6");
+    if (step < 1 || step >= kWriteSteps) {
+        throw std::out_of_range("parameter write step " + std::to_string(step) +
+                                " is not one of 1..6");
     }
-    o.sendFailureMessage = SendFailureMessage(step);
-    return o;
+    const TimeReader noTime;  // steps 1 to 6 do not read the time
+    return Plan(step, StepInput{cell, separator, noTime});
 }
 
 StepOutcome PlanClockStep(const std::tm& now) {
-    const ClockBytes clock = ClockFromTm(now);
-    StepOutcome o;
-    o.step = 7;
-    o.requests.push_back(WriteRequest{reg::kClock, {clock.begin(), clock.end()}});
-    o.requests.push_back(WriteRequest{reg::kCloseWrite, {}});
-    o.sendFailureMessage = SendFailureMessage(7);
-    return o;
+    const CellReader noCells;  // the clock step reads no cell
+    const TimeReader time = [&now] { return now; };
+    return Plan(kWriteSteps, StepInput{noCells, {}, time});
 }
 
 std::vector<StepOutcome> PlanParameterWrite(const ParamCells& cells, std::string_view separator,
                                             const std::tm& now) {
     const CellReader cell = [&cells](int row) { return cells.at(static_cast<std::size_t>(row)); };
+    const TimeReader time = [&now] { return now; };
     std::vector<StepOutcome> outcomes;
     outcomes.reserve(kWriteSteps);
-    for (int step = 1; step < kWriteSteps; ++step) {
-        outcomes.push_back(PlanParameterStep(step, cell, separator));
+    for (int step = 1; step <= kWriteSteps; ++step) {
+        outcomes.push_back(Plan(step, StepInput{cell, separator, time}));
     }
-    outcomes.push_back(PlanClockStep(now));
     return outcomes;
 }
 
@@ -247,34 +261,26 @@ std::tm LocalTimeNow() {
 }
 
 void RunParameterWrite(const ParameterWriteIo& io, std::string_view separator) {
-    // Steps 1 and 2: only reading and checking the cells is covered; a send error leaves.
-    for (int step = 1; step <= 2; ++step) {
-        const StepOutcome o = PlanParameterStep(step, io.cell, separator);
-        if (o.message) {
-            io.show(*o.message);
-        }
-        for (const WriteRequest& r : o.requests) {
-            io.send(r);
-        }
-    }
-    // Steps 3 to 7: whatever fails in the step shows the step's message, and the next step runs.
-    for (int step = 3; step <= kWriteSteps; ++step) {
-        std::optional<std::string> message;
+    const StepInput in{io.cell, separator, io.localTime};
+    for (int step = 1; step <= kWriteSteps; ++step) {
+        // The outcome is carried out as it is planned, so each step reads its cells when it
+        // starts and a message is shown before any later request goes out.
+        StepOutcome o = Outline(step);
         try {
-            const StepOutcome o = step < kWriteSteps ? PlanParameterStep(step, io.cell, separator)
-                                                     : PlanClockStep(io.localTime());
-            if (o.message) {
-                message = o.message;
-            } else {
+            Decide(o, in);
+            if (!o.message) {
                 for (const WriteRequest& r : o.requests) {
                     io.send(r);
                 }
             }
         } catch (...) {
-            message = SendFailureMessage(step);
+            if (!o.sendFailureMessage) {
+                throw;
+            }
+            o.message = o.sendFailureMessage;
         }
-        if (message) {
-            io.show(*message);
+        if (o.message) {
+            io.show(*o.message);
         }
     }
 }

@@ -35,9 +35,9 @@ struct StepOutcome {
     int step = 0;                        // 1..7
     std::vector<WriteRequest> requests;  // empty: nothing is sent
     std::optional<std::string> message;  // shown in a modal box; then nothing is sent
-    // What to show when sending one of this step's requests raises an error, after which the
-    // sequence goes on with the next step (a failure on register 25 leaves 24 unsent). Empty
-    // for steps 1 and 2: their send errors are not caught and end the whole sequence.
+    // What RunParameterWrite shows when anything in this step raises an error, sending
+    // included, after which the sequence goes on with the next step (a failure on register 25
+    // leaves 24 unsent). Empty for steps 1 and 2: their send errors end the whole sequence.
     std::optional<std::string> sendFailureMessage;
 
     bool operator==(const StepOutcome&) const = default;
@@ -68,10 +68,11 @@ struct ParameterWriteIo {
     std::function<void(const std::string&)> show;   // modal message box; returns when closed
 };
 
-// Runs the whole sequence: each step reads its cells when it starts, shows its message before
-// any request of a later step goes out, and sends its requests. An error thrown by `send` in
-// steps 3 to 7 (or by `localTime`) shows that step's message and the sequence goes on; an error
-// thrown by `send` in steps 1 and 2 leaves this function and ends the sequence.
+// Runs the whole sequence, carrying out each step's outcome as PlanParameterWrite gives it: the
+// step reads its cells when it starts, shows its message before any request of a later step
+// goes out, and sends its requests. An error thrown in a step whose outcome has a
+// sendFailureMessage (steps 3 to 7; in step 7 `localTime` too) shows that message and the
+// sequence goes on; in steps 1 and 2 the error leaves this function and ends the sequence.
 void RunParameterWrite(const ParameterWriteIo& io, std::string_view separator);
 
 }  // namespace deln

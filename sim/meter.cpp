@@ -26,14 +26,41 @@ std::chrono::year_month_day DateOfDay(std::int64_t day) {
     return std::chrono::year_month_day{std::chrono::sys_days{std::chrono::days{day}}};
 }
 
-bool Finite(std::span<const float> values) {
-    return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+// A float the meter cannot hold is refused: every float of a float register's payload is finite.
+bool FloatsFinite(const RegisterInfo& r, std::span<const std::uint8_t> payload) {
+    if (r.kind != ValueKind::Float && r.kind != ValueKind::Floats) {
+        return true;
+    }
+    for (std::size_t at = 0; at + 4 <= payload.size(); at += 4) {
+        if (!std::isfinite(LoadFloat(payload.data() + at))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
 
 const std::array<std::uint8_t, 24> Meter::kAfterRegister19 = {
     32, 33, 34, 35, 36, 37, 38, 39, 54, 55, 56, 57, 64, 65, 66, 67, 68, 69, 70, 40, 41, 48, 49, 51};
+
+RegisterBank::RegisterBank() {
+    serialNumber = 4711;
+    versionMajor = 3;
+    versionMinor = 2;
+    pipeDiameter = 200;                    // mm
+    coefficients = {1.25f, 0.85f, 0.55f};  // A, B, N
+    density = 1.205f;                      // kg/m3
+    dayStart = 36000;                      // seconds after midnight: the gas day starts at 10:00
+    speedCoefficient = 1.0f;
+    lowerSpeedLimit = 0.3f;      // m/s
+    thermalResistance = 100.0f;  // K/W
+    tempDrop = 0.5f;             // K
+    tempCorrection = 0.015f;
+    pressure = 1.013f;  // bar
+    // Percent, in the record's index order (index 8 is the remainder). Sums to 100.
+    composition = {97.5f, 1.5f, 0, 0, 0, 0, 0, 1.0f};
+}
 
 RegisterBank DeviceBank() {
     return RegisterBank{};
@@ -183,72 +210,34 @@ std::array<float, 4> Meter::LastPoint() const {
 
 // ---- registers ----------------------------------------------------------------------------
 
-std::optional<Bytes> Meter::ValueBytes(std::uint8_t reg) const {
-    Bytes v;
-    switch (reg) {
-        case reg::kSerialNumber:
-            AppendU16(v, bank_.serialNumber);
-            return v;
-        case reg::kVersion:
-            return Bytes{bank_.versionMajor, bank_.versionMinor};
-        case reg::kDiameter:
-            AppendU16(v, bank_.pipeDiameter);
-            return v;
-        case reg::kFlows:
-            AppendFloat(v, FlowRate());
-            AppendFloat(v, static_cast<float>(daily_));
-            AppendFloat(v, static_cast<float>(third_));
-            v.resize(21, 0);
-            return v;
-        case reg::kCoefficients:
-            for (float c : bank_.coefficients) {
-                AppendFloat(v, c);
-            }
-            return v;
-        case reg::kUnknown19:
-        case reg::kUnknown22:
-        case reg::kTest:
-            return v;  // answered with an empty value
-        case reg::kDensity:
-            AppendFloat(v, bank_.density);
-            return v;
-        case reg::kDayStart:
-            AppendI32(v, bank_.dayStart);
-            return v;
-        case reg::kClock: {
-            const ClockBytes clock = Clock();
-            return Bytes(clock.begin(), clock.end());
+DeviceData Meter::Record() const {
+    DeviceData record = bank_;
+    record.clock = Clock();
+    Bytes flows;
+    AppendFloat(flows, FlowRate());
+    AppendFloat(flows, static_cast<float>(daily_));
+    AppendFloat(flows, static_cast<float>(third_));
+    std::copy(flows.begin(), flows.end(), record.flows.begin());  // the rest stays 0
+    return record;
+}
+
+Bytes Meter::Value(const RegisterInfo& r) const {
+    if (r.kind == ValueKind::Point) {  // measured, not held
+        Bytes v;
+        for (float x : LastPoint()) {
+            AppendFloat(v, x);
         }
-        case reg::kTempCorrection:
-            AppendFloat(v, bank_.tempCorrection);
-            return v;
-        case reg::kTempDrop:
-            AppendFloat(v, bank_.tempDrop);
-            return v;
-        case reg::kThermalResistance:
-            AppendFloat(v, bank_.thermalResistance);
-            return v;
-        case reg::kSpeedCoefficient:
-            AppendFloat(v, bank_.speedCoefficient);
-            return v;
-        case reg::kPressure:
-            AppendFloat(v, bank_.pressure);
-            return v;
-        case reg::kLastPoint:
-            for (float x : LastPoint()) {
-                AppendFloat(v, x);
-            }
-            return v;
-        case reg::kLowerSpeedLimit:
-            AppendFloat(v, bank_.lowerSpeedLimit);
-            return v;
-        default:
-            if (const auto index = CompositionIndex(reg)) {
-                AppendFloat(v, bank_.composition[static_cast<std::size_t>(*index)]);
-                return v;
-            }
-            return std::nullopt;
+        return v;
     }
+    return EncodeValue(r, Record());
+}
+
+std::optional<Bytes> Meter::ValueBytes(std::uint8_t reg) const {
+    const RegisterInfo* r = FindRegister(reg);
+    if (r == nullptr || !r->Readable()) {
+        return std::nullopt;
+    }
+    return Value(*r);
 }
 
 Bytes Meter::Reply(Command command, std::uint8_t reg, std::span<const std::uint8_t> value) const {
@@ -273,80 +262,27 @@ std::vector<Bytes> Meter::Read(std::uint8_t reg, RequestStatus& status) const {
 
 std::vector<Bytes> Meter::Write(std::uint8_t reg, std::span<const std::uint8_t> payload,
                                 RequestStatus& status) {
-    auto expect = [&](std::size_t width) {
-        if (payload.size() != width) {
-            status = RequestStatus::BadPayload;
-            return false;
-        }
-        return true;
-    };
-    auto oneFloat = [&](float& field) {
-        if (!expect(4)) {
-            return;
-        }
-        const float value = LoadFloat(payload.data());
-        if (!std::isfinite(value)) {
-            status = RequestStatus::BadPayload;
-            return;
-        }
-        field = value;
-    };
-
-    switch (reg) {
-        case reg::kDiameter:
-            if (expect(2)) {
-                bank_.pipeDiameter = LoadU16(payload.data());
-            }
-            break;
-        case reg::kCoefficients:
-            if (expect(12)) {
-                const std::array<float, 3> values = {LoadFloat(payload.data()),
-                                                     LoadFloat(payload.data() + 4),
-                                                     LoadFloat(payload.data() + 8)};
-                if (Finite(values)) {
-                    bank_.coefficients = values;
-                } else {
-                    status = RequestStatus::BadPayload;
-                }
-            }
-            break;
-        case reg::kLowerSpeedLimit:
-            oneFloat(bank_.lowerSpeedLimit);
-            break;
-        case reg::kSpeedCoefficient:
-            oneFloat(bank_.speedCoefficient);
-            break;
-        case reg::kDensity:
-            oneFloat(bank_.density);
-            break;
-        case reg::kDayStart:
-            if (expect(4)) {
-                bank_.dayStart = LoadI32(payload.data());
-                accountingDay_ = AccountingDay();  // a new day start begins no new day
-            }
-            break;
-        case reg::kClock:
-            if (expect(7)) {
-                ClockBytes clock{};
-                std::copy(payload.begin(), payload.end(), clock.begin());
-                if (!SetClock(clock)) {
-                    status = RequestStatus::BadPayload;
-                }
-            }
-            break;
-        case reg::kCloseWrite:
-            if (expect(0)) {
-                return {Reply(Command::Write, reg, {})};
-            }
-            break;
-        default:
-            status = RequestStatus::Unsupported;
-            return {};
-    }
-    if (status != RequestStatus::Served) {
+    const RegisterInfo* r = FindRegister(reg);
+    if (r == nullptr || !r->Writable()) {
+        status = RequestStatus::Unsupported;
         return {};
     }
-    return {Reply(Command::Write, reg, *ValueBytes(reg))};
+    if (payload.size() != r->width || !FloatsFinite(*r, payload)) {
+        status = RequestStatus::BadPayload;
+        return {};
+    }
+    if (r->kind == ValueKind::Clock) {
+        DeviceData written;
+        StoreValue(*r, payload.data(), written);
+        if (!SetClock(written.clock)) {
+            status = RequestStatus::BadPayload;
+            return {};
+        }
+    } else {
+        StoreValue(*r, payload.data(), bank_);
+        accountingDay_ = AccountingDay();  // a new day start begins no new day
+    }
+    return {Reply(Command::Write, reg, Value(*r))};
 }
 
 // ---- requests -----------------------------------------------------------------------------

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "link/clock.h"
+#include "link/device_data.h"
 #include "link/frame.h"
 #include "link/framer.h"
+#include "link/register_table.h"
 #include "link/registers.h"
 
 namespace deln::sim {
@@ -24,29 +26,19 @@ using Bytes = std::vector<std::uint8_t>;
 // The clock the meter starts with: Friday 14 June 2024, 10:30:00.
 inline constexpr ClockBytes kDefaultStartClock = {0, 30, 10, 14, 5, 124, 5};
 
-// What the meter holds in its registers, plus the working point its measurements move around.
-struct RegisterBank {
+// What the meter holds in its registers, laid out as the program's record so that the one
+// register table serves both ends; the clock and the flows come from the running meter instead of
+// the record's fields. Plus the working point its measurements move around. The defaults are the
+// meter under calibration.
+struct RegisterBank : DeviceData {
     std::uint8_t deviceNumber = 1;  // the meter answers only requests with this number
-    std::uint16_t serialNumber = 4711;
-    std::uint8_t versionMajor = 3;
-    std::uint8_t versionMinor = 2;
-    std::uint16_t pipeDiameter = 200;                           // mm
-    std::array<float, 3> coefficients = {1.25f, 0.85f, 0.55f};  // A, B, N
-    float density = 1.205f;                                     // kg/m3
-    std::int32_t dayStart = 36000;  // seconds after midnight: the gas day starts at 10:00
-    float speedCoefficient = 1.0f;
-    float lowerSpeedLimit = 0.3f;      // m/s
-    float thermalResistance = 100.0f;  // K/W
-    float tempDrop = 0.5f;             // K
-    float tempCorrection = 0.015f;
-    float pressure = 1.013f;  // bar
-    // Percent, in the device record's index order (index 8 is the remainder). Sums to 100.
-    std::array<float, kCompositionCount> composition = {97.5f, 1.5f, 0, 0, 0, 0, 0, 1.0f};
 
     // The working point the last measured point moves around.
     float meanSpeed = 5.0f;        // m/s
     float meanOverheat = 4.4f;     // K at the mean speed
     float gasTemperature = 20.0f;  // deg C
+
+    RegisterBank();
 };
 
 // The meter under calibration, and a reference meter of the same family with values of its own.
@@ -123,6 +115,8 @@ class Meter {
     std::vector<Bytes> Write(std::uint8_t reg, std::span<const std::uint8_t> payload,
                              RequestStatus& status);
     Bytes Reply(Command command, std::uint8_t reg, std::span<const std::uint8_t> value) const;
+    Bytes Value(const RegisterInfo& r) const;
+    DeviceData Record() const;
     Bytes TakeFrame(const Packet& content);
 
     float SpeedAt(double elapsed) const;

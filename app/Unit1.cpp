@@ -5,6 +5,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QDateTime>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,12 +16,16 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTextDocument>
 #include <QTimer>
 #include <QValueAxis>
 #include <span>
@@ -39,6 +45,7 @@
 #include "app/value_edit.h"
 #include "calib/analysis.h"
 #include "calib/captions.h"
+#include "calib/report.h"
 #include "calib/table.h"
 #include "link/errors.h"
 #include "link/numtext.h"
@@ -526,7 +533,7 @@ void TForm1::ShowCalibrationView() {
                                          CalibrationTable, Label27, Label28, GroupBox7}) {
         w->show();
     }
-    for (QAction* item : {N5, N12, N16, N20}) {
+    for (QAction* item : {N1, N5, N12, N16, N20}) {
         item->setVisible(true);
     }
     CentreOnScreen();
@@ -566,9 +573,11 @@ void TForm1::BuildMenu() {
     shortcuts_ = new deln::MenuShortcuts(this);
 
     QMenu* file = AddMenu(nullptr, nullptr, "N1", QStringLiteral("Файл"), &N1);
-    N2 = AddItem(file, N1, "N2", QStringLiteral("Печатать ..."), nullptr);
+    N2 = AddItem(file, N1, "N2", QStringLiteral("Печатать ..."), &TForm1::N2Click);
+    SaveReportItem = AddItem(file, N1, "SaveReport", QStringLiteral("Сохранить отчёт ..."),
+                             &TForm1::SaveReportClick);
     N3 = AddItem(file, N1, "N3", QStringLiteral("-"), nullptr);
-    N4 = AddItem(file, N1, "N4", QStringLiteral("Выход"), nullptr);
+    N4 = AddItem(file, N1, "N4", QStringLiteral("Выход"), &TForm1::N4Click);
 
     QMenu* calibration = AddMenu(nullptr, nullptr, "N5", QStringLiteral("Калибровка"), &N5);
     QMenu* source = AddMenu(calibration, N5, "N6", QStringLiteral("Исходные данные"), &N6);
@@ -1183,4 +1192,115 @@ void TForm1::Chart1MouseMove(QObject* /*Sender*/, Qt::KeyboardModifiers /*Shift*
     Label27->setText(QStringLiteral("Значение перегрева :") +
                      deln::AxisText(horizontal, value.x()));
     Label27->adjustSize();
+}
+
+deln::CalibrationReport TForm1::Report(const QDateTime& when) const {
+    deln::CalibrationReport report;
+    report.dateTime = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+    report.meters = {{"Поверяемый прибор", DeviceRecord.serialNumber, DeviceRecord.versionMajor,
+                      DeviceRecord.versionMinor},
+                     {"Эталонный прибор", ReferenceRecord.serialNumber,
+                      ReferenceRecord.versionMajor, ReferenceRecord.versionMinor}};
+    const auto rows = [](const deln::StringGrid* grid) {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (int row = 1; row < grid->rowCount(); ++row) {
+            out.emplace_back(grid->cell(0, row).toStdString(), grid->cell(1, row).toStdString());
+        }
+        return out;
+    };
+    report.parameters = rows(StringGrid3);
+    report.composition = rows(StringGrid1);
+    report.points =
+        deln::CalibrationTable(CalPoints, DeviceRecord.pointCount, ReferenceRecord.pointCount,
+                               modelSpeeds_, DecimalSeparator());
+    return report;
+}
+
+void TForm1::SaveReport(const QString& path, const QDateTime& when) const {
+    const std::string csv = deln::ReportCsv(Report(when), DecimalSeparator());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(csv.data(), static_cast<qint64>(csv.size())) !=
+            static_cast<qint64>(csv.size()) ||
+        !file.commit()) {
+        throw std::runtime_error(QStringLiteral("Отчёт не сохранён в %1: %2")
+                                     .arg(path, file.errorString())
+                                     .toStdString());
+    }
+}
+
+void TForm1::PrintReport(QPrinter& printer, const QDateTime& when) const {
+    const deln::CalibrationReport report = Report(when);
+    const auto esc = [](const std::string& text) { return Q(text).toHtmlEscaped(); };
+    QString html = QStringLiteral("<h2>%1</h2><p>%2</p><table border=1 cellpadding=3>")
+                       .arg(esc(std::string(deln::kReportTitle)), esc(report.dateTime));
+    html += QStringLiteral("<tr><th>Прибор</th><th>Заводской номер</th><th>Версия</th></tr>");
+    for (const deln::ReportMeter& m : report.meters) {
+        html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3.%4</td></tr>")
+                    .arg(esc(m.role))
+                    .arg(m.serialNumber)
+                    .arg(m.versionMajor)
+                    .arg(m.versionMinor);
+    }
+    html += QStringLiteral("</table>");
+    const auto pairs = [&esc](const QString& title, const auto& rows) {
+        QString part = QStringLiteral("<h3>%1</h3><table border=1 cellpadding=2>").arg(title);
+        for (const auto& [name, value] : rows) {
+            part += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(esc(name), esc(value));
+        }
+        return part + QStringLiteral("</table>");
+    };
+    html += QStringLiteral("<table><tr><td valign=top>") +
+            pairs(QStringLiteral("Параметры прибора"), report.parameters) +
+            QStringLiteral("</td><td valign=top>") +
+            pairs(QStringLiteral("Состав газа, %"), report.composition) +
+            QStringLiteral("</td></tr></table>");
+    html += QStringLiteral("<h3>Точки калибровки</h3><table border=1 cellpadding=3><tr>");
+    for (const char* title : deln::kCalibrationColumns) {
+        html += QStringLiteral("<th>%1</th>").arg(esc(title));
+    }
+    html += QStringLiteral("</tr>");
+    for (const deln::CalibrationRow& row : report.points) {
+        html += QStringLiteral("<tr>");
+        for (const std::string& cell : row) {
+            html += QStringLiteral("<td>%1</td>").arg(esc(cell));
+        }
+        html += QStringLiteral("</tr>");
+    }
+    html += QStringLiteral("</table><p><img src=\"chart.png\"></p>");
+
+    QTextDocument document;
+    document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("chart.png")),
+                         Chart1->grab().toImage());
+    document.setHtml(html);
+    document.print(&printer);
+}
+
+QPrinter* TForm1::ReportPrinter() {
+    if (!reportPrinter_) {
+        reportPrinter_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    }
+    return reportPrinter_.get();
+}
+
+void TForm1::N2Click(QObject* /*Sender*/) {
+    QPrintDialog dialog(ReportPrinter(), this);
+    if (dialog.exec() == QDialog::Accepted) {
+        PrintReport(*ReportPrinter(), QDateTime::currentDateTime());
+    }
+}
+
+void TForm1::SaveReportClick(QObject* /*Sender*/) {
+    const QString name = QStringLiteral("calibration-%1-%2.csv")
+                             .arg(DeviceRecord.serialNumber)
+                             .arg(QDate::currentDate().toString(Qt::ISODate));
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить отчёт"), name,
+                                                      QStringLiteral("CSV (*.csv)"));
+    if (!path.isEmpty()) {
+        SaveReport(path, QDateTime::currentDateTime());
+    }
+}
+
+void TForm1::N4Click(QObject* /*Sender*/) {
+    close();
 }

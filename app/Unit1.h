@@ -17,6 +17,7 @@
 
 #include "calib/model.h"
 #include "calib/points.h"
+#include "calib/report.h"
 #include "link/decode.h"
 #include "link/device_data.h"
 #include "link/frame.h"
@@ -25,6 +26,8 @@
 QT_BEGIN_NAMESPACE
 class QAction;
 class QChartView;
+class QDateTime;
+class QPrinter;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -94,6 +97,14 @@ class TForm1 : public QMainWindow {
     // The decimal separator of the user's locale, for every number shown or read.
     std::string DecimalSeparator() const;
 
+    // --- The calibration report: what it holds now, as CSV in a file, and printed. Both throw
+    // with a clear text when the file or printer fails.
+    deln::CalibrationReport Report(const QDateTime& when) const;
+    void SaveReport(const QString& path, const QDateTime& when) const;
+    void PrintReport(QPrinter& printer, const QDateTime& when) const;
+    // The printer the print dialog sets up; kept for the run, so its choices stay.
+    QPrinter* ReportPrinter();
+
     // --- Read-all passes and the empty states of the views
     // Twelve read requests on ComPort1, ProgressBar1 advancing; false at the first short write.
     // Errors of the port or of the device number leave it.
@@ -115,19 +126,22 @@ class TForm1 : public QMainWindow {
     void AcceptDevicePoint(float speed, float overheat, float third, float fourth);
     void AcceptReferencePoint(float speed, float overheat, float third, float fourth);
 
-    void N8Click(QObject* Sender);   // О программе ...
-    void N14Click(QObject* Sender);  // port settings of ComPort2
-    void N15Click(QObject* Sender);  // port settings of ComPort1
-    void N16Click(QObject* Sender);  // connect to both meters
-    void N17Click(QObject* Sender);  // read the reference meter
-    void N18Click(QObject* Sender);  // read the device
-    void N19Click(QObject* Sender);  // take a calibration point
-    void N20Click(QObject* Sender);  // disconnect both
-    void N21Click(QObject* Sender);  // empty the device view
-    void N22Click(QObject* Sender);  // empty the reference view
-    void N23Click(QObject* Sender);  // comparative analysis
-    void N24Click(QObject* Sender);  // calibrate the device
-    void N26Click(QObject* Sender);  // write the parameters
+    void N2Click(QObject* Sender);  // Печатать ...: the calibration report on a printer
+    void N4Click(QObject* Sender);  // Выход
+    void SaveReportClick(QObject* Sender);  // Сохранить отчёт ...: the report as CSV
+    void N8Click(QObject* Sender);          // О программе ...
+    void N14Click(QObject* Sender);         // port settings of ComPort2
+    void N15Click(QObject* Sender);         // port settings of ComPort1
+    void N16Click(QObject* Sender);         // connect to both meters
+    void N17Click(QObject* Sender);         // read the reference meter
+    void N18Click(QObject* Sender);         // read the device
+    void N19Click(QObject* Sender);         // take a calibration point
+    void N20Click(QObject* Sender);         // disconnect both
+    void N21Click(QObject* Sender);         // empty the device view
+    void N22Click(QObject* Sender);         // empty the reference view
+    void N23Click(QObject* Sender);         // comparative analysis
+    void N24Click(QObject* Sender);         // calibrate the device
+    void N26Click(QObject* Sender);         // write the parameters
     // The axis values under the mouse; X, Y in the chart's client pixels.
     void Chart1MouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
     void Button1Click(QObject* Sender);
@@ -226,7 +240,8 @@ class TForm1 : public QMainWindow {
     QAction* N2;
     QAction* N3;
     QAction* N4;
-    QAction* N5;  // Калибровка (hidden)
+    QAction* SaveReportItem;  // Сохранить отчёт ... (our addition)
+    QAction* N5;              // Калибровка (hidden)
     QAction* N6;
     QAction* N19;
     QAction* N7;
@@ -304,6 +319,7 @@ class TForm1 : public QMainWindow {
     MeterView referenceView_{};
     std::function<void(const QString&)> messageHook_;
     std::vector<std::unique_ptr<deln::ChartSeries>> charts_;  // Series1..Series4
+    std::unique_ptr<QPrinter> reportPrinter_;
     // The model speed of each point from the last analysis that drew the model.
     std::array<std::optional<double>, deln::kPointsPerCalibration> modelSpeeds_{};
     bool deviceIdentityShown_ = false;

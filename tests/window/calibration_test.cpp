@@ -9,6 +9,10 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QProgressBar>
+#include <QDateTime>
+#include <QPrinter>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QValueAxis>
 #include <cmath>
@@ -308,6 +312,80 @@ class CalibrationTest : public QObject {
         f.Label28->setText(QStringLiteral("x"));
         f.Chart1MouseMove(f.Chart1, Qt::NoModifier, outside.x(), outside.y());
         QCOMPARE(f.Label28->text(), QStringLiteral("x"));
+    }
+
+    // The report saved as CSV holds what the window shows: the meters, the parameters and
+    // composition as read, and the points with deviations and model speeds.
+    void reportCsv() {
+        CalibrationWindow w;
+        TForm1& f = *w.form;
+        f.DeviceRecord.serialNumber = 4711;
+        f.ReferenceRecord.serialNumber = 1207;
+        w.captureAll();
+        f.N23->trigger();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("report.csv"));
+        f.SaveReport(path, QDateTime(QDate(2026, 12, 16), QTime(10, 30)));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray csv = file.readAll();
+        QVERIFY(csv.startsWith("\xEF\xBB\xBF"
+                               "Отчёт о калибровке\r\nДата и время;2026-12-16 10:30:00\r\n"));
+        for (const char* line :
+             {"\r\nПоверяемый прибор;4711;0.0\r\n", "\r\nЭталонный прибор;1207;0.0\r\n",
+              "\r\nRтепловое;100\r\n", "\r\nВоздух;100\r\n",
+              "\r\n1;0,330000013113022;6,07999992370605;1,5;25,7399997711182;354,55;"
+              "0,855950772762299\r\n"}) {
+            QVERIFY2(csv.contains(line), line);
+        }
+    }
+
+    void reportToAnUnwritablePath() {
+        CalibrationWindow w;
+        const QString path = QStringLiteral("/proc/deln-no-such-dir/report.csv");
+        w.form->RunGuarded([&] { w.form->SaveReport(path, QDateTime::currentDateTime()); });
+        QCOMPARE(w.messages.size(), 1);
+        QVERIFY2(w.messages[0].startsWith(QStringLiteral("Отчёт не сохранён в ") + path),
+                 qPrintable(w.messages[0]));
+    }
+
+    // "Печатать ..." through the print dialog to a PDF file.
+    void printToPdf() {
+        CalibrationWindow w;
+        TForm1& f = *w.form;
+        f.ShowCalibrationView();
+        w.captureAll();
+        f.N23->trigger();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("report.pdf"));
+        f.ReportPrinter()->setOutputFileName(path);
+        bool seen = false;
+        QTimer::singleShot(0, &f, [&] {
+            if (auto* dialog = QApplication::activeModalWidget()) {
+                seen = true;
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        });
+        f.N2->trigger();
+        QVERIFY(seen);
+        QFile pdf(path);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
+        QVERIFY2(pdf.size() > 10000, qPrintable(QString::number(pdf.size())));
+        QVERIFY(w.messages.isEmpty());
+    }
+
+    // "Файл" shows with the calibration view only; "Выход" closes the window.
+    void fileMenu() {
+        Window w;
+        TForm1& f = *w.form;
+        f.show();
+        QVERIFY(!f.N1->isVisible());
+        f.ShowCalibrationView();
+        QVERIFY(f.N1->isVisible());
+        QVERIFY(f.SaveReportItem->isVisible());
+        f.N4->trigger();
+        QVERIFY(!f.isVisible());
     }
 
     // --calibration shows what a calibration needs, readable and named.

@@ -1,15 +1,11 @@
 #!/usr/bin/env bash
-# Builds the project with the sanitizers and runs every test; then runs each fuzz target for a
-# few seconds and checks that the README's run command brings the window up.
+# Runs each fuzz target for a few seconds, checks that the README's run command brings the window
+# up, then builds the project with the sanitizers and runs every test.
 # On a fresh machine it first installs the Debian packages it needs (scripts/install-deps).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 ./scripts/install-deps
-
-cmake --preset debug
-cmake --build --preset debug
-ctest --preset debug "$@"
 
 # Every libFuzzer target for a short, bounded time (a long run: fuzz/README.md).
 ./fuzz/run.sh --time 10
@@ -39,3 +35,8 @@ help="$(build/release/app/deln-setup --help 2>/dev/null || true)"
 if grep -q -- '--calibration' <<<"$help"; then
   check_run calibration --calibration
 fi
+
+# The tests last, so their summary closes the output.
+cmake --preset debug
+cmake --build --preset debug
+ctest --preset debug "$@"

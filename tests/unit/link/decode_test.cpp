@@ -11,15 +11,9 @@
 #include "link/bytes.h"
 #include "link/frame.h"
 #include "tests/support/hex.h"
+#include "tests/unit/link/print.h"
 
 namespace deln {
-
-// Readable failure output for the shown texts.
-void PrintTo(const ShowText& s, std::ostream* os) {
-    *os << "{target " << static_cast<int>(s.target) << ", row " << s.row << ", \"" << s.text
-        << "\"}";
-}
-
 namespace {
 
 using test::Hex;

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "link/register_table.h"
 #include "tests/support/times.h"
 
 namespace deln {
@@ -322,6 +324,49 @@ TEST(PlanParameterWrite, ClockStepCarriesTheGivenTimeThenTheClosingRequest) {
     EXPECT_FALSE(outcomes[6].message);
 }
 
+// The table's writable registers are exactly what the sequence sends, each once and in the
+// table's width.
+TEST(PlanParameterWrite, SendsEveryWritableRegisterOfTheTableOnceInItsWidth) {
+    std::multiset<int> sent;
+    for (const WriteRequest& r : Flatten(PlanParameterWrite(ValidGrid(), ",", March2004()))) {
+        sent.insert(r.reg);
+        const RegisterInfo* info = FindRegister(r.reg);
+        ASSERT_NE(info, nullptr) << "register " << int{r.reg};
+        EXPECT_EQ(r.payload.size(), info->width) << "register " << int{r.reg};
+    }
+    std::multiset<int> writable;
+    for (const RegisterInfo& info : kRegisterTable) {
+        if (info.Writable()) {
+            writable.insert(info.reg);
+        }
+    }
+    EXPECT_EQ(sent, writable);
+}
+
+// A step reads the grid rows the table gives the register it writes, one a float.
+TEST(PlanParameterStep, ReadsTheRowsTheTableGivesItsRegister) {
+    const ParamCells valid = ValidGrid();
+    for (int step = 1; step <= 6; ++step) {
+        std::vector<int> read;
+        const StepOutcome o = PlanParameterStep(
+            step,
+            [&](int row) {
+                read.push_back(row);
+                return valid[static_cast<std::size_t>(row)];
+            },
+            ",");
+        ASSERT_EQ(o.requests.size(), 1U) << "step " << step;
+        const RegisterInfo* info = FindRegister(o.requests[0].reg);
+        ASSERT_NE(info, nullptr) << "step " << step;
+        ASSERT_EQ(info->grid, Grid::Parameters) << "step " << step;
+        std::vector<int> rows = {info->row};
+        if (info->kind == ValueKind::Floats) {
+            rows = {info->row, info->row + 1, info->row + 2};
+        }
+        EXPECT_EQ(read, rows) << "step " << step;
+    }
+}
+
 TEST(LocalTimeNow, AgreesWithTheCLibraryBreakdown) {
     // Bracket the call between two readings of the calendar time; the result must be the
     // breakdown of one of the seconds in between.
@@ -431,6 +476,45 @@ TEST_F(RunFixture, SendFailureInStepsOneAndTwoEndsTheSequence) {
     failOnRegister = 17;
     EXPECT_THROW(RunParameterWrite(Io(), ","), std::runtime_error);
     EXPECT_EQ(log, std::vector<std::string>{"send 9"});
+}
+
+// What runs is what the plan says: a failure sending any request shows the plan's
+// sendFailureMessage for its step and the sequence goes on without the step's later requests,
+// or, where the plan has none, ends the sequence there.
+TEST_F(RunFixture, SendFailureFollowsThePlansScope) {
+    const auto plan = PlanParameterWrite(cells, ",", March2004());
+    for (std::size_t step = 0; step < plan.size(); ++step) {
+        const StepOutcome& failing = plan[step];
+        for (std::size_t k = 0; k < failing.requests.size(); ++k) {
+            const int reg = failing.requests[k].reg;
+            log.clear();
+            sent.clear();
+            failOnRegister = reg;
+            std::vector<WriteRequest> expected;
+            for (std::size_t i = 0; i < plan.size(); ++i) {
+                const auto& requests = plan[i].requests;
+                std::size_t upTo = requests.size();
+                if (i == step) {
+                    upTo = k;  // the failing step stops at the failing request
+                } else if (i > step && !failing.sendFailureMessage) {
+                    upTo = 0;  // the sequence has ended
+                }
+                expected.insert(expected.end(), requests.begin(),
+                                requests.begin() + static_cast<std::ptrdiff_t>(upTo));
+            }
+            if (failing.sendFailureMessage) {
+                EXPECT_NO_THROW(RunParameterWrite(Io(), ",")) << "register " << reg;
+                EXPECT_THAT(log,
+                            ::testing::Contains("show " + *failing.sendFailureMessage).Times(1))
+                    << "register " << reg;
+            } else {
+                EXPECT_THROW(RunParameterWrite(Io(), ","), std::runtime_error)
+                    << "register " << reg;
+                EXPECT_THAT(log, ::testing::Each(::testing::Not(::testing::StartsWith("show"))));
+            }
+            EXPECT_EQ(sent, expected) << "register " << reg;
+        }
+    }
 }
 
 TEST_F(RunFixture, CellsAreReadWhenTheirStepStarts) {

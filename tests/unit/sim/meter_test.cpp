@@ -9,7 +9,9 @@
 #include <random>
 
 #include "link/bytes.h"
+#include "link/register_table.h"
 #include "link/registers.h"
+#include "tests/unit/link/print.h"
 #include "tests/unit/sim/sim_helpers.h"
 
 namespace deln::sim {
@@ -350,6 +352,70 @@ TEST(MeterWrite, LeapDayIsAValidClock) {
     EXPECT_EQ(meter.Receive(WriteRequest(25, Hex("00 00 0C 1D 01 7C 04"))).size(), 1u);
     EXPECT_EQ(meter.Clock()[3], 29);
 }
+
+// ---- every register of the table ---------------------------------------------------------
+
+class TableRegisters : public ::testing::TestWithParam<RegisterInfo> {};
+
+// A read is answered in the register's width and the program's decoder keeps the value sent;
+// the register that is only ever written gets no reply.
+TEST_P(TableRegisters, ReadIsAnsweredInTheRegistersWidth) {
+    const RegisterInfo& r = GetParam();
+    Meter meter;
+    const auto replies = meter.Receive(ReadRequest(r.reg));
+    if (!r.Readable()) {
+        EXPECT_TRUE(replies.empty());
+        EXPECT_EQ(meter.Log().back().status, RequestStatus::Unsupported);
+        return;
+    }
+    ASSERT_FALSE(replies.empty());
+    EXPECT_EQ(ReplyRegister(replies.front()), r.reg);
+    const Bytes value = ReplyValue(replies.front());
+    EXPECT_EQ(value.size(), r.width);
+    EXPECT_EQ(meter.ValueBytes(r.reg), value);
+
+    Receiver rx;
+    rx.Take(replies.front());
+    ASSERT_EQ(rx.Accepted(), 1u);
+    switch (r.kind) {
+        case ValueKind::Point:
+            EXPECT_EQ(rx.results[0].lastPoint, meter.LastPoint());
+            break;
+        case ValueKind::Remainder:  // computed by the program, not taken from the reply
+        case ValueKind::None:
+            break;
+        default:
+            EXPECT_EQ(EncodeValue(r, rx.record), value) << "the record keeps what was sent";
+            break;
+    }
+}
+
+// Writing back the value just read is taken, and echoed, exactly where the parameter write may
+// write; a payload a byte short is refused there too. Elsewhere the write is not served.
+TEST_P(TableRegisters, WriteIsTakenWhereTheTableAllowsIt) {
+    const RegisterInfo& r = GetParam();
+    Meter meter;
+    const Bytes value = meter.ValueBytes(r.reg).value_or(Bytes{});
+    const auto replies = meter.Receive(WriteRequest(r.reg, value));
+    if (!r.Writable()) {
+        EXPECT_TRUE(replies.empty());
+        EXPECT_EQ(meter.Log().back().status, RequestStatus::Unsupported);
+        return;
+    }
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(meter.Log().back().status, RequestStatus::Served);
+    EXPECT_EQ(ReplyValue(replies[0]), value);
+    if (!value.empty()) {
+        const Bytes shorter(value.begin(), value.end() - 1);
+        EXPECT_TRUE(meter.Receive(WriteRequest(r.reg, shorter)).empty());
+        EXPECT_EQ(meter.Log().back().status, RequestStatus::BadPayload);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Meter, TableRegisters, ::testing::ValuesIn(kRegisterTable),
+                         [](const auto& info) {
+                             return "Register" + std::to_string(info.param.reg);
+                         });
 
 // ---- bad requests -------------------------------------------------------------------------
 

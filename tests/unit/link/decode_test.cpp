@@ -12,24 +12,16 @@
 #include "link/frame.h"
 #include "tests/support/hex.h"
 #include "tests/unit/link/print.h"
+#include "tests/unit/link/replies.h"
 
 namespace deln {
 namespace {
 
+using test::Floats;
 using test::Hex;
 
-// The content of a well-formed reply (what the framer hands over) for a register and value.
 std::vector<std::uint8_t> Reply(std::uint8_t reg, const std::vector<std::uint8_t>& value) {
-    const auto frame = BuildFrame(1, Command::Read, reg, value);
-    return {frame.begin() + 12, frame.end() - 10};
-}
-
-std::vector<std::uint8_t> Floats(std::initializer_list<float> values) {
-    std::vector<std::uint8_t> out;
-    for (float v : values) {
-        AppendFloat(out, v);
-    }
-    return out;
+    return test::ReplyContent(reg, value);
 }
 
 DecodeResult Decode(const std::vector<std::uint8_t>& packet, DeviceData& record,

@@ -5,25 +5,18 @@
 #include <functional>
 #include <optional>
 
-#include "link/bytes.h"
 #include "link/decode.h"
-#include "link/frame.h"
 #include "tests/support/hex.h"
 #include "tests/unit/link/print.h"
+#include "tests/unit/link/replies.h"
 
 namespace deln {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using test::Floats;
 using test::Hex;
-
-Bytes Floats(std::initializer_list<float> values) {
-    Bytes out;
-    for (float v : values) {
-        AppendFloat(out, v);
-    }
-    return out;
-}
+using test::ReplyContent;
 
 Bytes FlowsValue() {
     Bytes v = Floats({1.5f, 10.0f, 300.0f});
@@ -136,12 +129,6 @@ const Worked* WorkedFor(int reg) {
     return nullptr;
 }
 
-// The content of a well-formed reply (what the framer hands over) for a register and value.
-Bytes Reply(std::uint8_t reg, const Bytes& value) {
-    const auto frame = BuildFrame(1, Command::Read, reg, value);
-    return {frame.begin() + 12, frame.end() - 10};
-}
-
 TEST(RegisterTable, HoldsTheWorkedRegistersAndNoOther) {
     for (int reg = 0; reg < 256; ++reg) {
         EXPECT_EQ(FindRegister(static_cast<std::uint8_t>(reg)) != nullptr,
@@ -174,7 +161,8 @@ TEST_P(EachRegister, DecodesAsWorkedOnBothPorts) {
     w->stores(expected);
 
     DeviceData device;
-    const DecodeResult d = DecodeReply(Reply(r.reg, w->value), PortRole::Device, device, ",");
+    const DecodeResult d =
+        DecodeReply(ReplyContent(r.reg, w->value), PortRole::Device, device, ",");
     EXPECT_TRUE(d.accepted);
     EXPECT_EQ(device, expected);
     EXPECT_EQ(d.show, w->shows);
@@ -182,7 +170,8 @@ TEST_P(EachRegister, DecodesAsWorkedOnBothPorts) {
 
     // The reference port differs only in ignoring what is the device's alone.
     DeviceData reference;
-    const DecodeResult f = DecodeReply(Reply(r.reg, w->value), PortRole::Reference, reference, ",");
+    const DecodeResult f =
+        DecodeReply(ReplyContent(r.reg, w->value), PortRole::Reference, reference, ",");
     EXPECT_TRUE(f.accepted);
     EXPECT_EQ(reference, w->deviceOnly ? DeviceData{} : expected);
     EXPECT_EQ(f.show, w->deviceOnly ? std::vector<ShowText>{} : w->shows);

@@ -12,6 +12,7 @@
 #include "link/register_table.h"
 #include "link/registers.h"
 #include "tests/unit/link/print.h"
+#include "tests/unit/link/replies.h"
 #include "tests/unit/sim/sim_helpers.h"
 
 namespace deln::sim {
@@ -26,13 +27,7 @@ using test::ReplyRegister;
 using test::ReplyValue;
 using test::WriteRequest;
 
-Bytes FloatBytes(std::initializer_list<float> values) {
-    Bytes out;
-    for (float v : values) {
-        AppendFloat(out, v);
-    }
-    return out;
-}
+using deln::test::Floats;
 
 // ---- reads --------------------------------------------------------------------------------
 
@@ -259,7 +254,7 @@ const WriteCase kWriteCases[] = {
      [](const Meter& m) {
          EXPECT_EQ(m.Clock(), (ClockBytes{9, 7, 14, 5, 2, 104, 5}));
      }},
-    {"Coefficients", 17, FloatBytes({1.5f, 2.25f, 0.75f}),
+    {"Coefficients", 17, Floats({1.5f, 2.25f, 0.75f}),
      [](const Meter& m) {
          EXPECT_EQ(m.Bank().coefficients, (std::array<float, 3>{1.5f, 2.25f, 0.75f}));
      }},
@@ -267,8 +262,7 @@ const WriteCase kWriteCases[] = {
      [](const Meter& m) { EXPECT_EQ(m.Bank().lowerSpeedLimit, 10.0f); }},
     {"DayStartMinus1", 21, Hex("FF FF FF FF"),
      [](const Meter& m) { EXPECT_EQ(m.Bank().dayStart, -1); }},
-    {"Density", 20, FloatBytes({0.72f}),
-     [](const Meter& m) { EXPECT_EQ(m.Bank().density, 0.72f); }},
+    {"Density", 20, Floats({0.72f}), [](const Meter& m) { EXPECT_EQ(m.Bank().density, 0.72f); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Meter, Writes, ::testing::ValuesIn(kWriteCases),
@@ -285,9 +279,9 @@ TEST(MeterWrite, TheProgramsWriteSequenceIsServedInOrder) {
     Meter meter;
     Bytes line;
     for (const auto& frame :
-         {WriteRequest(9, Hex("96 00")), WriteRequest(17, FloatBytes({1, 2, 3})),
+         {WriteRequest(9, Hex("96 00")), WriteRequest(17, Floats({1, 2, 3})),
           WriteRequest(53, Hex("00 00 20 41")), WriteRequest(50, Hex("00 00 A0 40")),
-          WriteRequest(21, Hex("00 00 00 00")), WriteRequest(20, FloatBytes({0.8f})),
+          WriteRequest(21, Hex("00 00 00 00")), WriteRequest(20, Floats({0.8f})),
           WriteRequest(25, Hex("3A 3B 17 1F 0B 7C 02")), WriteRequest(24, {})}) {
         line.insert(line.end(), frame.begin(), frame.end());
     }
@@ -326,10 +320,10 @@ TEST_P(RefusedWrites, IgnoredWithoutReply) {
 const RefusedWrite kRefusedWrites[] = {
     {"DiameterOneByte", 9, Hex("96"), RequestStatus::BadPayload},
     {"DiameterFourBytes", 9, Hex("96 00 00 00"), RequestStatus::BadPayload},
-    {"CoefficientsTwoFloats", 17, FloatBytes({1, 2}), RequestStatus::BadPayload},
-    {"CoefficientsWithNaN", 17, FloatBytes({1, NAN, 2}), RequestStatus::BadPayload},
+    {"CoefficientsTwoFloats", 17, Floats({1, 2}), RequestStatus::BadPayload},
+    {"CoefficientsWithNaN", 17, Floats({1, NAN, 2}), RequestStatus::BadPayload},
     {"SpeedCoefficientEmpty", 50, {}, RequestStatus::BadPayload},
-    {"SpeedCoefficientInfinite", 50, FloatBytes({INFINITY}), RequestStatus::BadPayload},
+    {"SpeedCoefficientInfinite", 50, Floats({INFINITY}), RequestStatus::BadPayload},
     {"DensityTwoBytes", 20, Hex("00 00"), RequestStatus::BadPayload},
     {"DayStartFiveBytes", 21, Hex("00 00 00 00 00"), RequestStatus::BadPayload},
     {"ClockSixBytes", 25, Hex("09 07 0E 05 02 68"), RequestStatus::BadPayload},
@@ -340,8 +334,8 @@ const RefusedWrite kRefusedWrites[] = {
     {"ClockDay0", 25, Hex("00 00 0C 00 01 7C 01"), RequestStatus::BadPayload},
     {"CloseWriteWithPayload", 24, Hex("00"), RequestStatus::BadPayload},
     {"SerialNumberIsReadOnly", 1, Hex("01 00"), RequestStatus::Unsupported},
-    {"PressureIsReadOnly", 51, FloatBytes({2}), RequestStatus::Unsupported},
-    {"CompositionIsReadOnly", 32, FloatBytes({50}), RequestStatus::Unsupported},
+    {"PressureIsReadOnly", 51, Floats({2}), RequestStatus::Unsupported},
+    {"CompositionIsReadOnly", 32, Floats({50}), RequestStatus::Unsupported},
 };
 
 INSTANTIATE_TEST_SUITE_P(Meter, RefusedWrites, ::testing::ValuesIn(kRefusedWrites),
@@ -608,7 +602,7 @@ TEST(MeterFlows, RateFollowsDiameterAndSpeedCoefficient) {
     const double area = 3.14159265358979 * 0.2 * 0.2 / 4;
     const double speed = meter.LastPoint()[0];
     EXPECT_NEAR(meter.FlowRate(), speed * area * 3600, 1e-3 * meter.FlowRate());
-    meter.Receive(WriteRequest(50, FloatBytes({2.0f})));
+    meter.Receive(WriteRequest(50, Floats({2.0f})));
     EXPECT_NEAR(meter.FlowRate(), 2 * speed * area * 3600, 2e-3 * meter.FlowRate());
     meter.Receive(WriteRequest(9, Hex("64 00")));  // 100 mm: a quarter of the area
     EXPECT_NEAR(meter.FlowRate(), 0.5 * speed * area * 3600, 1e-3 * meter.FlowRate());

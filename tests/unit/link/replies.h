@@ -1,0 +1,29 @@
+#pragma once
+
+// Test helpers: value bytes of floats, and the content of a reply as the framer hands it over.
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "link/bytes.h"
+#include "link/frame.h"
+
+namespace deln::test {
+
+inline std::vector<std::uint8_t> Floats(std::initializer_list<float> values) {
+    std::vector<std::uint8_t> out;
+    for (float v : values) {
+        AppendFloat(out, v);
+    }
+    return out;
+}
+
+// The bytes between the markers of a well-formed reply for a register and value.
+inline std::vector<std::uint8_t> ReplyContent(std::uint8_t reg,
+                                              const std::vector<std::uint8_t>& value) {
+    const auto frame = BuildFrame(1, Command::Read, reg, value);
+    return {frame.begin() + 12, frame.end() - 10};
+}
+
+}  // namespace deln::test

@@ -11,6 +11,7 @@
 //   wait MS         keep recording for MS
 //   quiet MS MAX    record until nothing changed for MS (or MAX passed)
 //   focus           give the window the keyboard focus, as a window manager would
+//   hold MS         how long keys and buttons stay down from now on (default 40)
 //   key SPEC        press and release a key: F1, F2, ctrl+e, ctrl+g, space, Tab ...
 //   click X Y       left click at X, Y of the program's window
 //   rss             print the process's resident memory
@@ -50,8 +51,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr double kKeyHoldMs = 40;
 
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -163,7 +162,7 @@ class Probe {
         xcb_flush(conn_);
         // Released a moment later, as a finger does: a release right behind the press is taken
         // for an autorepeat and holds the press back until more input comes.
-        Wait(kKeyHoldMs);
+        Wait(holdMs_);
         for (auto it = codes.rbegin(); it != codes.rend(); ++it) {
             xcb_test_fake_input(conn_, XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         }
@@ -195,7 +194,7 @@ class Probe {
         xcb_test_fake_input(conn_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, rx, ry, 0);
         xcb_test_fake_input(conn_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(conn_);
-        Wait(kKeyHoldMs);
+        Wait(holdMs_);
         xcb_test_fake_input(conn_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(conn_);
     }
@@ -454,6 +453,10 @@ class Probe {
     Clock::time_point start_ = Clock::now();
     Clock::time_point lastDamage_ = Clock::now();
     pid_t pid_ = -1;
+    double holdMs_ = 40;
+
+  public:
+    void Hold(double ms) { holdMs_ = ms; }
 };
 
 double Number(const std::vector<std::string>& args, std::size_t i) {
@@ -498,6 +501,8 @@ int main(int argc, char* argv[]) {
             } else if (s == "click") {
                 const double x = Number(steps, ++i);
                 probe.Click(static_cast<int>(x), static_cast<int>(Number(steps, ++i)));
+            } else if (s == "hold") {
+                probe.Hold(Number(steps, ++i));
             } else if (s == "focus") {
                 probe.Focus();
             } else if (s == "rss") {

@@ -144,7 +144,15 @@ QStringList ValuesShown(const TForm1& f) {
 // Answers the port settings dialog as the engineer does: a new path typed over the name, OK.
 void ChooseInPortDialog(const QString& path) {
     auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, path] {
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, path, tries = 0]() mutable {
+        if (++tries > 1000) {
+            // No such dialog came up: close whatever holds the test instead of hanging it.
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modal->close();
+            }
+            poll->deleteLater();
+            return;
+        }
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* dialog = qobject_cast<deln::PortSettingsDialog*>(w);
             if (dialog == nullptr || !dialog->isVisible()) {

@@ -36,6 +36,10 @@ if grep -q -- '--calibration' <<<"$help"; then
   check_run calibration --calibration
 fi
 
+# The Debian package of the release build above: its desktop entry and AppStream metadata
+# validated.
+./packaging/build-deb release
+
 # The tests last, so their summary closes the output.
 cmake --preset debug
 cmake --build --preset debug

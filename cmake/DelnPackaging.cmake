@@ -3,7 +3,8 @@
 # package made with CPack.
 #
 #   cmake --preset package && cmake --build --preset package -j2 && cpack --preset package
-#   -> build/pkg/deln-setup_<version>_<arch>.deb
+#   -> build/pkg/deln-setup_<version>_<arch>.deb  (files under /usr, whatever the install prefix)
+# packaging/build-deb does this and checks the result.
 
 include(GNUInstallDirs)
 
@@ -48,7 +49,6 @@ pseudo-terminal, for trying the tool without a meter.")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${DELN_HOMEPAGE_URL})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # deln-setup_1.0.0_amd64.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)

@@ -49,12 +49,17 @@
 #include "calib/table.h"
 #include "link/errors.h"
 #include "link/numtext.h"
+#include "link/read_pass.h"
 #include "link/registers.h"
 #include "params/param_write.h"
 
 namespace {
 
 const QColor kValueColour(0xE5, 0xE5, 0xE5);
+// Status line texts, written from several commands.
+const QString kWaiting = QStringLiteral("Ожидание");
+const QString kLinkOk = QStringLiteral("Связь в норме");
+const QString kLinkFailed = QStringLiteral("Сбой связи");
 constexpr int kStatusFontPixels = 16;  // 12 points
 // Wider than a layout for an 8-point MS Sans Serif: the bold captions and grid texts of the
 // Cyrillic sans fonts found on Linux (DejaVu Sans) need the room. The right-hand column grows by 43
@@ -152,6 +157,107 @@ void WriteStartTexts(deln::StringGrid* grid, std::span<const char* const> names,
         grid->setCell(0, static_cast<int>(row), Q(names[row]));
         grid->setCell(1, static_cast<int>(row), Q(row == 0 ? heading : placeholder));
     }
+}
+
+// Object names and texts of one meter's group: the device's and the reference meter's are
+// built alike.
+struct MeterLayout {
+    const char* group;
+    const char* caption;  // before any read
+    const char* identity;
+    const char* clockGroup;
+    std::array<const char*, 2> clockLabels;
+    std::array<const char*, 6> clock;  // hours, minutes, seconds, day, month, year
+    const char* compositionGroup;
+    const char* composition;
+    const char* parameterGroup;
+    const char* parameters;
+    const char* meterInName;  // "приборе" or "эталонном приборе", for the screen reader
+    const char* compositionName;  // the grids, for the screen reader
+    const char* parametersName;
+    bool typedIn;  // the device's grids and clock take the engineer's typing
+};
+
+constexpr MeterLayout kDeviceLayout = {"GroupBox2",
+                                       "Прибор  не подключен ",
+                                       "Label2",
+                                       "GroupBox4",
+                                       {"Label29", "Label30"},
+                                       {"Edit23", "Edit24", "Edit25", "Edit26", "Edit28", "Edit29"},
+                                       "GroupBox7",
+                                       "StringGrid1",
+                                       "GroupBox8",
+                                       "StringGrid3",
+                                       "приборе",
+                                       "Состав газа",
+                                       "Параметры прибора",
+                                       true};
+constexpr MeterLayout kReferenceLayout = {"GroupBox1",
+                                          "Эталонный прибор  не подключен ",
+                                          "Label1",
+                                          "GroupBox5",
+                                          {"Label3", "Label4"},
+                                          {"Edit3", "Edit4", "Edit5", "Edit8", "Edit6", "Edit9"},
+                                          "GroupBox6",
+                                          "StringGrid2",
+                                          "GroupBox9",
+                                          "StringGrid4",
+                                          "эталонном приборе",
+                                          "Состав газа эталонного прибора",
+                                          "Параметры эталонного прибора",
+                                          false};
+
+struct MeterParts {
+    QGroupBox* group;
+    QLabel* identity;
+    QGroupBox* clockGroup;
+    std::array<QLabel*, 2> clockLabels;
+    std::array<QLineEdit*, 6> clock;
+    QGroupBox* compositionGroup;
+    deln::StringGrid* composition;
+    QGroupBox* parameterGroup;
+    deln::StringGrid* parameters;
+};
+
+deln::StringGrid* Grid(QGroupBox* parent, const char* name, int rows, bool typedIn,
+                       const QString& accessible) {
+    auto* grid = new deln::StringGrid(rows, 5, typedIn, parent);
+    Name(grid, name, accessible);
+    grid->setGeometry(8, 16, kGridWidth, 129);
+    grid->setNameValueWidths(kNameColumn, kValueColumn);
+    if (!typedIn) {
+        ValueColour(grid);
+    }
+    return grid;
+}
+
+MeterParts BuildMeterGroup(QWidget* client, const MeterLayout& l) {
+    MeterParts p{};
+    p.group = Group(client, l.group, {4, 0, kClientWidth - 4, 241}, Q(l.caption));
+    p.identity = Label(p.group, l.identity, {16, 24}, QStringLiteral(" "));
+    p.clockGroup =
+        Group(p.group, l.clockGroup, {192, 14, kRightWidth, 59}, QStringLiteral("Время в приборе"));
+    p.clockLabels = {
+        Label(p.clockGroup, l.clockLabels[0], {13, 12}, QStringLiteral("чч : мм : сс")),
+        Label(p.clockGroup, l.clockLabels[1], {109, 12}, QStringLiteral("дд : мм : гг"))};
+    static constexpr std::array<int, 6> kClockLeft = {14, 40, 66, 110, 136, 162};
+    static constexpr std::array<const char*, 6> kClockPart = {"часы", "минуты", "секунды",
+                                                              "день", "месяц",  "год"};
+    for (std::size_t i = 0; i < p.clock.size(); ++i) {
+        p.clock[i] = Edit(p.clockGroup, l.clock[i], {kClockLeft[i], 28, kClockWidth, 21},
+                          QStringLiteral("00"), l.typedIn ? kValue : kReadOnlyValue,
+                          QStringLiteral("Время в %1, %2").arg(Q(l.meterInName), Q(kClockPart[i])));
+        Regular(p.clock[i]);
+    }
+    p.compositionGroup = Group(p.group, l.compositionGroup, {8, 80, kRightWidth, 153},
+                               QStringLiteral("Состав газа"));
+    p.composition = Grid(p.compositionGroup, l.composition, deln::kCompositionRows, l.typedIn,
+                         Q(l.compositionName));
+    p.parameterGroup = Group(p.group, l.parameterGroup, {192, 80, kRightWidth, 153},
+                             QStringLiteral("Параметры прибора"));
+    p.parameters =
+        Grid(p.parameterGroup, l.parameters, deln::kParamRows, l.typedIn, Q(l.parametersName));
+    return p;
 }
 
 }  // namespace
@@ -252,42 +358,23 @@ void TForm1::BuildControls() {
     Edit1->setFont(status);
 
     // The device group and what lies in it.
-    GroupBox2 = Group(client, "GroupBox2", {4, 0, kClientWidth - 4, 241},
-                      QStringLiteral("Прибор  не подключен "));
-    Label2 = Label(GroupBox2, "Label2", {16, 24}, QStringLiteral(" "));
-    GroupBox4 = Group(GroupBox2, "GroupBox4", {192, 14, kRightWidth, 59},
-                      QStringLiteral("Время в приборе"));
-    Label29 = Label(GroupBox4, "Label29", {13, 12}, QStringLiteral("чч : мм : сс"));
-    Label30 = Label(GroupBox4, "Label30", {109, 12}, QStringLiteral("дд : мм : гг"));
-    const QString zero = QStringLiteral("00");
-    Edit23 = Edit(GroupBox4, "Edit23", {14, 28, kClockWidth, 21}, zero, kValue,
-                  QStringLiteral("Время в приборе, часы"));
-    Edit24 = Edit(GroupBox4, "Edit24", {40, 28, kClockWidth, 21}, zero, kValue,
-                  QStringLiteral("Время в приборе, минуты"));
-    Edit25 = Edit(GroupBox4, "Edit25", {66, 28, kClockWidth, 21}, zero, kValue,
-                  QStringLiteral("Время в приборе, секунды"));
-    Edit26 = Edit(GroupBox4, "Edit26", {110, 28, kClockWidth, 21}, zero, kValue,
-                  QStringLiteral("Время в приборе, день"));
-    Edit28 = Edit(GroupBox4, "Edit28", {136, 28, kClockWidth, 21}, zero, kValue,
-                  QStringLiteral("Время в приборе, месяц"));
-    Edit29 = Edit(GroupBox4, "Edit29", {162, 28, kClockWidth, 21}, zero, kValue,
-                  QStringLiteral("Время в приборе, год"));
-    for (QLineEdit* e : {Edit23, Edit24, Edit25, Edit26, Edit28, Edit29}) {
-        Regular(e);
-    }
-    GroupBox7 =
-        Group(GroupBox2, "GroupBox7", {8, 80, kRightWidth, 153}, QStringLiteral("Состав газа"));
+    const MeterParts device = BuildMeterGroup(client, kDeviceLayout);
+    GroupBox2 = device.group;
+    Label2 = device.identity;
+    GroupBox4 = device.clockGroup;
+    Label29 = device.clockLabels[0];
+    Label30 = device.clockLabels[1];
+    Edit23 = device.clock[0];
+    Edit24 = device.clock[1];
+    Edit25 = device.clock[2];
+    Edit26 = device.clock[3];
+    Edit28 = device.clock[4];
+    Edit29 = device.clock[5];
+    GroupBox7 = device.compositionGroup;
+    StringGrid1 = device.composition;
+    GroupBox8 = device.parameterGroup;
+    StringGrid3 = device.parameters;
     GroupBox7->hide();
-    StringGrid1 = new deln::StringGrid(deln::kCompositionRows, 5, true, GroupBox7);
-    Name(StringGrid1, "StringGrid1", QStringLiteral("Состав газа"));
-    StringGrid1->setGeometry(8, 16, kGridWidth, 129);
-    StringGrid1->setNameValueWidths(kNameColumn, kValueColumn);
-    GroupBox8 = Group(GroupBox2, "GroupBox8", {192, 80, kRightWidth, 153},
-                      QStringLiteral("Параметры прибора"));
-    StringGrid3 = new deln::StringGrid(deln::kParamRows, 5, true, GroupBox8);
-    Name(StringGrid3, "StringGrid3", QStringLiteral("Параметры прибора"));
-    StringGrid3->setGeometry(8, 16, kGridWidth, 129);
-    StringGrid3->setNameValueWidths(kNameColumn, kValueColumn);
 
     ProgressBar1 = new QProgressBar(client);
     Name(ProgressBar1, "ProgressBar1", QStringLiteral("Чтение данных"));
@@ -349,8 +436,8 @@ void TForm1::BuildControls() {
     Label28 = Label(client, "Label28", {104, 124}, QStringLiteral("Значение перегрева :"));
     Label28->hide();
     BuildChart();
-    Edit2 = Edit(client, "Edit2", {195, 248, kClientWidth - 195, 28}, QStringLiteral("Ожидание"),
-                 kReadOnlyValue, QStringLiteral("Состояние связи с эталонным прибором"));
+    Edit2 = Edit(client, "Edit2", {195, 248, kClientWidth - 195, 28}, kWaiting, kReadOnlyValue,
+                 QStringLiteral("Состояние связи с эталонным прибором"));
     Edit2->hide();
     BuildReferenceGroup();
     ProgressBar3 = new QProgressBar(client);
@@ -361,52 +448,63 @@ void TForm1::BuildControls() {
     ProgressBar3->setTextVisible(false);
     ProgressBar3->hide();
 
-    deviceView_ = {StringGrid1, StringGrid3, Edit25, Edit24, Edit23, Edit26,
-                   Edit28,      Edit29,      Edit13, Edit14, Edit15};
-    referenceView_ = {StringGrid2, StringGrid4, Edit5,   Edit4,   Edit3,  Edit8,
-                      Edit6,       Edit9,       nullptr, nullptr, nullptr};
+    deviceView_ = {StringGrid1,
+                   StringGrid3,
+                   Edit25,
+                   Edit24,
+                   Edit23,
+                   Edit26,
+                   Edit28,
+                   Edit29,
+                   Edit13,
+                   Edit14,
+                   Edit15,
+                   Edit7,
+                   Edit22,
+                   GroupBox2,
+                   "Поверяемый прибор  не подключен ",
+                   &deviceIdentityShown_,
+                   Edit1,
+                   ProgressBar1};
+    referenceView_ = {StringGrid2,
+                      StringGrid4,
+                      Edit5,
+                      Edit4,
+                      Edit3,
+                      Edit8,
+                      Edit6,
+                      Edit9,
+                      nullptr,
+                      nullptr,
+                      nullptr,
+                      Edit10,
+                      Edit11,
+                      GroupBox1,
+                      "Эталонный прибор  не подключен ",
+                      &referenceIdentityShown_,
+                      Edit2,
+                      ProgressBar3};
 }
 
 void TForm1::BuildReferenceGroup() {
     QWidget* client = centralWidget();
-    GroupBox1 = Group(client, "GroupBox1", {4, 0, kClientWidth - 4, 241},
-                      QStringLiteral("Эталонный прибор  не подключен "));
+    const MeterParts reference = BuildMeterGroup(client, kReferenceLayout);
+    GroupBox1 = reference.group;
+    Label1 = reference.identity;
+    GroupBox5 = reference.clockGroup;
+    Label3 = reference.clockLabels[0];
+    Label4 = reference.clockLabels[1];
+    Edit3 = reference.clock[0];
+    Edit4 = reference.clock[1];
+    Edit5 = reference.clock[2];
+    Edit8 = reference.clock[3];
+    Edit6 = reference.clock[4];
+    Edit9 = reference.clock[5];
+    GroupBox6 = reference.compositionGroup;
+    StringGrid2 = reference.composition;
+    GroupBox9 = reference.parameterGroup;
+    StringGrid4 = reference.parameters;
     GroupBox1->hide();
-    Label1 = Label(GroupBox1, "Label1", {16, 24}, QStringLiteral(" "));
-    GroupBox5 = Group(GroupBox1, "GroupBox5", {192, 14, kRightWidth, 59},
-                      QStringLiteral("Время в приборе"));
-    Label3 = Label(GroupBox5, "Label3", {13, 12}, QStringLiteral("чч : мм : сс"));
-    Label4 = Label(GroupBox5, "Label4", {109, 12}, QStringLiteral("дд : мм : гг"));
-    const QString zero = QStringLiteral("00");
-    Edit3 = Edit(GroupBox5, "Edit3", {14, 28, kClockWidth, 21}, zero, kReadOnlyValue,
-                 QStringLiteral("Время в эталонном приборе, часы"));
-    Edit4 = Edit(GroupBox5, "Edit4", {40, 28, kClockWidth, 21}, zero, kReadOnlyValue,
-                 QStringLiteral("Время в эталонном приборе, минуты"));
-    Edit5 = Edit(GroupBox5, "Edit5", {66, 28, kClockWidth, 21}, zero, kReadOnlyValue,
-                 QStringLiteral("Время в эталонном приборе, секунды"));
-    Edit8 = Edit(GroupBox5, "Edit8", {110, 28, kClockWidth, 21}, zero, kReadOnlyValue,
-                 QStringLiteral("Время в эталонном приборе, день"));
-    Edit6 = Edit(GroupBox5, "Edit6", {136, 28, kClockWidth, 21}, zero, kReadOnlyValue,
-                 QStringLiteral("Время в эталонном приборе, месяц"));
-    Edit9 = Edit(GroupBox5, "Edit9", {162, 28, kClockWidth, 21}, zero, kReadOnlyValue,
-                 QStringLiteral("Время в эталонном приборе, год"));
-    for (QLineEdit* e : {Edit3, Edit4, Edit5, Edit8, Edit6, Edit9}) {
-        Regular(e);
-    }
-    GroupBox6 =
-        Group(GroupBox1, "GroupBox6", {8, 80, kRightWidth, 153}, QStringLiteral("Состав газа"));
-    StringGrid2 = new deln::StringGrid(deln::kCompositionRows, 5, false, GroupBox6);
-    Name(StringGrid2, "StringGrid2", QStringLiteral("Состав газа эталонного прибора"));
-    StringGrid2->setGeometry(8, 16, kGridWidth, 129);
-    StringGrid2->setNameValueWidths(kNameColumn, kValueColumn);
-    ValueColour(StringGrid2);
-    GroupBox9 = Group(GroupBox1, "GroupBox9", {192, 80, kRightWidth, 153},
-                      QStringLiteral("Параметры прибора"));
-    StringGrid4 = new deln::StringGrid(deln::kParamRows, 5, false, GroupBox9);
-    Name(StringGrid4, "StringGrid4", QStringLiteral("Параметры эталонного прибора"));
-    StringGrid4->setGeometry(8, 16, kGridWidth, 129);
-    StringGrid4->setNameValueWidths(kNameColumn, kValueColumn);
-    ValueColour(StringGrid4);
     GroupBox10 =
         Group(GroupBox1, "GroupBox10", {16, 15, 169, 58}, QStringLiteral("Последняя точка"));
     Label5 = Label(GroupBox10, "Label5", {8, 12}, QStringLiteral("Скорость"));
@@ -686,7 +784,7 @@ void TForm1::DevicePortLost() {
 
 void TForm1::FailedTick() {
     ResetWindow();
-    deln::ShowValue(Edit1, QStringLiteral("Сбой связи"));
+    deln::ShowValue(Edit1, kLinkFailed);
 }
 
 std::pair<deln::ComLed*, deln::ComLed*> TForm1::LampsOf(const deln::SerialLink* port) const {
@@ -902,14 +1000,15 @@ bool TForm1::IsIdentityRegister(std::uint8_t reg) {
 }
 
 bool TForm1::ReadAllDevice() {
-    int step = 0;
-    for (const std::uint8_t reg : deln::kReadAllList) {
-        ShowProgress(ProgressBar1, step++);
-        if (!SendFrame(deln::Command::Read, reg, ComPort1, nullptr, 0)) {
-            return false;
-        }
+    const bool full = deln::RunReadRequests(
+        deln::kReadAllList,
+        [this](std::uint8_t reg) {
+            return SendFrame(deln::Command::Read, reg, ComPort1, nullptr, 0);
+        },
+        [this](int done) { ShowProgress(ProgressBar1, done); }, deln::ShortWrites::EndThePass);
+    if (!full) {
+        return false;
     }
-    ShowProgress(ProgressBar1, step);
     // The replies of this pass are decoded after it; the caption follows them as they come.
     deviceIdentityShown_ = true;
     ShowDeviceIdentity();
@@ -930,12 +1029,12 @@ void TForm1::ShowReferenceIdentity() {
 }
 
 void TForm1::ReadAllReference() {
-    int step = 0;
-    for (const std::uint8_t reg : deln::kReadAllList) {
-        ShowProgress(ProgressBar3, step++);
-        SendFrame(deln::Command::Read, reg, ComPort2, nullptr, 0);
-    }
-    ShowProgress(ProgressBar3, step);
+    deln::RunReadRequests(
+        deln::kReadAllList,
+        [this](std::uint8_t reg) {
+            return SendFrame(deln::Command::Read, reg, ComPort2, nullptr, 0);
+        },
+        [this](int done) { ShowProgress(ProgressBar3, done); }, deln::ShortWrites::GoOn);
     referenceIdentityShown_ = true;
     ShowReferenceIdentity();
     SetItemEnabled(N22, true);
@@ -953,40 +1052,34 @@ void TForm1::ClearPoints() {
     ShowCalibrationTable();
 }
 
-void TForm1::ClearDeviceView() {
-    ClearPoints();
-    WriteStartTexts(StringGrid1, deln::kCompositionRowNames, "Процент", deln::kShareNotRead);
-    WriteStartTexts(StringGrid3, deln::kParamRowNames, "Значение", deln::kNotRead);
-    for (QLineEdit* e : {Edit23, Edit26, Edit24, Edit28, Edit25, Edit29}) {
+void TForm1::ClearView(const MeterView& view) {
+    WriteStartTexts(view.composition, deln::kCompositionRowNames, "Процент", deln::kShareNotRead);
+    WriteStartTexts(view.parameters, deln::kParamRowNames, "Значение", deln::kNotRead);
+    for (QLineEdit* e : {view.hours, view.day, view.minutes, view.month, view.seconds, view.year}) {
         deln::ShowValue(e, QStringLiteral("00"));
     }
-    deln::ShowValue(Edit7, QStringLiteral("0,0"));
-    deln::ShowValue(Edit22, QStringLiteral("0,0"));
-    deviceIdentityShown_ = false;
-    SetCaption(GroupBox2, QStringLiteral("Поверяемый прибор  не подключен "));
-    deln::ShowValue(Edit1, QStringLiteral("Ожидание"));
+    deln::ShowValue(view.speed, QStringLiteral("0,0"));
+    deln::ShowValue(view.overheat, QStringLiteral("0,0"));
+    *view.identityShown = false;
+    SetCaption(view.group, Q(view.emptyCaption));
+    deln::ShowValue(view.status, kWaiting);
+    view.progress->setValue(0);
+}
+
+void TForm1::ClearDeviceView() {
+    ClearPoints();
+    ClearView(deviceView_);
     for (QAction* item : {N21, N26}) {
         SetItemEnabled(item, false);
     }
-    ProgressBar1->setValue(0);
 }
 
 void TForm1::ClearReferenceView() {
     ClearPoints();
     // An emptied reference view ends its poll; the device poll is not this view's.
     Timer2->stop();
-    WriteStartTexts(StringGrid2, deln::kCompositionRowNames, "Процент", deln::kShareNotRead);
-    WriteStartTexts(StringGrid4, deln::kParamRowNames, "Значение", deln::kNotRead);
-    for (QLineEdit* e : {Edit3, Edit8, Edit4, Edit6, Edit5, Edit9}) {
-        deln::ShowValue(e, QStringLiteral("00"));
-    }
-    deln::ShowValue(Edit10, QStringLiteral("0,0"));
-    deln::ShowValue(Edit11, QStringLiteral("0,0"));
-    referenceIdentityShown_ = false;
-    SetCaption(GroupBox1, QStringLiteral("Эталонный прибор  не подключен "));
-    deln::ShowValue(Edit2, QStringLiteral("Ожидание"));
+    ClearView(referenceView_);
     SetItemEnabled(N22, false);
-    ProgressBar3->setValue(0);
 }
 
 void TForm1::ResetWindow() {
@@ -999,7 +1092,7 @@ void TForm1::ResetWindow() {
     for (QLineEdit* e : {Edit23, Edit24, Edit25, Edit26, Edit28, Edit29}) {
         deln::ShowValue(e, QStringLiteral("00"));
     }
-    deln::ShowValue(Edit1, QStringLiteral("Ожидание"));
+    deln::ShowValue(Edit1, kWaiting);
     FormCreate(this);
 }
 
@@ -1009,8 +1102,7 @@ void TForm1::N18Click(QObject* /*Sender*/) {
         ComPort1->open();
         const bool full = ReadAllDevice();
         SetItemEnabled(N26, full);
-        deln::ShowValue(Edit1,
-                        full ? QStringLiteral("Связь в норме") : QStringLiteral("Сбой связи"));
+        deln::ShowValue(Edit1, full ? kLinkOk : kLinkFailed);
     } catch (...) {
         // Silent by design: the status line keeps "Ожидание".
         SetItemEnabled(N26, false);
@@ -1069,32 +1161,38 @@ void TForm1::N22Click(QObject* /*Sender*/) {
 void TForm1::Timer1Timer(QObject* /*Sender*/) {
     if (CheckBox1->isChecked()) {
         const bool wasOpen = ComPort1->isOpen();
-        for (const std::uint8_t reg : deln::kDevicePollList) {
-            bool written = false;
-            try {
-                written = SendFrame(deln::Command::Read, reg, ComPort1, nullptr, 0);
-            } catch (const deln::PortError&) {
-                // Lost during the write: stop polling, so this is the only message.
-                if (wasOpen && !ComPort1->isOpen()) {
-                    FailedTick();
-                }
-                throw;
-            }
-            if (!written) {
+        bool full = false;
+        try {
+            full = deln::RunReadRequests(
+                deln::kDevicePollList,
+                [this](std::uint8_t reg) {
+                    return SendFrame(deln::Command::Read, reg, ComPort1, nullptr, 0);
+                },
+                {}, deln::ShortWrites::EndThePass);
+        } catch (const deln::PortError&) {
+            // Lost during the write: stop polling, so this is the only message.
+            if (wasOpen && !ComPort1->isOpen()) {
                 FailedTick();
-                return;
             }
+            throw;
         }
-        deln::ShowValue(Edit1, QStringLiteral("Связь в норме"));
+        if (!full) {
+            FailedTick();
+            return;
+        }
+        deln::ShowValue(Edit1, kLinkOk);
     }
     // The replies of this tick are shown before it ends.
     QCoreApplication::processEvents();
 }
 
 void TForm1::Timer2Timer(QObject* /*Sender*/) {
-    for (const std::uint8_t reg : deln::kReferencePollList) {
-        SendFrame(deln::Command::Read, reg, ComPort2, nullptr, 0);
-    }
+    deln::RunReadRequests(
+        deln::kReferencePollList,
+        [this](std::uint8_t reg) {
+            return SendFrame(deln::Command::Read, reg, ComPort2, nullptr, 0);
+        },
+        {}, deln::ShortWrites::GoOn);
 }
 
 void TForm1::Button1Click(QObject* /*Sender*/) {
@@ -1110,7 +1208,7 @@ void TForm1::N26Click(QObject* /*Sender*/) {
     bool allWritten = true;
     const auto status = qScopeGuard([this, &allWritten] {
         if (!allWritten) {
-            deln::ShowValue(Edit1, QStringLiteral("Сбой связи"));
+            deln::ShowValue(Edit1, kLinkFailed);
         }
     });
     deln::ParameterWriteIo io;

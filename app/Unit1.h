@@ -279,7 +279,16 @@ class TForm1 : public QMainWindow {
         QLineEdit* flowRate;  // nullptr: flows are not shown for this meter
         QLineEdit* flowDaily;
         QLineEdit* flowMonthly;
+        QLineEdit* speed;  // the last point
+        QLineEdit* overheat;
+        QGroupBox* group;
+        const char* emptyCaption;  // the group's caption after a view reset
+        bool* identityShown;       // the group shows the identity caption of a pass
+        QLineEdit* status;
+        QProgressBar* progress;
     };
+    // The start texts of one meter's view.
+    void ClearView(const MeterView& view);
 
     // Opens in the middle of the screen, as the original form did.
     void CentreOnScreen();

@@ -159,66 +159,6 @@ void WriteStartTexts(deln::StringGrid* grid, std::span<const char* const> names,
     }
 }
 
-// Object names and texts of one meter's group: the device's and the reference meter's are
-// built alike.
-struct MeterLayout {
-    const char* group;
-    const char* caption;  // before any read
-    const char* identity;
-    const char* clockGroup;
-    std::array<const char*, 2> clockLabels;
-    std::array<const char*, 6> clock;  // hours, minutes, seconds, day, month, year
-    const char* compositionGroup;
-    const char* composition;
-    const char* parameterGroup;
-    const char* parameters;
-    const char* meterInName;  // "приборе" or "эталонном приборе", for the screen reader
-    const char* compositionName;  // the grids, for the screen reader
-    const char* parametersName;
-    bool typedIn;  // the device's grids and clock take the engineer's typing
-};
-
-constexpr MeterLayout kDeviceLayout = {"GroupBox2",
-                                       "Прибор  не подключен ",
-                                       "Label2",
-                                       "GroupBox4",
-                                       {"Label29", "Label30"},
-                                       {"Edit23", "Edit24", "Edit25", "Edit26", "Edit28", "Edit29"},
-                                       "GroupBox7",
-                                       "StringGrid1",
-                                       "GroupBox8",
-                                       "StringGrid3",
-                                       "приборе",
-                                       "Состав газа",
-                                       "Параметры прибора",
-                                       true};
-constexpr MeterLayout kReferenceLayout = {"GroupBox1",
-                                          "Эталонный прибор  не подключен ",
-                                          "Label1",
-                                          "GroupBox5",
-                                          {"Label3", "Label4"},
-                                          {"Edit3", "Edit4", "Edit5", "Edit8", "Edit6", "Edit9"},
-                                          "GroupBox6",
-                                          "StringGrid2",
-                                          "GroupBox9",
-                                          "StringGrid4",
-                                          "эталонном приборе",
-                                          "Состав газа эталонного прибора",
-                                          "Параметры эталонного прибора",
-                                          false};
-
-struct MeterParts {
-    QGroupBox* group;
-    QLabel* identity;
-    QGroupBox* clockGroup;
-    std::array<QLabel*, 2> clockLabels;
-    std::array<QLineEdit*, 6> clock;
-    QGroupBox* compositionGroup;
-    deln::StringGrid* composition;
-    QGroupBox* parameterGroup;
-    deln::StringGrid* parameters;
-};
-
 deln::StringGrid* Grid(QGroupBox* parent, const char* name, int rows, bool typedIn,
                        const QString& accessible) {
     auto* grid = new deln::StringGrid(rows, 5, typedIn, parent);
@@ -231,36 +171,122 @@ deln::StringGrid* Grid(QGroupBox* parent, const char* name, int rows, bool typed
     return grid;
 }
 
-MeterParts BuildMeterGroup(QWidget* client, const MeterLayout& l) {
-    MeterParts p{};
-    p.group = Group(client, l.group, {4, 0, kClientWidth - 4, 241}, Q(l.caption));
-    p.identity = Label(p.group, l.identity, {16, 24}, QStringLiteral(" "));
-    p.clockGroup =
-        Group(p.group, l.clockGroup, {192, 14, kRightWidth, 59}, QStringLiteral("Время в приборе"));
-    p.clockLabels = {
-        Label(p.clockGroup, l.clockLabels[0], {13, 12}, QStringLiteral("чч : мм : сс")),
-        Label(p.clockGroup, l.clockLabels[1], {109, 12}, QStringLiteral("дд : мм : гг"))};
+}  // namespace
+
+// Object names, texts and members of one meter's group: the device's and the reference
+// meter's are built alike.
+struct TForm1::MeterLayout {
+    QGroupBox* TForm1::*group;
+    const char* groupName;
+    const char* caption;  // before any read
+    QLabel* TForm1::*identity;
+    const char* identityName;
+    QGroupBox* TForm1::*clockGroup;
+    const char* clockGroupName;
+    std::array<QLabel * TForm1::*, 2> clockLabels;
+    std::array<const char*, 2> clockLabelNames;
+    std::array<QLineEdit * TForm1::*, 6> clock;  // hours, minutes, seconds, day, month, year
+    std::array<const char*, 6> clockNames;
+    QGroupBox* TForm1::*compositionGroup;
+    const char* compositionGroupName;
+    deln::StringGrid* TForm1::*composition;
+    const char* compositionName;
+    QGroupBox* TForm1::*parameterGroup;
+    const char* parameterGroupName;
+    deln::StringGrid* TForm1::*parameters;
+    const char* parametersName;
+    const char* meterInName;  // "приборе" or "эталонном приборе", for the screen reader
+    const char* compositionSaid;  // the grids, for the screen reader
+    const char* parametersSaid;
+    bool typedIn;  // the device's grids and clock take the engineer's typing
+};
+
+const TForm1::MeterLayout TForm1::kDeviceLayout = {
+    &TForm1::GroupBox2,
+    "GroupBox2",
+    "Прибор  не подключен ",
+    &TForm1::Label2,
+    "Label2",
+    &TForm1::GroupBox4,
+    "GroupBox4",
+    {&TForm1::Label29, &TForm1::Label30},
+    {"Label29", "Label30"},
+    {&TForm1::Edit23, &TForm1::Edit24, &TForm1::Edit25, &TForm1::Edit26, &TForm1::Edit28,
+     &TForm1::Edit29},
+    {"Edit23", "Edit24", "Edit25", "Edit26", "Edit28", "Edit29"},
+    &TForm1::GroupBox7,
+    "GroupBox7",
+    &TForm1::StringGrid1,
+    "StringGrid1",
+    &TForm1::GroupBox8,
+    "GroupBox8",
+    &TForm1::StringGrid3,
+    "StringGrid3",
+    "приборе",
+    "Состав газа",
+    "Параметры прибора",
+    true};
+
+const TForm1::MeterLayout TForm1::kReferenceLayout = {
+    &TForm1::GroupBox1,
+    "GroupBox1",
+    "Эталонный прибор  не подключен ",
+    &TForm1::Label1,
+    "Label1",
+    &TForm1::GroupBox5,
+    "GroupBox5",
+    {&TForm1::Label3, &TForm1::Label4},
+    {"Label3", "Label4"},
+    {&TForm1::Edit3, &TForm1::Edit4, &TForm1::Edit5, &TForm1::Edit8, &TForm1::Edit6,
+     &TForm1::Edit9},
+    {"Edit3", "Edit4", "Edit5", "Edit8", "Edit6", "Edit9"},
+    &TForm1::GroupBox6,
+    "GroupBox6",
+    &TForm1::StringGrid2,
+    "StringGrid2",
+    &TForm1::GroupBox9,
+    "GroupBox9",
+    &TForm1::StringGrid4,
+    "StringGrid4",
+    "эталонном приборе",
+    "Состав газа эталонного прибора",
+    "Параметры эталонного прибора",
+    false};
+
+void TForm1::BuildMeterGroup(const MeterLayout& l) {
+    QWidget* client = centralWidget();
+    QGroupBox* group = this->*l.group =
+                           Group(client, l.groupName, {4, 0, kClientWidth - 4, 241}, Q(l.caption));
+    this->*l.identity = Label(group, l.identityName, {16, 24}, QStringLiteral(" "));
+    QGroupBox* clock = this->*l.clockGroup =
+                           Group(group, l.clockGroupName, {192, 14, kRightWidth, 59},
+                                 QStringLiteral("Время в приборе"));
+    this->*l.clockLabels[0] =
+        Label(clock, l.clockLabelNames[0], {13, 12}, QStringLiteral("чч : мм : сс"));
+    this->*l.clockLabels[1] =
+        Label(clock, l.clockLabelNames[1], {109, 12}, QStringLiteral("дд : мм : гг"));
     static constexpr std::array<int, 6> kClockLeft = {14, 40, 66, 110, 136, 162};
     static constexpr std::array<const char*, 6> kClockPart = {"часы", "минуты", "секунды",
                                                               "день", "месяц",  "год"};
-    for (std::size_t i = 0; i < p.clock.size(); ++i) {
-        p.clock[i] = Edit(p.clockGroup, l.clock[i], {kClockLeft[i], 28, kClockWidth, 21},
-                          QStringLiteral("00"), l.typedIn ? kValue : kReadOnlyValue,
-                          QStringLiteral("Время в %1, %2").arg(Q(l.meterInName), Q(kClockPart[i])));
-        Regular(p.clock[i]);
+    for (std::size_t i = 0; i < l.clock.size(); ++i) {
+        QLineEdit* e =
+            this->*l.clock[i] =
+                Edit(clock, l.clockNames[i], {kClockLeft[i], 28, kClockWidth, 21},
+                     QStringLiteral("00"), l.typedIn ? kValue : kReadOnlyValue,
+                     QStringLiteral("Время в %1, %2").arg(Q(l.meterInName), Q(kClockPart[i])));
+        Regular(e);
     }
-    p.compositionGroup = Group(p.group, l.compositionGroup, {8, 80, kRightWidth, 153},
-                               QStringLiteral("Состав газа"));
-    p.composition = Grid(p.compositionGroup, l.composition, deln::kCompositionRows, l.typedIn,
-                         Q(l.compositionName));
-    p.parameterGroup = Group(p.group, l.parameterGroup, {192, 80, kRightWidth, 153},
-                             QStringLiteral("Параметры прибора"));
-    p.parameters =
-        Grid(p.parameterGroup, l.parameters, deln::kParamRows, l.typedIn, Q(l.parametersName));
-    return p;
+    QGroupBox* composition = this->*l.compositionGroup =
+                                 Group(group, l.compositionGroupName, {8, 80, kRightWidth, 153},
+                                       QStringLiteral("Состав газа"));
+    this->*l.composition = Grid(composition, l.compositionName, deln::kCompositionRows, l.typedIn,
+                                Q(l.compositionSaid));
+    QGroupBox* parameters = this->*l.parameterGroup =
+                                Group(group, l.parameterGroupName, {192, 80, kRightWidth, 153},
+                                      QStringLiteral("Параметры прибора"));
+    this->*l.parameters =
+        Grid(parameters, l.parametersName, deln::kParamRows, l.typedIn, Q(l.parametersSaid));
 }
-
-}  // namespace
 
 TForm1::TForm1(deln::SerialLink* comPort1, deln::SerialLink* comPort2, QWidget* parent)
     : QMainWindow(parent), ComPort1(comPort1), ComPort2(comPort2) {
@@ -358,22 +384,7 @@ void TForm1::BuildControls() {
     Edit1->setFont(status);
 
     // The device group and what lies in it.
-    const MeterParts device = BuildMeterGroup(client, kDeviceLayout);
-    GroupBox2 = device.group;
-    Label2 = device.identity;
-    GroupBox4 = device.clockGroup;
-    Label29 = device.clockLabels[0];
-    Label30 = device.clockLabels[1];
-    Edit23 = device.clock[0];
-    Edit24 = device.clock[1];
-    Edit25 = device.clock[2];
-    Edit26 = device.clock[3];
-    Edit28 = device.clock[4];
-    Edit29 = device.clock[5];
-    GroupBox7 = device.compositionGroup;
-    StringGrid1 = device.composition;
-    GroupBox8 = device.parameterGroup;
-    StringGrid3 = device.parameters;
+    BuildMeterGroup(kDeviceLayout);
     GroupBox7->hide();
 
     ProgressBar1 = new QProgressBar(client);
@@ -487,23 +498,7 @@ void TForm1::BuildControls() {
 }
 
 void TForm1::BuildReferenceGroup() {
-    QWidget* client = centralWidget();
-    const MeterParts reference = BuildMeterGroup(client, kReferenceLayout);
-    GroupBox1 = reference.group;
-    Label1 = reference.identity;
-    GroupBox5 = reference.clockGroup;
-    Label3 = reference.clockLabels[0];
-    Label4 = reference.clockLabels[1];
-    Edit3 = reference.clock[0];
-    Edit4 = reference.clock[1];
-    Edit5 = reference.clock[2];
-    Edit8 = reference.clock[3];
-    Edit6 = reference.clock[4];
-    Edit9 = reference.clock[5];
-    GroupBox6 = reference.compositionGroup;
-    StringGrid2 = reference.composition;
-    GroupBox9 = reference.parameterGroup;
-    StringGrid4 = reference.parameters;
+    BuildMeterGroup(kReferenceLayout);
     GroupBox1->hide();
     GroupBox10 =
         Group(GroupBox1, "GroupBox10", {16, 15, 169, 58}, QStringLiteral("Последняя точка"));

@@ -292,6 +292,12 @@ class TForm1 : public QMainWindow {
 
     // Opens in the middle of the screen, as the original form did.
     void CentreOnScreen();
+    struct MeterLayout;
+    static const MeterLayout kDeviceLayout;
+    static const MeterLayout kReferenceLayout;
+    // One meter's group with its clock, composition and parameters, into the members the
+    // layout names.
+    void BuildMeterGroup(const MeterLayout& layout);
     void BuildControls();
     void BuildReferenceGroup();
     void BuildChart();

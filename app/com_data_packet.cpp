@@ -2,14 +2,14 @@
 
 #include <span>
 
-#include "app/serial_link.h"
+#include "app/serial_port.h"
 
 namespace deln {
 
 ComDataPacket::ComDataPacket(QObject* parent) : QObject(parent) {}
 
-void ComDataPacket::bind(SerialLink* port) {
-    connect(port, &SerialLink::received, this, &ComDataPacket::feed);
+void ComDataPacket::bind(SerialPort* port) {
+    connect(port, &SerialPort::received, this, &ComDataPacket::feed);
 }
 
 void ComDataPacket::feed(const QByteArray& bytes) {

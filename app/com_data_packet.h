@@ -12,7 +12,7 @@
 
 namespace deln {
 
-class SerialLink;
+class SerialPort;
 
 class ComDataPacket : public QObject {
     Q_OBJECT
@@ -21,7 +21,7 @@ class ComDataPacket : public QObject {
     explicit ComDataPacket(QObject* parent = nullptr);
 
     // Every byte the port receives goes to this framer and to nothing else.
-    void bind(SerialLink* port);
+    void bind(SerialPort* port);
 
     // Appends received bytes; complete packets wait for the next pass of the event loop.
     void feed(const QByteArray& bytes);

@@ -7,10 +7,10 @@
 #include <QMessageBox>
 #include <memory>
 
-#include "app/Unit1.h"
-#include "app/Unit2.h"
-#include "app/qt_serial_link.h"
-#include "app/serial_link.h"
+#include "app/about_window.h"
+#include "app/main_window.h"
+#include "app/qt_serial_port.h"
+#include "app/serial_port.h"
 
 namespace {
 
@@ -85,8 +85,8 @@ int main(int argc, char* argv[]) {
         const QString referencePort =
             parser.isSet(options.refPort) ? parser.value(options.refPort) : first;
         form1 = std::make_unique<TForm1>(
-            new deln::QtSerialLink(deln::DevicePortSettings(devicePort)),
-            new deln::QtSerialLink(deln::ReferencePortSettings(referencePort)));
+            new deln::QtSerialPort(deln::DevicePortSettings(devicePort)),
+            new deln::QtSerialPort(deln::ReferencePortSettings(referencePort)));
         if (parser.isSet(options.calibration)) {
             form1->ShowCalibrationView();
         }

@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-#include "app/serial_link.h"
+#include "app/serial_port.h"
 
 class QComboBox;
 class QLabel;

@@ -531,8 +531,8 @@ class FaultsTest : public QObject {
         } else {
             // As main() makes the window for --port.
             s.form = std::make_unique<TForm1>(
-                new deln::QtSerialLink(deln::DevicePortSettings(back.devicePath())),
-                new deln::QtSerialLink(deln::ReferencePortSettings(deln::FirstSerialPortName())));
+                new deln::QtSerialPort(deln::DevicePortSettings(back.devicePath())),
+                new deln::QtSerialPort(deln::ReferencePortSettings(deln::FirstSerialPortName())));
             s.form->SetMessageHook([&s](const QString& text) { s.messages << text; });
             s.form->OpenAtStart();
             QVERIFY(s.form->ComPort1->isOpen());

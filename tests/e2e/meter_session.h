@@ -20,10 +20,10 @@
 #include <span>
 #include <vector>
 
-#include "app/Unit1.h"
 #include "app/com_data_packet.h"
-#include "app/qt_serial_link.h"
-#include "app/serial_link.h"
+#include "app/main_window.h"
+#include "app/qt_serial_port.h"
+#include "app/serial_port.h"
 #include "link/frame.h"
 #include "sim/meter.h"
 
@@ -173,15 +173,15 @@ class Session {
         bank_.deviceNumber = deviceNumber;
         // The ports as main() makes them.
         form = std::make_unique<TForm1>(
-            new deln::QtSerialLink(deln::DevicePortSettings(sim.devicePath())),
-            new deln::QtSerialLink(deln::ReferencePortSettings(sim.referencePath().isEmpty()
+            new deln::QtSerialPort(deln::DevicePortSettings(sim.devicePath())),
+            new deln::QtSerialPort(deln::ReferencePortSettings(sim.referencePath().isEmpty()
                                                                    ? deln::FirstSerialPortName()
                                                                    : sim.referencePath())));
         if (calibrationView) {
             form->ShowCalibrationView();
         }
         form->SetMessageHook([this](const QString& text) { messages << text; });
-        QObject::connect(form->ComPort1, &deln::SerialLink::received, form.get(),
+        QObject::connect(form->ComPort1, &deln::SerialPort::received, form.get(),
                          [this](const QByteArray& bytes) { received_ += bytes; });
         form->OpenAtStart();
         if (!form->ComPort1->isOpen()) {

@@ -9,8 +9,8 @@
 #include <QTest>
 #include <memory>
 
-#include "app/Unit1.h"
-#include "app/qt_serial_link.h"
+#include "app/main_window.h"
+#include "app/qt_serial_port.h"
 #include "app/string_grid.h"
 #include "pseudo_terminal.h"
 
@@ -23,8 +23,8 @@ QByteArray Framed(const QByteArray& content) {
 struct Window {
     explicit Window(const QString& devicePort)
         : form(std::make_unique<TForm1>(
-              new deln::QtSerialLink(deln::DevicePortSettings(devicePort)),
-              new deln::QtSerialLink(deln::ReferencePortSettings(QStringLiteral("ttyS0"))))) {
+              new deln::QtSerialPort(deln::DevicePortSettings(devicePort)),
+              new deln::QtSerialPort(deln::ReferencePortSettings(QStringLiteral("ttyS0"))))) {
         form->SetMessageHook([this](const QString& text) { messages << text; });
     }
     std::unique_ptr<TForm1> form;
@@ -98,7 +98,7 @@ class PtyTest : public QObject {
     void refusedSettingsOnARealPort() {
         PseudoTerminal meter;
         QVERIFY(meter.isValid());
-        deln::QtSerialLink port(deln::DevicePortSettings(meter.slavePath()));
+        deln::QtSerialPort port(deln::DevicePortSettings(meter.slavePath()));
         port.open();
         deln::PortSettings wanted = port.settings();
         wanted.baudRate = 0;

@@ -23,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/Unit1.h"
-#include "app/qt_serial_link.h"
+#include "app/main_window.h"
+#include "app/qt_serial_port.h"
 #include "app/string_grid.h"
 #include "link/bytes.h"
 #include "link/frame.h"
@@ -197,8 +197,8 @@ class SoakTest : public QObject {
         QVERIFY(replies > 2 * kBaselineReplies);
         StreamingMeter meter;
         QVERIFY(!meter.slavePath().isEmpty());
-        TForm1 form(new deln::QtSerialLink(deln::DevicePortSettings(meter.slavePath())),
-                    new deln::QtSerialLink(deln::ReferencePortSettings(QStringLiteral("ttyS0"))));
+        TForm1 form(new deln::QtSerialPort(deln::DevicePortSettings(meter.slavePath())),
+                    new deln::QtSerialPort(deln::ReferencePortSettings(QStringLiteral("ttyS0"))));
         QStringList messages;
         form.SetMessageHook([&](const QString& text) { messages << text; });
         form.OpenAtStart();
@@ -235,7 +235,7 @@ class SoakTest : public QObject {
         // Arrivals that end inside a packet: replies really came in pieces.
         int splitArrivals = 0;
         QObject::connect(
-            form.ComPort1, &deln::SerialLink::received, &form, [&](const QByteArray& bytes) {
+            form.ComPort1, &deln::SerialPort::received, &form, [&](const QByteArray& bytes) {
                 splitArrivals += bytes.lastIndexOf("VARNHEADER") > bytes.lastIndexOf("VARNFOOTER");
             });
 

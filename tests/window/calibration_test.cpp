@@ -6,12 +6,12 @@
 #include <QAction>
 #include <QChart>
 #include <QChartView>
+#include <QDateTime>
+#include <QFile>
 #include <QLabel>
 #include <QLineSeries>
-#include <QProgressBar>
-#include <QDateTime>
 #include <QPrinter>
-#include <QFile>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QValueAxis>
@@ -329,8 +329,9 @@ class CalibrationTest : public QObject {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray csv = file.readAll();
-        QVERIFY(csv.startsWith("\xEF\xBB\xBF"
-                               "Отчёт о калибровке\r\nДата и время;2026-12-16 10:30:00\r\n"));
+        QVERIFY(
+            csv.startsWith("\xEF\xBB\xBF"
+                           "Отчёт о калибровке\r\nДата и время;2026-12-16 10:30:00\r\n"));
         for (const char* line :
              {"\r\nПоверяемый прибор;4711;0.0\r\n", "\r\nЭталонный прибор;1207;0.0\r\n",
               "\r\nRтепловое;100\r\n", "\r\nВоздух;100\r\n",

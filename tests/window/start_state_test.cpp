@@ -19,7 +19,7 @@
 #include <QToolButton>
 #include <QValueAxis>
 
-#include "app/Unit2.h"
+#include "app/about_window.h"
 #include "app/com_led.h"
 #include "app/up_down.h"
 #include "support.h"

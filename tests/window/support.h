@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Unit1.h"
-#include "app/serial_link.h"
+#include "app/main_window.h"
+#include "app/serial_port.h"
 #include "app/string_grid.h"
 
 namespace testing_support {
@@ -58,9 +58,9 @@ inline QList<int> RegistersOf(const QList<QByteArray>& frames) {
 
 // A port in memory: records what is written, can make a write short or fail, can fail to open,
 // and can inject received bytes or vanish.
-class MemoryPort : public deln::SerialLink {
+class MemoryPort : public deln::SerialPort {
   public:
-    using deln::SerialLink::SerialLink;
+    using deln::SerialPort::SerialPort;
 
     void open() override {
         ++opens;

@@ -2,7 +2,7 @@
 
 // The window's view of a serial port: open and close by a connected state, a blocking write that
 // reports the bytes written, and signals for received bytes and for a port that went away. The
-// program uses the QSerialPort-backed QtSerialLink; tests give the window an in-memory port.
+// program uses the QSerialPort-backed QtSerialPort; tests give the window an in-memory port.
 
 #include <QByteArray>
 #include <QObject>
@@ -56,12 +56,12 @@ inline int WriteTimeoutMs(qint64 bytes) {
     return 1000 + 100 * static_cast<int>(bytes);
 }
 
-class SerialLink : public QObject {
+class SerialPort : public QObject {
     Q_OBJECT
 
   public:
-    explicit SerialLink(PortSettings settings, QObject* parent = nullptr);
-    ~SerialLink() override;
+    explicit SerialPort(PortSettings settings, QObject* parent = nullptr);
+    ~SerialPort() override;
 
     // Opening an open port does nothing; a port that will not open throws PortError and stays
     // closed. Closing a closed port does nothing.

@@ -1,4 +1,4 @@
-#include "app/Unit1.h"
+#include "app/main_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,7 +31,7 @@
 #include <span>
 #include <stdexcept>
 
-#include "app/Unit2.h"
+#include "app/about_window.h"
 #include "app/chart_series.h"
 #include "app/com_data_packet.h"
 #include "app/com_led.h"
@@ -39,7 +39,7 @@
 #include "app/identity_caption.h"
 #include "app/menu_shortcuts.h"
 #include "app/port_dialog.h"
-#include "app/serial_link.h"
+#include "app/serial_port.h"
 #include "app/string_grid.h"
 #include "app/up_down.h"
 #include "app/value_edit.h"
@@ -288,7 +288,7 @@ void TForm1::BuildMeterGroup(const MeterLayout& l) {
         Grid(parameters, l.parametersName, deln::kParamRows, l.typedIn, Q(l.parametersSaid));
 }
 
-TForm1::TForm1(deln::SerialLink* comPort1, deln::SerialLink* comPort2, QWidget* parent)
+TForm1::TForm1(deln::SerialPort* comPort1, deln::SerialPort* comPort2, QWidget* parent)
     : QMainWindow(parent), ComPort1(comPort1), ComPort2(comPort2) {
     if (ComPort1 == nullptr || ComPort2 == nullptr) {
         throw std::invalid_argument("TForm1 needs both ports");
@@ -312,12 +312,12 @@ TForm1::TForm1(deln::SerialLink* comPort1, deln::SerialLink* comPort2, QWidget* 
     connect(ComDataPacket2, &deln::ComDataPacket::packet, this,
             [this](const deln::Packet& p) { ComDataPacket2Packet(ComDataPacket2, p); });
     // The message of a lost port waits for the event loop, like received data.
-    connect(ComPort1, &deln::SerialLink::vanished, this, &TForm1::PortVanished,
+    connect(ComPort1, &deln::SerialPort::vanished, this, &TForm1::PortVanished,
             Qt::QueuedConnection);
-    connect(ComPort2, &deln::SerialLink::vanished, this, &TForm1::PortVanished,
+    connect(ComPort2, &deln::SerialPort::vanished, this, &TForm1::PortVanished,
             Qt::QueuedConnection);
     // The poll stops at once, before another tick can meet the closed port.
-    connect(ComPort1, &deln::SerialLink::vanished, this, &TForm1::DevicePortLost);
+    connect(ComPort1, &deln::SerialPort::vanished, this, &TForm1::DevicePortLost);
 
     Timer1 = new QTimer(this);
     Timer2 = new QTimer(this);
@@ -335,8 +335,8 @@ TForm1::TForm1(deln::SerialLink* comPort1, deln::SerialLink* comPort2, QWidget* 
     BuildMenu();
 
     // Lamps follow the ports' traffic.
-    for (deln::SerialLink* port : {ComPort1, ComPort2}) {
-        connect(port, &deln::SerialLink::received, this,
+    for (deln::SerialPort* port : {ComPort1, ComPort2}) {
+        connect(port, &deln::SerialPort::received, this,
                 [this, port] { LampsOf(port).second->flash(); });
     }
 
@@ -782,7 +782,7 @@ void TForm1::FailedTick() {
     deln::ShowValue(Edit1, kLinkFailed);
 }
 
-std::pair<deln::ComLed*, deln::ComLed*> TForm1::LampsOf(const deln::SerialLink* port) const {
+std::pair<deln::ComLed*, deln::ComLed*> TForm1::LampsOf(const deln::SerialPort* port) const {
     if (port == ComPort2) {
         return {ComLed5, ComLed6};
     }
@@ -793,7 +793,7 @@ std::string TForm1::DecimalSeparator() const {
     return QLocale().decimalPoint().toStdString();
 }
 
-bool TForm1::SendFrame(deln::Command command, std::uint8_t reg, deln::SerialLink* port,
+bool TForm1::SendFrame(deln::Command command, std::uint8_t reg, deln::SerialPort* port,
                        const std::uint8_t* payload, int n) {
     if (n < 0 || n > deln::kMaxPayload || (n > 0 && payload == nullptr)) {
         throw deln::FrameError("Запрос не отправлен: недопустимая длина данных " +

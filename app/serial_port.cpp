@@ -1,4 +1,4 @@
-#include "app/serial_link.h"
+#include "app/serial_port.h"
 
 #include <utility>
 
@@ -85,12 +85,12 @@ QString DescribeFlowControl(QSerialPort::FlowControl flow) {
     return QStringLiteral("управление потоком %1").arg(static_cast<int>(flow));
 }
 
-SerialLink::SerialLink(PortSettings settings, QObject* parent)
+SerialPort::SerialPort(PortSettings settings, QObject* parent)
     : QObject(parent), settings_(std::move(settings)) {}
 
-SerialLink::~SerialLink() = default;
+SerialPort::~SerialPort() = default;
 
-void SerialLink::setSettings(const PortSettings& settings) {
+void SerialPort::setSettings(const PortSettings& settings) {
     if (settings == settings_) {
         return;
     }

@@ -1,19 +1,19 @@
 #pragma once
 
-// SerialLink over QSerialPort.
+// SerialPort over QSerialPort.
 
 #include <QSerialPort>
 
-#include "app/serial_link.h"
+#include "app/serial_port.h"
 
 namespace deln {
 
-class QtSerialLink : public SerialLink {
+class QtSerialPort : public SerialPort {
     Q_OBJECT
 
   public:
-    explicit QtSerialLink(PortSettings settings, QObject* parent = nullptr);
-    ~QtSerialLink() override;
+    explicit QtSerialPort(PortSettings settings, QObject* parent = nullptr);
+    ~QtSerialPort() override;
 
     void open() override;
     void close() override;

@@ -1,4 +1,4 @@
-#include "app/Unit2.h"
+#include "app/about_window.h"
 
 #include <QFrame>
 #include <QLabel>

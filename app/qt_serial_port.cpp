@@ -1,4 +1,4 @@
-#include "app/qt_serial_link.h"
+#include "app/qt_serial_port.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -20,25 +20,25 @@ std::string Text(const QString& s) {
 
 }  // namespace
 
-QtSerialLink::QtSerialLink(PortSettings settings, QObject* parent)
-    : SerialLink(std::move(settings), parent) {
+QtSerialPort::QtSerialPort(PortSettings settings, QObject* parent)
+    : SerialPort(std::move(settings), parent) {
     // readyRead may come inside waitForBytesWritten (so inside a command): the slot only hands
     // the bytes on; the packet framer queues the dispatch to the event loop.
-    connect(&port_, &QSerialPort::readyRead, this, &QtSerialLink::onReadyRead);
-    connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialLink::onError);
+    connect(&port_, &QSerialPort::readyRead, this, &QtSerialPort::onReadyRead);
+    connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialPort::onError);
 }
 
-QtSerialLink::~QtSerialLink() {
+QtSerialPort::~QtSerialPort() {
     // Closed here, while this object is whole, so no error signal reaches a half-destroyed one.
     disconnect(&port_, nullptr, this, nullptr);
     port_.close();
 }
 
-QString QtSerialLink::location() const {
+QString QtSerialPort::location() const {
     return SystemLocation(name());
 }
 
-void QtSerialLink::configure() {
+void QtSerialPort::configure() {
     const PortSettings& s = settings();
     port_.setBaudRate(s.baudRate);
     port_.setDataBits(s.dataBits);
@@ -47,7 +47,7 @@ void QtSerialLink::configure() {
     port_.setFlowControl(s.flowControl);
 }
 
-void QtSerialLink::open() {
+void QtSerialPort::open() {
     if (port_.isOpen()) {
         return;
     }
@@ -82,18 +82,18 @@ void QtSerialLink::open() {
     }
 }
 
-void QtSerialLink::close() {
+void QtSerialPort::close() {
     if (port_.isOpen()) {
         port_.close();
     }
     port_.clearError();
 }
 
-bool QtSerialLink::isOpen() const {
+bool QtSerialPort::isOpen() const {
     return port_.isOpen();
 }
 
-QString QtSerialLink::applySettings(PortSettings& settings) {
+QString QtSerialPort::applySettings(PortSettings& settings) {
     if (!port_.isOpen()) {
         return {};
     }
@@ -140,7 +140,7 @@ QString QtSerialLink::applySettings(PortSettings& settings) {
         .arg(location(), refused.join(QStringLiteral("; ")));
 }
 
-qint64 QtSerialLink::systemPending() const {
+qint64 QtSerialPort::systemPending() const {
 #ifdef Q_OS_LINUX
     int pending = 0;
     if (port_.isOpen() && ::ioctl(static_cast<int>(port_.handle()), TIOCOUTQ, &pending) == 0) {
@@ -150,7 +150,7 @@ qint64 QtSerialLink::systemPending() const {
     return 0;
 }
 
-qint64 QtSerialLink::write(const QByteArray& bytes, int timeoutMs) {
+qint64 QtSerialPort::write(const QByteArray& bytes, int timeoutMs) {
     if (!port_.isOpen()) {
         throw PortError(Text(QStringLiteral("Порт %1 не открыт").arg(location())));
     }
@@ -195,14 +195,14 @@ qint64 QtSerialLink::write(const QByteArray& bytes, int timeoutMs) {
     return std::max<qint64>(0, taken - pending);
 }
 
-void QtSerialLink::onReadyRead() {
+void QtSerialPort::onReadyRead() {
     const QByteArray data = port_.readAll();
     if (!data.isEmpty()) {
         Q_EMIT received(data);
     }
 }
 
-void QtSerialLink::onError(QSerialPort::SerialPortError error) {
+void QtSerialPort::onError(QSerialPort::SerialPortError error) {
     if (error != QSerialPort::ReadError && error != QSerialPort::WriteError &&
         error != QSerialPort::ResourceError) {
         return;

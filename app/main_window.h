@@ -48,7 +48,7 @@ class ChartSeries;
 class ComDataPacket;
 class ComLed;
 class MenuShortcuts;
-class SerialLink;
+class SerialPort;
 class StringGrid;
 class UpDown;
 }  // namespace deln
@@ -59,7 +59,7 @@ class TForm1 : public QMainWindow {
   public:
     // The window takes ownership of both ports. The program passes QSerialPort-backed ones,
     // tests in-memory ones. Neither is opened here.
-    TForm1(deln::SerialLink* comPort1, deln::SerialLink* comPort2, QWidget* parent = nullptr);
+    TForm1(deln::SerialPort* comPort1, deln::SerialPort* comPort2, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Our addition (--calibration): shows what a calibration needs, laid out beside and under the
@@ -91,7 +91,7 @@ class TForm1 : public QMainWindow {
     // write. True when all 31 + n bytes were written, false on a short write. Throws for a device
     // number that is not a whole number (nothing is written), a payload that does not fit a frame,
     // a port that is not open or a failing write.
-    bool SendFrame(deln::Command command, std::uint8_t reg, deln::SerialLink* port,
+    bool SendFrame(deln::Command command, std::uint8_t reg, deln::SerialPort* port,
                    const std::uint8_t* payload, int n);
 
     // The decimal separator of the user's locale, for every number shown or read.
@@ -149,8 +149,8 @@ class TForm1 : public QMainWindow {
     void Timer2Timer(QObject* Sender);
 
     // --- Components without a window
-    deln::SerialLink* ComPort1;
-    deln::SerialLink* ComPort2;
+    deln::SerialPort* ComPort1;
+    deln::SerialPort* ComPort2;
     deln::ComDataPacket* ComDataPacket1;
     deln::ComDataPacket* ComDataPacket2;
     QTimer* Timer1;
@@ -171,33 +171,33 @@ class TForm1 : public QMainWindow {
     deln::ComLed* ComLed6;
     QLineEdit* Edit1;
     QLineEdit* Edit2;
-    QGroupBox* GroupBox1;
-    QGroupBox* GroupBox2;
-    QGroupBox* GroupBox3;
-    QGroupBox* GroupBox4;
-    QGroupBox* GroupBox5;
-    QGroupBox* GroupBox6;
-    QGroupBox* GroupBox7;
-    QGroupBox* GroupBox8;
-    QGroupBox* GroupBox9;
-    QGroupBox* GroupBox10;
-    QGroupBox* GroupBox11;
-    QGroupBox* GroupBox12;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label4;
-    QLabel* Label5;
-    QLabel* Label6;
-    QLabel* Label7;
-    QLabel* Label8;
-    QLabel* Label9;
-    QLabel* Label21;
-    QLabel* Label26;
-    QLabel* Label27;
-    QLabel* Label28;
-    QLabel* Label29;
-    QLabel* Label30;
+    QGroupBox* GroupBox1;           // reference meter: its whole group, caption = identity
+    QGroupBox* GroupBox2;           // device: its whole group, caption = identity
+    QGroupBox* GroupBox3;           // device: last point
+    QGroupBox* GroupBox4;           // device: clock
+    QGroupBox* GroupBox5;           // reference meter: clock
+    QGroupBox* GroupBox6;           // reference meter: composition
+    QGroupBox* GroupBox7;           // device: composition (shown with --calibration)
+    QGroupBox* GroupBox8;           // device: parameters
+    QGroupBox* GroupBox9;           // reference meter: parameters
+    QGroupBox* GroupBox10;          // reference meter: last point
+    QGroupBox* GroupBox11;          // device number and "Цикл"
+    QGroupBox* GroupBox12;          // device: current flows
+    QLabel* Label1;                 // reference group: blank
+    QLabel* Label2;                 // device group: blank
+    QLabel* Label3;                 // reference clock: "чч : мм : сс"
+    QLabel* Label4;                 // reference clock: "дд : мм : гг"
+    QLabel* Label5;                 // reference last point: "Скорость"
+    QLabel* Label6;                 // reference last point: "Перегрев"
+    QLabel* Label7;                 // flows: "Обьемный"
+    QLabel* Label8;                 // flows: "Суточный "
+    QLabel* Label9;                 // flows: "Месячный"
+    QLabel* Label21;                // device last point: "Скорость"
+    QLabel* Label26;                // device last point: "Перегрев"
+    QLabel* Label27;                // chart read-out: the overheat under the mouse
+    QLabel* Label28;                // chart read-out: the speed under the mouse
+    QLabel* Label29;                // device clock: "чч : мм : сс"
+    QLabel* Label30;                // device clock: "дд : мм : гг"
     QLineEdit* Edit3;               // reference clock: hours
     QLineEdit* Edit4;               // minutes
     QLineEdit* Edit5;               // seconds
@@ -236,31 +236,31 @@ class TForm1 : public QMainWindow {
 
     // --- Main menu MainMenu1
     QMenuBar* MainMenu1;
-    QAction* N1;  // Файл (hidden)
-    QAction* N2;
-    QAction* N3;
-    QAction* N4;
+    QAction* N1;              // Файл (hidden)
+    QAction* N2;              // Печатать ...: the calibration report
+    QAction* N3;              // separator
+    QAction* N4;              // Выход
     QAction* SaveReportItem;  // Сохранить отчёт ... (our addition)
     QAction* N5;              // Калибровка (hidden)
-    QAction* N6;
-    QAction* N19;
-    QAction* N7;
-    QAction* N23;
-    QAction* N25;
-    QAction* N24;
-    QAction* N11;  // Связь
-    QAction* N12;  // Эталонный прибор (hidden)
-    QAction* N14;
-    QAction* N17;
-    QAction* N22;
+    QAction* N6;              // Исходные данные
+    QAction* N19;             // Считать точку n из 5 (Ctrl+G): capture a point
+    QAction* N7;              // Калибровать: enabled after the fifth point
+    QAction* N23;             // Сравнительный анализ (Ctrl+E)
+    QAction* N25;             // separator
+    QAction* N24;             // Калибровать прибор: start the calibration afresh
+    QAction* N11;             // Связь
+    QAction* N12;             // Эталонный прибор (hidden)
+    QAction* N14;             // reference port settings
+    QAction* N17;  // Считать начальные данные (F2): read the reference meter
+    QAction* N22;  // Разорвать связь: empty the reference view
     QAction* N13;  // Прибор
-    QAction* N15;
-    QAction* N18;
-    QAction* N26;
-    QAction* N21;
-    QAction* N16;  // hidden
-    QAction* N20;  // hidden
-    QAction* N8;
+    QAction* N15;  // device port settings
+    QAction* N18;  // Считать  данные (F1): read the device
+    QAction* N26;  // Записать  в прибор (Ctrl+F1): write the parameters and the clock
+    QAction* N21;  // Разорвать связь: empty the device view
+    QAction* N16;  // Установить соединение с приборами (Ctrl+C), hidden
+    QAction* N20;  // Разорвать соединение с приборами, hidden
+    QAction* N8;   // О программе ...
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -327,7 +327,7 @@ class TForm1 : public QMainWindow {
     void ShowDeviceIdentity();
     void ShowReferenceIdentity();
     // Which lamps go with a port: transmit, receive.
-    std::pair<deln::ComLed*, deln::ComLed*> LampsOf(const deln::SerialLink* port) const;
+    std::pair<deln::ComLed*, deln::ComLed*> LampsOf(const deln::SerialPort* port) const;
 
     deln::MenuShortcuts* shortcuts_;
     MeterView deviceView_{};

@@ -5,6 +5,7 @@
 #include <QCommandLineParser>
 #include <QIcon>
 #include <QMessageBox>
+#include <cstdio>
 #include <memory>
 
 #include "app/about_window.h"
@@ -27,6 +28,10 @@ struct Options {
                                QStringLiteral("Serial port of the reference device (default %1).")
                                    .arg(deln::FirstSerialPortName()),
                                QStringLiteral("NAME")};
+    QCommandLineOption trace{QStringLiteral("trace"),
+                             QStringLiteral("Append every frame written and every packet received "
+                                            "on either port to FILE, a line each."),
+                             QStringLiteral("FILE")};
     QCommandLineOption calibration{
         QStringLiteral("calibration"),
         QStringLiteral("Show the calibration view: the reference device, the calibration menu, "
@@ -43,6 +48,7 @@ void Describe(QCommandLineParser& parser, const Options& options) {
     parser.addOption(options.port);
     parser.addOption(options.refPort);
     parser.addOption(options.calibration);
+    parser.addOption(options.trace);
 }
 
 // --help and --version answer without a display.
@@ -87,6 +93,10 @@ int main(int argc, char* argv[]) {
         form1 = std::make_unique<TForm1>(
             new deln::QtSerialPort(deln::DevicePortSettings(devicePort)),
             new deln::QtSerialPort(deln::ReferencePortSettings(referencePort)));
+        if (parser.isSet(options.trace)) {
+            form1->SetTrace(
+                std::make_unique<deln::TraceFile>(parser.value(options.trace).toStdString()));
+        }
         if (parser.isSet(options.calibration)) {
             form1->ShowCalibrationView();
         }
@@ -94,7 +104,11 @@ int main(int argc, char* argv[]) {
         form2 = std::make_unique<TForm2>(form1.get());
         form1->SetAboutWindow(form2.get());
     } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, kTitle, QString::fromUtf8(e.what()));
+        // Said on the terminal too, where a box would go unseen (no screen, a script).
+        std::fprintf(stderr, "deln-setup: %s\n", e.what());
+        if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
+            QMessageBox::critical(nullptr, kTitle, QString::fromUtf8(e.what()));
+        }
         return 1;
     }
     form1->show();

@@ -808,11 +808,26 @@ bool TForm1::SendFrame(deln::Command command, std::uint8_t reg, deln::SerialPort
     }
     const QByteArray bytes(reinterpret_cast<const char*>(frame.data()),
                            static_cast<qsizetype>(frame.size()));
+    const std::string portName = deln::SystemLocation(port->name()).toStdString();
     // A port that refuses the write before a byte goes out sends nothing: no light.
     if (port->isOpen()) {
         LampsOf(port).first->flash();
     }
-    const qint64 written = port->write(bytes, deln::WriteTimeoutMs(bytes.size()));
+    qint64 written = 0;
+    try {
+        written = port->write(bytes, deln::WriteTimeoutMs(bytes.size()));
+    } catch (const std::exception& e) {
+        if (trace_) {
+            trace_->Write(portName, "TX", frame, std::string("not written: ") + e.what());
+        }
+        throw;
+    }
+    if (trace_) {
+        trace_->Write(portName, "TX", frame,
+                      written == bytes.size() ? std::string()
+                                              : "short write: " + std::to_string(written) + " of " +
+                                                    std::to_string(bytes.size()) + " bytes");
+    }
     return written == bytes.size();
 }
 
@@ -879,9 +894,29 @@ void TForm1::ShowTexts(const std::vector<deln::ShowText>& texts, const MeterView
     }
 }
 
+void TForm1::SetTrace(std::unique_ptr<deln::TraceFile> trace) {
+    trace_ = std::move(trace);
+}
+
+void TForm1::TraceReply(const deln::SerialPort* port, const deln::Packet& packet,
+                        const deln::DecodeResult& result) {
+    if (!trace_) {
+        return;
+    }
+    // As it came over the line, between its markers.
+    static constexpr std::string_view kStart = "VARNHEADER";
+    static constexpr std::string_view kStop = "VARNFOOTER";
+    std::vector<std::uint8_t> bytes(kStart.begin(), kStart.end());
+    bytes.insert(bytes.end(), packet.begin(), packet.end());
+    bytes.insert(bytes.end(), kStop.begin(), kStop.end());
+    trace_->Write(deln::SystemLocation(port->name()).toStdString(), "RX", bytes,
+                  deln::ReplyNote(result, DecimalSeparator()));
+}
+
 void TForm1::ComDataPacket1Packet(QObject* /*Sender*/, const deln::Packet& packet) {
     const deln::DecodeResult result =
         deln::DecodeReply(packet, deln::PortRole::Device, DeviceRecord, DecimalSeparator());
+    TraceReply(ComPort1, packet, result);
     if (!result.accepted) {
         return;
     }
@@ -898,6 +933,7 @@ void TForm1::ComDataPacket1Packet(QObject* /*Sender*/, const deln::Packet& packe
 void TForm1::ComDataPacket2Packet(QObject* /*Sender*/, const deln::Packet& packet) {
     const deln::DecodeResult result =
         deln::DecodeReply(packet, deln::PortRole::Reference, ReferenceRecord, DecimalSeparator());
+    TraceReply(ComPort2, packet, result);
     if (!result.accepted) {
         return;
     }

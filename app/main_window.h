@@ -22,6 +22,7 @@
 #include "link/device_data.h"
 #include "link/frame.h"
 #include "link/framer.h"
+#include "link/trace.h"
 
 QT_BEGIN_NAMESPACE
 class QAction;
@@ -71,6 +72,9 @@ class TForm1 : public QMainWindow {
     // and start-up goes on.
     void OpenAtStart();
     void SetAboutWindow(TForm2* form) { Form2 = form; }
+    // Our addition (--trace FILE): every frame written and every packet received on either port
+    // goes to this trace.
+    void SetTrace(std::unique_ptr<deln::TraceFile> trace);
 
     // The default error display. Every menu command, button and timer handler runs through
     // RunGuarded: an error leaves the handler, its text is shown, and the program goes on.
@@ -335,6 +339,10 @@ class TForm1 : public QMainWindow {
     std::function<void(const QString&)> messageHook_;
     std::vector<std::unique_ptr<deln::ChartSeries>> charts_;  // Series1..Series4
     std::unique_ptr<QPrinter> reportPrinter_;
+    std::unique_ptr<deln::TraceFile> trace_;
+    // The trace line of a reply, when tracing.
+    void TraceReply(const deln::SerialPort* port, const deln::Packet& packet,
+                    const deln::DecodeResult& result);
     // The model speed of each point from the last analysis that drew the model.
     std::array<std::optional<double>, deln::kPointsPerCalibration> modelSpeeds_{};
     bool deviceIdentityShown_ = false;

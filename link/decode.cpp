@@ -137,25 +137,34 @@ DecodeResult DecodeReply(std::span<const std::uint8_t> packet, PortRole port, De
                          std::string_view separator) {
     DecodeResult result;
     if (packet.size() < 2) {
+        result.dropped = DropReason::TooShort;
         return result;
     }
     const std::size_t length = LoadU16(packet.data());
-    if (packet.size() < length + 4 || length + 4 > kWorkArea) {
+    if (packet.size() < length + 4) {
+        result.dropped = DropReason::TooShort;
+        return result;
+    }
+    if (length + 4 > kWorkArea) {
+        result.dropped = DropReason::TooLong;
         return result;
     }
     // The unreduced sum is compared, so a sum above 65535 never matches.
     const auto sum = FrameChecksum(packet.data() + 2, length);
     if (sum != LoadU16(packet.data() + 2 + length)) {
+        result.dropped = DropReason::BadChecksum;
         return result;
     }
     if (length < kRegOffset - 1) {
-        return result;  // no register byte inside the summed bytes
+        result.dropped = DropReason::NoRegister;  // no register byte inside the summed bytes
+        return result;
     }
     const std::uint8_t reg = packet[kRegOffset];
     const RegisterInfo* info = FindRegister(reg);
     const auto width = static_cast<std::size_t>(info != nullptr ? info->DecodedWidth() : 0);
     if (length + 2 < kValueOffset + width) {
-        return result;  // value shorter than the register's width
+        result.dropped = DropReason::ValueTooShort;
+        return result;
     }
     result.accepted = true;
     result.reg = reg;
@@ -163,6 +172,24 @@ DecodeResult DecodeReply(std::span<const std::uint8_t> packet, PortRole port, De
         Decoder{port, record, separator, result}.Apply(*info, packet.data() + kValueOffset);
     }
     return result;
+}
+
+const char* DropReasonText(DropReason reason) {
+    switch (reason) {
+        case DropReason::None:
+            return "";
+        case DropReason::TooShort:
+            return "too short";
+        case DropReason::TooLong:
+            return "too long";
+        case DropReason::BadChecksum:
+            return "bad checksum";
+        case DropReason::NoRegister:
+            return "no register";
+        case DropReason::ValueTooShort:
+            return "value shorter than its register";
+    }
+    return "";
 }
 
 double RoundUpThousandths(float value) {

@@ -43,8 +43,13 @@ struct ShowText {
     bool operator==(const ShowText&) const = default;
 };
 
+// Why a packet was dropped, for the line trace.
+enum class DropReason { None, TooShort, TooLong, BadChecksum, NoRegister, ValueTooShort };
+const char* DropReasonText(DropReason reason);
+
 struct DecodeResult {
     bool accepted = false;  // false: dropped (bad length or checksum); nothing changed
+    DropReason dropped = DropReason::None;
     std::uint8_t reg = 0;
     std::vector<ShowText> show;
     std::optional<std::array<float, 4>> lastPoint;  // register 52: to the calibration store

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "link/trace.h"
 #include "sim/faults.h"
 #include "sim/meter.h"
 #include "sim/options.h"
@@ -165,7 +166,10 @@ void TraceRequests(Endpoint& ep, std::uint64_t before) {
         std::min<std::uint64_t>(ep.meter.RequestCount() - before, log.size()));
     for (auto it = log.end() - static_cast<std::ptrdiff_t>(fresh); it != log.end(); ++it) {
         if (ep.trace != nullptr) {
-            WriteLine(ep.trace, "RX", it->frame);
+            const std::string line =
+                deln::TraceLine(std::chrono::system_clock::now(), ep.path, "RX", it->frame, "");
+            std::fputs(line.c_str(), ep.trace);
+            std::fflush(ep.trace);
         }
         if (ep.refusals != nullptr && it->status != deln::sim::RequestStatus::Served) {
             WriteLine(ep.refusals, Reason(it->status), it->frame);

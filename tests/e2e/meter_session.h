@@ -25,6 +25,7 @@
 #include "app/qt_serial_port.h"
 #include "app/serial_port.h"
 #include "link/frame.h"
+#include "link/trace.h"
 #include "sim/meter.h"
 
 namespace e2e {
@@ -143,8 +144,9 @@ class SimProcess {
         const QByteArray text = file.readAll();
         const QList<QByteArray> lines = text.left(text.lastIndexOf('\n') + 1).split('\n');
         for (const QByteArray& line : lines) {
-            if (line.startsWith("RX ")) {
-                frames << QByteArray::fromHex(line.mid(3));
+            const auto r = deln::ParseTraceLine(line.toStdString());
+            if (r && r->direction == "RX") {
+                frames << ToQt(r->bytes);
             }
         }
         return frames;

@@ -3,6 +3,7 @@
 
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
 #include <array>
@@ -275,6 +276,57 @@ class MeterSessionTest : public QObject {
             answers ? Identity(b.serialNumber, b.versionMajor, b.versionMinor) : Identity(0, 0, 0));
         QCOMPARE(f.Edit1->text(), kLinkOk);
         QCOMPARE(s.messages, QStringList{});
+    }
+
+    // --trace: F1's twelve request frames as the meter received them, in order, then the
+    // replies, each with what the decoder made of it; a spoilt checksum is traced as dropped.
+    void traceOfReadAll() {
+        QString error;
+        QVERIFY2(start({"--bad-checksum", "0.5", "--seed", "3"}, 1, error), qPrintable(error));
+        Session& s = *session_;
+        TForm1& f = *s.form;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("line.txt"));
+        f.SetTrace(std::make_unique<deln::TraceFile>(path.toStdString()));
+
+        s.press(Qt::Key_F1);
+        QVERIFY(s.waitRequests(12));
+        QVERIFY(s.waitAnswered());
+        f.SetTrace(nullptr);  // closed: everything is in the file
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QList<QByteArray> sent;
+        QStringList notes;
+        const QString port = f.ComPort1->name();
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.isEmpty()) {
+                continue;
+            }
+            const auto r = deln::ParseTraceLine(line.toStdString());
+            QVERIFY2(r.has_value(), line.constData());
+            QCOMPARE(QString::fromStdString(r->port), port);
+            if (r->direction == "TX") {
+                QVERIFY2(notes.isEmpty(), "a request after the replies");
+                QCOMPARE(r->note, std::string());
+                sent << e2e::ToQt(r->bytes);
+            } else {
+                QCOMPARE(r->direction, std::string("RX"));
+                QVERIFY(r->bytes.size() > 20);
+                notes << QString::fromStdString(r->note);
+            }
+        }
+        QCOMPARE(sent, s.sim.requests());
+        QCOMPARE(sent.size(), 12);
+        QVERIFY2(notes.size() >= 12, qPrintable(notes.join('|')));
+        const qsizetype dropped = notes.filter(QStringLiteral("dropped: bad checksum")).size();
+        const qsizetype decoded =
+            notes.filter(QRegularExpression(QStringLiteral("^reg \\d+"))).size();
+        QVERIFY2(dropped > 0 && decoded > 0, qPrintable(notes.join('|')));
+        QCOMPARE(dropped + decoded, notes.size());
+        for (const QString& note : notes.filter(QStringLiteral("reg 9:"))) {
+            QCOMPARE(note, QStringLiteral("reg 9: %1").arg(s.bank().pipeDiameter));
+        }
     }
 
     // "Цикл": each tick asks for 52, 25 and 10; the clock on screen runs with the meter's.

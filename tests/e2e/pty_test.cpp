@@ -170,6 +170,23 @@ class PtyTest : public QObject {
         QVERIFY(!w.form->ComPort1->isOpen());
     }
 
+    // A trace file that cannot be written is one clear error at start, and the program ends.
+    void unwritableTrace() {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        program.setProcessEnvironment(env);
+        const QString path = QStringLiteral("/proc/deln-no-such-dir/line.txt");
+        program.start(QStringLiteral(DELN_SETUP_PATH),
+                      {"--port", "/dev/deln-no-such-port", "--trace", path});
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitCode(), 1);
+        const QString said = QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2(said.contains(QStringLiteral("deln-setup: Файл трассировки ") + path),
+                 qPrintable(said));
+    }
+
     // The program opens the port named on its command line at start.
     void programOpensThePortGiven() {
         PseudoTerminal meter;

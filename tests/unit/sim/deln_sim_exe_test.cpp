@@ -23,6 +23,7 @@
 #include "link/decode.h"
 #include "link/frame.h"
 #include "link/framer.h"
+#include "link/trace.h"
 #include "tests/unit/sim/sim_helpers.h"
 
 extern char** environ;
@@ -198,15 +199,16 @@ std::string PathFrom(const std::optional<std::string>& line, const std::string& 
     return line->substr(prefix.size());
 }
 
-std::string TraceLine(const Bytes& frame) {
-    std::string line = "RX";
+// " FF FF 56 ...": the bytes of a refusals line.
+std::string SpacedHex(const Bytes& frame) {
+    std::string text;
     const char* digits = "0123456789ABCDEF";
     for (std::uint8_t b : frame) {
-        line += ' ';
-        line += digits[b >> 4];
-        line += digits[b & 15];
+        text += ' ';
+        text += digits[b >> 4];
+        text += digits[b & 15];
     }
-    return line;
+    return text;
 }
 
 DeviceData Decoded(const std::vector<Packet>& packets, std::size_t* accepted = nullptr) {
@@ -252,12 +254,19 @@ TEST(DelnSimExe, ServesARequestAndKeepsServingAfterTheClientReopens) {
 
     // The trace line is written before the reply goes out.
     std::ifstream in(trace);
-    std::vector<std::string> lines;
+    std::vector<TraceRecord> lines;
     for (std::string l; std::getline(in, l);) {
-        lines.push_back(l);
+        const auto r = ParseTraceLine(l);
+        ASSERT_TRUE(r.has_value()) << l;
+        lines.push_back(*r);
     }
-    EXPECT_EQ(lines, (std::vector<std::string>{TraceLine(first), TraceLine(second)}));
-    EXPECT_EQ(lines.at(0).substr(0, 9), "RX FF FF ");
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_EQ(lines[0].bytes, first);
+    EXPECT_EQ(lines[1].bytes, second);
+    for (const TraceRecord& r : lines) {
+        EXPECT_EQ(r.direction, "RX");
+        EXPECT_EQ(r.port.rfind("/dev/pts/", 0), 0U) << r.port;
+    }
 
     EXPECT_EQ(sim.Stop(SIGTERM, After(kBound)), 0);
     std::remove(trace.c_str());
@@ -341,7 +350,7 @@ TEST(DelnSimExe, RefusedRequestsAreLoggedWithTheirReason) {
     for (const auto& c : cases) {
         ASSERT_TRUE(line.Send(c.frame));
         if (c.reason != nullptr) {
-            expected.push_back(c.reason + TraceLine(c.frame).substr(2));
+            expected.push_back(c.reason + SpacedHex(c.frame));
         }
     }
     // The last request is served: its reply tells that every one before it was handled.

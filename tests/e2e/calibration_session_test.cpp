@@ -1,11 +1,16 @@
-// A calibration against two simulated meters, driven by the keys an engineer presses:
-// connect both (Ctrl+C), five captures (Ctrl+G), the analysis (Ctrl+E).
+// A whole session against two simulated meters, driven by the keys an engineer presses: connect
+// and read both (Ctrl+C), poll ("Цикл"), write the parameters (Ctrl+F1), five captures (Ctrl+G),
+// the analysis (Ctrl+E), then the window closes. Under the sanitizers the process must also end
+// without a leak report.
 
 #include <QAction>
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 #include "app/string_grid.h"
 #include "meter_session.h"
@@ -45,6 +50,26 @@ class CalibrationSessionTest : public QObject {
         QVERIFY(s.waitAnswered());
         QTRY_VERIFY_WITH_TIMEOUT(f.GroupBox1->title().contains(QStringLiteral("№1207")), kWaitMs);
 
+        // A poll of the device, then the parameters written back, as a session goes.
+        const qsizetype beforePoll = s.sim.requests().size();
+        Session::click(f.CheckBox1);
+        QVERIFY(s.waitRequests(beforePoll + 6));  // two ticks: 52, 25, 10 each
+        const qsizetype beforeWrite = s.sim.requests().size();
+        s.press(Qt::Key_F1, Qt::ControlModifier);
+        QVERIFY(!f.CheckBox1->isChecked());
+        const auto writes = [&] {
+            QList<QByteArray> frames = s.sim.requests().mid(beforeWrite);
+            return static_cast<int>(std::count_if(frames.begin(), frames.end(), [](const auto& fr) {
+                return fr.size() > 17 && fr[17] == 1;
+            }));
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return writes() >= 8; }, kWaitMs),
+                 qPrintable(QString::number(writes())));
+        QVERIFY(s.waitAnswered());
+        QCOMPARE(s.messages, QStringList{});
+        QCOMPARE(f.Edit1->text(), QStringLiteral("Связь в норме"));
+        const int polled = static_cast<int>(RegistersOf(s.sim.requests()).count(52));
+
         for (int point = 1; point <= 5; ++point) {
             s.press(Qt::Key_G, Qt::ControlModifier);
             QTRY_COMPARE_WITH_TIMEOUT(f.DeviceRecord.pointCount, point, kWaitMs);
@@ -53,8 +78,9 @@ class CalibrationSessionTest : public QObject {
             QTest::qWait(300);
         }
         QCOMPARE(f.N19->text(), QStringLiteral("Все точки сняты"));
-        // The device is not polled: its five requests for the last point are the captures.
-        QCOMPARE(RegistersOf(s.sim.requests()).count(52), 5);
+        // The poll was stopped by the write: the device's next five requests for the last point
+        // are the captures.
+        QCOMPARE(RegistersOf(s.sim.requests()).count(52), polled + 5);
 
         // The table holds the five captured points, as the meters sent them.
         QSet<QString> speeds;

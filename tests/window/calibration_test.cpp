@@ -251,6 +251,9 @@ class CalibrationTest : public QObject {
         QTest::addColumn<int>("messages");
         QTest::newRow("composition 100,5") << 2 << "0,5" << 0;
         QTest::newRow("composition cell not read") << 5 << "0%" << 1;
+        QTest::newRow("letters") << 3 << "abc" << 1;
+        QTest::newRow("a point where the locale has a comma") << 4 << "1.5" << 1;
+        QTest::newRow("empty cell") << 20 << "" << 1;
     }
     void analysisStops() {
         QFETCH(int, row);
@@ -265,6 +268,13 @@ class CalibrationTest : public QObject {
         f.Series2->clear();
         f.N23->trigger();
         QCOMPARE(w.messages.size(), messages);
+        if (messages > 0) {
+            QVERIFY2(w.messages[0].contains(QLatin1Char('"') + text + QLatin1Char('"')),
+                     qPrintable(w.messages[0]));
+        }
+        // The captures' requests only: the analysis sends nothing.
+        QCOMPARE(w.port1->writes.size(), 5);
+        QCOMPARE(w.port2->writes.size(), 5);
         QCOMPARE(f.Series3->count(), 5);  // the earlier model curve stays
         QCOMPARE(f.Series2->count(), messages == 0 ? 5 : 0);
         QCOMPARE(f.CalibrationTable->cell(6, 1), QStringLiteral("0,855950772762299"));

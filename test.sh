@@ -30,11 +30,7 @@ check_run() {  # check_run NAME [run.sh arguments...]
   echo "./run.sh $*: screenshot of the window, ${width}x${height}: $shot"
 }
 check_run plain
-# The calibration view gets the same check as soon as the program takes its switch.
-help="$(build/release/app/deln-setup --help 2>/dev/null || true)"
-if grep -q -- '--calibration' <<<"$help"; then
-  check_run calibration --calibration
-fi
+check_run calibration --calibration
 
 # The Debian package of the release build above: its desktop entry and AppStream metadata
 # validated.

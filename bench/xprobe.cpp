@@ -12,7 +12,7 @@
 //   quiet MS MAX    record until nothing changed for MS (or MAX passed)
 //   focus           give the window the keyboard focus, as a window manager would
 //   hold MS         how long keys and buttons stay down from now on (default 40)
-//   key SPEC        press and release a key: F1, F2, ctrl+e, ctrl+g, space, Tab ...
+//   key KEYS        press and release a key: F1, F2, ctrl+e, ctrl+g, space, Tab ...
 //   click X Y       left click at X, Y of the program's window
 //   rss             print the process's resident memory
 //   cpu             print the process's CPU time (user + system)
@@ -20,7 +20,7 @@
 //   snapshot FILE   save the window's pixels as a PPM image
 //
 // Output, one line each, times in ms since the program was started:
-//   launch 0 / shown T / damage T X Y W H / focus T / key T SPEC / click T X Y / rss KB /
+//   launch 0 / shown T / damage T X Y W H / focus T / key T KEYS / click T X Y / rss KB /
 //   cpu T TICKS HZ /
 //   mark T NAME / snapshot T FILE / exit T STATUS
 // Exit status 0, or 1 when a step could not be done (the reason on standard error).
@@ -147,15 +147,15 @@ class Probe {
         }
     }
 
-    void Key(const std::string& spec) {
+    void Key(const std::string& keys) {
         RequireWindow();
         std::vector<xcb_keycode_t> codes;
-        std::stringstream parts(spec);
+        std::stringstream parts(keys);
         std::string part;
         while (std::getline(parts, part, '+')) {
             codes.push_back(KeyCode(part));
         }
-        Print("key %.3f %s", Now(), spec.c_str());
+        Print("key %.3f %s", Now(), keys.c_str());
         for (xcb_keycode_t c : codes) {
             xcb_test_fake_input(conn_, XCB_KEY_PRESS, c, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         }

@@ -144,6 +144,13 @@ QLineEdit* Edit(QWidget* parent, const char* name, QRect place, const QString& t
     return e;
 }
 
+// The status lines are written large, to be read from a distance.
+void StatusFont(QLineEdit* e) {
+    QFont f = e->font();
+    f.setPixelSize(kStatusFontPixels);
+    e->setFont(f);
+}
+
 // Clock edits use the regular font inside their bold group box.
 void Regular(QWidget* w) {
     QFont f = w->font();
@@ -379,9 +386,7 @@ void TForm1::BuildControls() {
 
     Edit1 = Edit(client, "Edit1", {195, 248, kClientWidth - 195, 28}, QStringLiteral(" Ожидание"),
                  kReadOnlyValue, QStringLiteral("Состояние связи"));
-    QFont status = Edit1->font();
-    status.setPixelSize(kStatusFontPixels);
-    Edit1->setFont(status);
+    StatusFont(Edit1);
 
     // The device group and what lies in it.
     BuildMeterGroup(kDeviceLayout);
@@ -604,9 +609,7 @@ void TForm1::ShowCalibrationView() {
     ComLed6->move(kRight + 24, 248);
     ProgressBar3->move(kRight + 48, 248);
     Edit2->setGeometry(kRight + 195, 248, kWide - kRight - 195, 28);
-    QFont status = Edit2->font();
-    status.setPixelSize(kStatusFontPixels);
-    Edit2->setFont(status);
+    StatusFont(Edit2);
     Chart1->setGeometry(4, kLower, 500, kTall - kLower - 4);
     for (QLineSeries* s : {Series1, Series2, Series3, Series4}) {
         s->setMarkerSize(7);  // points an engineer can see at this size
@@ -808,7 +811,6 @@ bool TForm1::SendFrame(deln::Command command, std::uint8_t reg, deln::SerialPort
     }
     const QByteArray bytes(reinterpret_cast<const char*>(frame.data()),
                            static_cast<qsizetype>(frame.size()));
-    const std::string portName = deln::SystemLocation(port->name()).toStdString();
     // A port that refuses the write before a byte goes out sends nothing: no light.
     if (port->isOpen()) {
         LampsOf(port).first->flash();
@@ -817,17 +819,13 @@ bool TForm1::SendFrame(deln::Command command, std::uint8_t reg, deln::SerialPort
     try {
         written = port->write(bytes, deln::WriteTimeoutMs(bytes.size()));
     } catch (const std::exception& e) {
-        if (trace_) {
-            trace_->Write(portName, "TX", frame, std::string("not written: ") + e.what());
-        }
+        Trace(port, "TX", frame, std::string("not written: ") + e.what());
         throw;
     }
-    if (trace_) {
-        trace_->Write(portName, "TX", frame,
-                      written == bytes.size() ? std::string()
-                                              : "short write: " + std::to_string(written) + " of " +
-                                                    std::to_string(bytes.size()) + " bytes");
-    }
+    Trace(port, "TX", frame,
+          written == bytes.size() ? std::string()
+                                  : "short write: " + std::to_string(written) + " of " +
+                                        std::to_string(bytes.size()) + " bytes");
     return written == bytes.size();
 }
 
@@ -898,6 +896,13 @@ void TForm1::SetTrace(std::unique_ptr<deln::TraceFile> trace) {
     trace_ = std::move(trace);
 }
 
+void TForm1::Trace(const deln::SerialPort* port, const char* direction,
+                   std::span<const std::uint8_t> bytes, const std::string& note) {
+    if (trace_) {
+        trace_->Write(deln::SystemLocation(port->name()).toStdString(), direction, bytes, note);
+    }
+}
+
 void TForm1::TraceReply(const deln::SerialPort* port, const deln::Packet& packet,
                         const deln::DecodeResult& result) {
     if (!trace_) {
@@ -909,8 +914,7 @@ void TForm1::TraceReply(const deln::SerialPort* port, const deln::Packet& packet
     std::vector<std::uint8_t> bytes(kStart.begin(), kStart.end());
     bytes.insert(bytes.end(), packet.begin(), packet.end());
     bytes.insert(bytes.end(), kStop.begin(), kStop.end());
-    trace_->Write(deln::SystemLocation(port->name()).toStdString(), "RX", bytes,
-                  deln::ReplyNote(result, DecimalSeparator()));
+    Trace(port, "RX", bytes, deln::ReplyNote(result, DecimalSeparator()));
 }
 
 void TForm1::ComDataPacket1Packet(QObject* /*Sender*/, const deln::Packet& packet) {
@@ -988,10 +992,13 @@ void TForm1::ShowCalibrationProgress(const deln::Progress& progress) {
     SetItemEnabled(N7, progress.analysisEnabled);
 }
 
+std::array<deln::CalibrationRow, deln::kPointsPerCalibration> TForm1::CalibrationRows() const {
+    return deln::CalibrationTable(CalPoints, DeviceRecord.pointCount, ReferenceRecord.pointCount,
+                                  modelSpeeds_, DecimalSeparator());
+}
+
 void TForm1::ShowCalibrationTable() {
-    const auto rows =
-        deln::CalibrationTable(CalPoints, DeviceRecord.pointCount, ReferenceRecord.pointCount,
-                               modelSpeeds_, DecimalSeparator());
+    const auto rows = CalibrationRows();
     for (std::size_t k = 0; k < rows.size(); ++k) {
         for (std::size_t column = 0; column < rows[k].size(); ++column) {
             CalibrationTable->setCell(static_cast<int>(column), static_cast<int>(k) + 1,
@@ -1339,9 +1346,7 @@ deln::CalibrationReport TForm1::Report(const QDateTime& when) const {
     };
     report.parameters = rows(StringGrid3);
     report.composition = rows(StringGrid1);
-    report.points =
-        deln::CalibrationTable(CalPoints, DeviceRecord.pointCount, ReferenceRecord.pointCount,
-                               modelSpeeds_, DecimalSeparator());
+    report.points = CalibrationRows();
     return report;
 }
 

@@ -12,12 +12,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "calib/model.h"
 #include "calib/points.h"
 #include "calib/report.h"
+#include "calib/table.h"
 #include "link/decode.h"
 #include "link/device_data.h"
 #include "link/frame.h"
@@ -324,6 +326,8 @@ class TForm1 : public QMainWindow {
     void AddChartPoint(const deln::ChartPoint& point);
     void ShowCalibrationProgress(const deln::Progress& progress);
     void ShowPoint(const deln::PointOutcome& outcome, QLineEdit* speed, QLineEdit* overheat);
+    // The rows of the point table as the captures and the last analysis left them.
+    std::array<deln::CalibrationRow, deln::kPointsPerCalibration> CalibrationRows() const;
     void ShowCalibrationTable();
     // The identity caption of each group from its record: after a pass, and again whenever the
     // serial number or version arrives while the group shows one.
@@ -340,7 +344,9 @@ class TForm1 : public QMainWindow {
     std::vector<std::unique_ptr<deln::ChartSeries>> charts_;  // Series1..Series4
     std::unique_ptr<QPrinter> reportPrinter_;
     std::unique_ptr<deln::TraceFile> trace_;
-    // The trace line of a reply, when tracing.
+    // A trace line, when tracing; for a reply with what the decoder made of it.
+    void Trace(const deln::SerialPort* port, const char* direction,
+               std::span<const std::uint8_t> bytes, const std::string& note);
     void TraceReply(const deln::SerialPort* port, const deln::Packet& packet,
                     const deln::DecodeResult& result);
     // The model speed of each point from the last analysis that drew the model.

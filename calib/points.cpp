@@ -17,6 +17,19 @@ std::string FloatText(float value, std::string_view separator) {
     return RealToText(static_cast<double>(value), separator);
 }
 
+// A reply while `meter` has a capture open closes it: its point goes on the chart, the meter's
+// count goes on, and the progress follows the device's count.
+void CloseCapture(PointOutcome& out, DeviceData& meter, const DeviceData& device,
+                  const ChartPoint& point) {
+    if (!meter.capturePending) {
+        return;
+    }
+    out.added = point;
+    meter.pointCount += 1;
+    meter.capturePending = false;
+    out.progress = ProgressFor(device.pointCount);
+}
+
 }  // namespace
 
 Progress ProgressFor(std::int32_t devicePointCount) {
@@ -44,15 +57,9 @@ PointOutcome AcceptDevicePoint(CalPoints& points, DeviceData& device, const Last
     PointOutcome out;
     out.speedText = FloatText(speed, separator);
     out.overheatText = FloatText(overheat, separator);
-    if (device.capturePending) {
-        // Without a slot the point is plotted from the reply itself; nothing stored is touched.
-        const float x = slot ? Slot(points, cal_slot::SensorTemp(k)) : fourth;
-        const float y = slot ? Slot(points, cal_slot::DevSpeed(k)) : speed;
-        out.added = ChartPoint{series::kDevice, x, y, kDeviceColour};
-        device.pointCount = k + 1;
-        device.capturePending = false;
-        out.progress = ProgressFor(device.pointCount);
-    }
+    // Plotted from the reply itself, which is what a slot holds; without a slot nothing stored
+    // is touched.
+    CloseCapture(out, device, device, {series::kDevice, fourth, speed, kDeviceColour});
     return out;
 }
 
@@ -72,14 +79,7 @@ PointOutcome AcceptReferencePoint(CalPoints& points, DeviceData& reference,
     PointOutcome out;
     out.speedText = FloatText(speed, separator);
     out.overheatText = FloatText(overheat, separator);
-    if (reference.capturePending) {
-        const float x = slot ? Slot(points, cal_slot::RefOverheat(k)) : overheat;
-        const float y = slot ? Slot(points, cal_slot::RefSpeed(k)) : speed;
-        out.added = ChartPoint{series::kReference, x, y, kReferenceColour};
-        reference.pointCount = k + 1;
-        reference.capturePending = false;
-        out.progress = ProgressFor(device.pointCount);
-    }
+    CloseCapture(out, reference, device, {series::kReference, overheat, speed, kReferenceColour});
     return out;
 }
 

@@ -24,6 +24,7 @@
 #include "app/string_grid.h"
 #include "link/numtext.h"
 #include "meter_session.h"
+#include "pseudo_terminal.h"
 
 using e2e::Frame;
 using e2e::kWaitMs;
@@ -62,27 +63,6 @@ QList<QByteArray> ReadAllFrames() {
     }
     return frames;
 }
-
-// The slave side of the meter's pseudo-terminal, opened by the test to hold the program's
-// output as a line held by CTS does.
-class LineHold {
-  public:
-    explicit LineHold(const QString& path)
-        : fd_(::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {}
-    ~LineHold() {
-        if (fd_ >= 0) {
-            ::tcflow(fd_, TCOON);
-            ::close(fd_);
-        }
-    }
-    LineHold(const LineHold&) = delete;
-    LineHold& operator=(const LineHold&) = delete;
-
-    bool hold(bool held) { return fd_ >= 0 && ::tcflow(fd_, held ? TCOOFF : TCOON) == 0; }
-
-  private:
-    int fd_;
-};
 
 int RowOf(const deln::StringGrid& grid, const QString& name) {
     for (int r = 1; r < grid.rowCount(); ++r) {

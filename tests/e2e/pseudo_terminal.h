@@ -58,20 +58,8 @@ class PseudoTerminal {
         return true;
     }
 
-    // Holds the program's output as a line held by CTS does (its writes stall), or releases it.
-    bool holdLine(bool held) {
-        if (slaveFd_ < 0) {
-            slaveFd_ = ::open(slave_.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        }
-        return slaveFd_ >= 0 && ::tcflow(slaveFd_, held ? TCOOFF : TCOON) == 0;
-    }
-
     // The meter goes away: the program's side sees its port fail.
     void closeMaster() {
-        if (slaveFd_ >= 0) {
-            ::close(slaveFd_);
-            slaveFd_ = -1;
-        }
         if (master_ >= 0) {
             ::close(master_);
             master_ = -1;
@@ -80,7 +68,27 @@ class PseudoTerminal {
 
   private:
     int master_ = -1;
-    int slaveFd_ = -1;
     QString slave_;
     QByteArray received_;
+};
+
+// The slave side of the meter's pseudo-terminal, opened by the test to hold the program's
+// output as a line held by CTS does.
+class LineHold {
+  public:
+    explicit LineHold(const QString& path)
+        : fd_(::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {}
+    ~LineHold() {
+        if (fd_ >= 0) {
+            ::tcflow(fd_, TCOON);
+            ::close(fd_);
+        }
+    }
+    LineHold(const LineHold&) = delete;
+    LineHold& operator=(const LineHold&) = delete;
+
+    bool hold(bool held) { return fd_ >= 0 && ::tcflow(fd_, held ? TCOOFF : TCOON) == 0; }
+
+  private:
+    int fd_;
 };

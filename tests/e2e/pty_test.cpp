@@ -135,12 +135,13 @@ class PtyTest : public QObject {
         f.StringGrid3->setCell(1, 5, QStringLiteral("150"));
         f.Edit1->setText(QStringLiteral("Связь в норме"));
         f.SetItemEnabled(f.N26, true);
-        QVERIFY(meter.holdLine(true));
+        LineHold line(meter.slavePath());
+        QVERIFY(line.hold(true));
 
         f.N26->trigger();
         QCOMPARE(f.Edit1->text(), QStringLiteral("Сбой связи"));
         QCOMPARE(f.StringGrid3->cell(1, 5), QStringLiteral("150"));
-        QVERIFY(meter.holdLine(false));
+        QVERIFY(line.hold(false));
         QTest::qWait(200);
         QCOMPARE(meter.received(), QByteArray());  // what timed out was dropped, not sent late
 

@@ -69,6 +69,7 @@ struct CalibrationWindow : Window {
         port1->open();
         port2->open();
         TForm1& f = *form;
+        f.BuildCalibrationWidgets();
         f.DeviceRecord.pipeDiameter = 200;
         f.DeviceRecord.pressure = 1;
         f.DeviceRecord.speedCoefficient = 1;

@@ -96,7 +96,8 @@ void SetReportCalibration(CalibrationReport& report,
     }
     report.verdict = DeviceVerdictText(assessment.verdict);
     if (assessment.suggestedCoefficient) {
-        report.suggestedCoefficient = ShortestFloatText(*assessment.suggestedCoefficient, separator);
+        report.suggestedCoefficient =
+            ShortestFloatText(*assessment.suggestedCoefficient, separator);
         report.noSuggestion.clear();
     } else {
         report.suggestedCoefficient.clear();

@@ -18,6 +18,18 @@ constexpr std::string_view kWideTableOpen =
 // Handwritten entries go on this line.
 constexpr std::string_view kBlank = "______________________________";
 
+enum class Cells {
+    kCentred,       // columns of like values under their titles
+    kNameAndValue,  // a name, then its value aligned as numbers are
+};
+
+std::string_view Alignment(Cells cells, bool firstColumn) {
+    if (cells == Cells::kCentred) {
+        return " align=\"center\"";
+    }
+    return firstColumn ? "" : " align=\"right\"";
+}
+
 // Writes the document block by block, each block on a line of its own.
 class HtmlWriter {
   public:
@@ -45,7 +57,7 @@ class HtmlWriter {
 
     // A bordered table: a heading row of `titles` (none when empty), then `rows`.
     template <typename Titles, typename Rows>
-    void table(std::string_view open, const Titles& titles, const Rows& rows) {
+    void table(std::string_view open, const Titles& titles, const Rows& rows, Cells cells) {
         line(open);
         if (!std::empty(titles)) {
             std::string tr = "<tr>";
@@ -55,11 +67,10 @@ class HtmlWriter {
             line(tr + "</tr>");
         }
         for (const auto& row : rows) {
-            // Column 0 names the row; the others are numbers or verdicts, right-aligned.
             std::string tr = "<tr>";
             bool first = true;
             for (const auto& cell : row) {
-                tr += Element("td", cell, first ? "" : " align=\"right\"");
+                tr += Element("td", cell, Alignment(cells, first));
                 first = false;
             }
             line(tr + "</tr>");
@@ -130,29 +141,29 @@ std::string ReportHtml(const CalibrationReport& report) {
     for (const ReportMeter& m : report.meters) {
         meters.push_back({m.role, WholeToText(m.serialNumber), VersionText(m)});
     }
-    html.table(kTableOpen, kMeterColumns, meters);
+    html.table(kTableOpen, kMeterColumns, meters, Cells::kCentred);
     if (!report.standard.empty()) {
         html.labelled(kStandard, report.standard);
     }
 
     html.line("<table cellspacing=\"0\" cellpadding=\"0\"><tr><td valign=\"top\">");
     html.block("h3", kParameters);
-    html.table(kTableOpen, kNoTitles, PairRows(report.parameters));
+    html.table(kTableOpen, kNoTitles, PairRows(report.parameters), Cells::kNameAndValue);
     html.line("</td><td width=\"24\"></td><td valign=\"top\">");
     html.block("h3", kComposition);
-    html.table(kTableOpen, kNoTitles, PairRows(report.composition));
+    html.table(kTableOpen, kNoTitles, PairRows(report.composition), Cells::kNameAndValue);
     html.line("</td></tr></table>");
 
     html.block("h3", kPoints);
     html.labelled(kPermittedError,
                   report.permittedError.empty() ? kNoPermittedError : report.permittedError);
-    html.table(kWideTableOpen, kCalibrationColumns, report.points);
+    html.table(kWideTableOpen, kCalibrationColumns, report.points, Cells::kCentred);
     html.verdict(report.verdict);
 
     if (!report.suggestedCoefficient.empty()) {
         html.block("h3", kCorrection);
         html.labelled(kSuggestedCoefficient, report.suggestedCoefficient);
-        html.table(kTableOpen, kCorrectionColumns, report.corrected);
+        html.table(kTableOpen, kCorrectionColumns, report.corrected, Cells::kCentred);
         html.verdict(report.correctedVerdict);
     } else if (!report.noSuggestion.empty()) {
         html.block("h3", kCorrection);

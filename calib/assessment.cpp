@@ -212,9 +212,9 @@ std::string SuggestionText(const CalibrationAssessment& assessment, std::string_
            std::string(NoSuggestionText(assessment.noSuggestion));
 }
 
-std::array<std::array<std::string, 3>, kPointsPerCalibration> CorrectionRows(
+std::array<CorrectionRow, kPointsPerCalibration> CorrectionRows(
     const CalibrationAssessment& assessment, std::string_view separator) {
-    std::array<std::array<std::string, 3>, kPointsPerCalibration> rows{};
+    std::array<CorrectionRow, kPointsPerCalibration> rows{};
     for (int k = 0; k < kPointsPerCalibration; ++k) {
         const PointAssessment& p = assessment.points[static_cast<std::size_t>(k)];
         rows[static_cast<std::size_t>(k)] = {

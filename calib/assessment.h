@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "calib/captions.h"
 #include "calib/points.h"
 
 namespace deln {
@@ -95,10 +96,12 @@ std::string SuggestionText(const CalibrationAssessment& assessment, std::string_
 // The reason part of the line without a suggestion; empty when there is one.
 std::string_view NoSuggestionText(NoSuggestion reason);
 
-// Rows of the deviations after the suggested change, in kCorrectionColumns order: the point
-// number, the corrected deviation with kDeviationDecimals and its verdict. Empty but for the
-// number where there is none.
-std::array<std::array<std::string, 3>, kPointsPerCalibration> CorrectionRows(
+// A row of the deviations the suggested coefficient would leave, in kCorrectionColumns order.
+using CorrectionRow = std::array<std::string, kCorrectionColumns.size()>;
+
+// The point number, the corrected deviation with kDeviationDecimals and its verdict; empty but
+// for the number where there is none.
+std::array<CorrectionRow, kPointsPerCalibration> CorrectionRows(
     const CalibrationAssessment& assessment, std::string_view separator);
 
 }  // namespace deln

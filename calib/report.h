@@ -49,9 +49,6 @@ struct ReportMeter {
     std::uint8_t versionMinor = 0;
 };
 
-// The deviations the suggested coefficient would leave, in kCorrectionColumns order.
-using CorrectionRow = std::array<std::string, kCorrectionColumns.size()>;
-
 struct CalibrationReport {
     std::string dateTime;
     std::vector<ReportMeter> meters;

@@ -170,7 +170,7 @@ std::string ReportHtml(const CalibrationReport& report) {
         html.block("p", report.noSuggestion);
     }
 
-    // The chart and the signatures share the second page.
+    // The chart and the signature lines start a new page.
     html.block("h3", kChart, " style=\"page-break-before: always\"");
     html.line("<p><img src=\"" + HtmlEscape(kReportChartImage) + "\" width=\"" +
               WholeToText(kReportChartWidth) + "\" height=\"" + WholeToText(kReportChartHeight) +

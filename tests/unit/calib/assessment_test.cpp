@@ -148,9 +148,9 @@ TEST(AssessCalibration, WorkedSuggestion) {
     EXPECT_EQ(CorrectedVerdictText(a.correctedVerdict), "После коррекции: прибор годен");
 
     const auto rows = CorrectionRows(a, ",");
-    EXPECT_EQ(rows[0], (std::array<std::string, 3>{"1", "-1,82", "годен"}));
-    EXPECT_EQ(rows[2], (std::array<std::string, 3>{"3", "0,15", "годен"}));
-    EXPECT_EQ(rows[4], (std::array<std::string, 3>{"5", "0,55", "годен"}));
+    EXPECT_EQ(rows[0], (CorrectionRow{"1", "-1,82", "годен"}));
+    EXPECT_EQ(rows[2], (CorrectionRow{"3", "0,15", "годен"}));
+    EXPECT_EQ(rows[4], (CorrectionRow{"5", "0,55", "годен"}));
 
     // A tighter limit: the two points at −1,82 % stay out.
     const auto tight = AssessCalibration(Store(kWorkedReference, kWorkedDevice), 5, 5, 1.25F, 1.0F);

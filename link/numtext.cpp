@@ -77,8 +77,8 @@ std::string FloatToShortestText(float value, std::string_view separator) {
         }
     }
     int exponent = 0;
-    const std::string_view exp = text.substr(text[e + 1] == '+' ? e + 2 : e + 1);
-    std::from_chars(exp.data(), exp.data() + exp.size(), exponent);
+    const std::string_view expText = text.substr(text[e + 1] == '+' ? e + 2 : e + 1);
+    std::from_chars(expText.data(), expText.data() + expText.size(), exponent);
 
     std::string out = negative ? "-" : "";
     if (exponent < -4 || exponent > 14) {

@@ -9,7 +9,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimeZone>
-#include <cstring>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -149,7 +149,7 @@ TEST(SaveConfiguration, FloatsAreTheShortestDecimalThatReadsBack) {
         {"composition.air.value", air, std::numeric_limits<float>::infinity(), "null"},
     };
     for (const SavedFloat& c : cases) {
-        DeviceData d = WorkedMeter();
+        DeviceData d;  // every other value 0, so the number stands once in the text
         c.set(d, c.value);
         const QByteArray saved = SaveConfiguration(d, WorkedReadTime());
         const QJsonValue v = At(Parsed(saved), c.path);
@@ -158,7 +158,7 @@ TEST(SaveConfiguration, FloatsAreTheShortestDecimalThatReadsBack) {
         } else {
             EXPECT_TRUE(v.isNull()) << c.path;
         }
-        EXPECT_TRUE(saved.contains(QByteArray("\"value\": ") + c.json + "\n"))
+        EXPECT_EQ(saved.count(QByteArray("\"value\": ") + c.json + "\n"), 1)
             << c.path << " " << c.json << "\n"
             << saved.toStdString();
     }

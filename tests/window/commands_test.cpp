@@ -116,6 +116,7 @@ void Dirty(TForm1& f) {
     f.CheckBox1->setChecked(true);
     f.Timer1->start();
     f.Timer2->start();
+    f.BuildCalibrationWidgets();
     for (QLineSeries* s : {f.Series1, f.Series2, f.Series3, f.Series4}) {
         s->append(1, 1);
     }

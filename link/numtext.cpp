@@ -61,6 +61,9 @@ std::string RealToText(double value, std::string_view separator) {
 }
 
 std::string FloatToShortestText(float value, std::string_view separator) {
+    if (value == 0) {
+        value = 0;  // -0 shows as 0, as in RealToText
+    }
     char buf[32];
     const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     const std::string_view text(buf, written.ptr);

@@ -64,7 +64,7 @@ TEST(FloatToShortestText, ShortestDecimalInTheGivenSeparator) {
         {std::numeric_limits<float>::min(), "1,1754944e-38"},
         {std::numeric_limits<float>::denorm_min(), "1e-45"},
         {0.0f, "0"},
-        {-0.0f, "-0"},
+        {-0.0f, "0"},
         {std::numeric_limits<float>::infinity(), "inf"},
         {-std::numeric_limits<float>::infinity(), "-inf"},
     };
@@ -76,17 +76,15 @@ TEST(FloatToShortestText, ShortestDecimalInTheGivenSeparator) {
     EXPECT_EQ(FloatToShortestText(std::numeric_limits<float>::quiet_NaN(), ","), "nan");
 }
 
-// Every text reads back through the cell conversion as the very same float, over a spread of
-// bit patterns that covers every exponent, subnormals included.
+// Every text reads back through the cell conversion as the very same float (-0 as 0), over a
+// spread of bit patterns that covers every exponent, subnormals included.
 TEST(FloatToShortestText, ReadsBackAsTheSameFloat) {
     int checked = 0;
     for (std::uint64_t bits = 0; bits < 0x7F800000u; bits += 0x7F800000u / 40009u + 1u) {
         for (const std::uint32_t sign : {0u, 0x80000000u}) {
-            const auto pattern = static_cast<std::uint32_t>(bits) | sign;
-            const float value = std::bit_cast<float>(pattern);
+            const float value = std::bit_cast<float>(static_cast<std::uint32_t>(bits) | sign);
             const std::string text = FloatToShortestText(value, ",");
-            const float back = TextToDecimal(text, ",");
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(back), pattern) << text;
+            EXPECT_EQ(TextToDecimal(text, ","), value) << text;
             ++checked;
         }
     }

@@ -8,10 +8,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 
+#include "app/fonts.h"
 #include "app/form_builders.h"
 #include "app/line_channel.h"
 #include "app/string_grid.h"
@@ -60,6 +63,7 @@ void FillList(QDialog& list, const QString& file, int serialNumber,
               const std::vector<ConfigDifference>& differences) {
     list.setObjectName(QStringLiteral("ConfigDifferences"));
     list.setWindowTitle(QStringLiteral("Сравнение с прибором"));
+    list.setFont(WindowFont());
     auto* layout = new QVBoxLayout(&list);
     auto* heading = new QLabel(QStringLiteral("Файл: %1\nПрибор №%2, отличий: %3")
                                    .arg(file)
@@ -85,12 +89,18 @@ void FillList(QDialog& list, const QString& file, int serialNumber,
         }
     }
     table->resizeColumnsToContents();
+    table->resizeRowsToContents();
     table->horizontalHeader()->setStretchLastSection(true);
     // Room for every row up to a screenful; more rows scroll.
-    const int rowsShown = std::min(table->rowCount(), 16);
-    table->setMinimumSize(table->horizontalHeader()->length() + 2 * table->frameWidth() + 24,
-                          table->horizontalHeader()->height() + rowsShown * table->rowHeight(0) +
-                              2 * table->frameWidth());
+    constexpr int kRowsShown = 16;
+    const int rows = std::min(table->rowCount(), kRowsShown);
+    int height = table->horizontalHeader()->sizeHint().height() + 2 * table->frameWidth();
+    for (int r = 0; r < rows; ++r) {
+        height += table->rowHeight(r);
+    }
+    table->setMinimumSize(table->horizontalHeader()->length() + 2 * table->frameWidth() +
+                              table->verticalScrollBar()->sizeHint().width(),
+                          height);
     layout->addWidget(table);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &list);
@@ -98,6 +108,9 @@ void FillList(QDialog& list, const QString& file, int serialNumber,
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Закрыть"));
     QObject::connect(buttons, &QDialogButtonBox::rejected, &list, &QDialog::reject);
     layout->addWidget(buttons);
+    buttons->button(QDialogButtonBox::Close)->setFocus();
+    // Just round the list; the engineer may make it larger.
+    list.resize(list.minimumSizeHint());
 }
 
 }  // namespace

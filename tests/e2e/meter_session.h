@@ -10,8 +10,10 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QList>
 #include <QProcess>
+#include <QPushButton>
 #include <QStringList>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>

@@ -3,13 +3,15 @@
 // into the cells and what Ctrl+F1 then writes, the marks of a comparison and its list, refused
 // files, and the commands before anything was read.
 //
-// With DELN_SCREENSHOT_DIR set, the comparison list is saved there as config-comparison.png.
+// With DELN_SCREENSHOT_DIR set, the comparison list is saved there as config-comparison.png and
+// the window with the marked cells as config-marks.png.
 
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -62,7 +64,7 @@ struct MeterWindow : Window {
                 listed << QStringList{table->item(r, 0)->text(), table->item(r, 1)->text(),
                                       table->item(r, 2)->text()};
             }
-            Screenshot(list);
+            Screenshot(list, *form);
         });
     }
 
@@ -72,14 +74,16 @@ struct MeterWindow : Window {
         QCoreApplication::processEvents();
     }
 
-    static void Screenshot(QDialog& list) {
-        const QString dir = qEnvironmentVariable("DELN_SCREENSHOT_DIR");
-        if (dir.isEmpty()) {
+    static void Screenshot(QDialog& list, TForm1& window) {
+        const QDir dir(qEnvironmentVariable("DELN_SCREENSHOT_DIR"));
+        if (qEnvironmentVariableIsEmpty("DELN_SCREENSHOT_DIR")) {
             return;
         }
+        window.show();
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QVERIFY(list.grab().save(QDir(dir).filePath(QStringLiteral("config-comparison.png"))));
+        QVERIFY(list.grab().save(dir.filePath(QStringLiteral("config-comparison.png"))));
+        QVERIFY(window.grab().save(dir.filePath(QStringLiteral("config-marks.png"))));
     }
 
     deln::sim::Meter meter;

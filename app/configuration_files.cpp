@@ -164,16 +164,24 @@ void ConfigurationFiles::Save() {
     WriteConfigurationFile(path, SaveConfiguration(record, readAt));
 }
 
-void ConfigurationFiles::Load() {
-    RequireRead("Конфигурация не загружена");
-    const QString path = choosePath_(ConfigCommand::Load, {});
+std::optional<ConfigurationFiles::ChosenFile> ConfigurationFiles::ChooseFile(
+    ConfigCommand command, const char* refused) const {
+    RequireRead(refused);
+    const QString path = choosePath_(command, {});
     if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    return ChosenFile{QDir::toNativeSeparators(path), ReadConfigurationFile(path)};
+}
+
+void ConfigurationFiles::Load() {
+    const auto chosen = ChooseFile(ConfigCommand::Load, "Конфигурация не загружена");
+    if (!chosen) {
         return;
     }
-    const QString file = QDir::toNativeSeparators(path);
-    const LoadedConfiguration loaded =
-        LoadConfiguration(ReadConfigurationFile(path), file.toStdString(), device_.Record(),
-                          form::DecimalSeparator());
+    const QString& file = chosen->name;
+    const LoadedConfiguration loaded = LoadConfiguration(
+        chosen->document, file.toStdString(), device_.Record(), form::DecimalSeparator());
     for (const ParamCellText& cell : loaded.cells) {
         parameters_->setEditedCell(1, cell.row, Q(cell.text));
     }
@@ -183,15 +191,13 @@ void ConfigurationFiles::Load() {
 }
 
 void ConfigurationFiles::Compare() {
-    RequireRead("Сравнение не выполнено");
-    const QString path = choosePath_(ConfigCommand::Compare, {});
-    if (path.isEmpty()) {
+    const auto chosen = ChooseFile(ConfigCommand::Compare, "Сравнение не выполнено");
+    if (!chosen) {
         return;
     }
-    const QString file = QDir::toNativeSeparators(path);
-    const std::vector<ConfigDifference> differences =
-        CompareConfiguration(ReadConfigurationFile(path), file.toStdString(), device_.Record(),
-                             form::DecimalSeparator());
+    const QString& file = chosen->name;
+    const std::vector<ConfigDifference> differences = CompareConfiguration(
+        chosen->document, file.toStdString(), device_.Record(), form::DecimalSeparator());
     for (const auto& [grid, row] : marked_) {
         grid->markDifferent(1, row, {});
     }

@@ -5,8 +5,10 @@
 // meter. What the file holds and how its values become texts is config/config_file.h; here a
 // file is chosen, cells are filled and marked, and the differences are listed.
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -46,7 +48,16 @@ class ConfigurationFiles {
     void Compare();
 
   private:
+    // A file named for loading or comparing: its name as messages give it, and its bytes.
+    struct ChosenFile {
+        QString name;
+        QByteArray document;
+    };
+
+    // Throws ConfigError "<refused>: ..." while nothing was read.
     void RequireRead(const char* refused) const;
+    // Nothing when the engineer cancelled.
+    std::optional<ChosenFile> ChooseFile(ConfigCommand command, const char* refused) const;
     StringGrid* GridOf(const ConfigDifference& difference) const;
 
     QWidget* window_;

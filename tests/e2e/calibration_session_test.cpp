@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/string_grid.h"
+#include "app/window_texts.h"
 #include "calib/points.h"
 #include "meter_session.h"
 #include "sim/stand.h"
@@ -77,14 +78,15 @@ class CalibrationSessionTest : public QObject {
         const auto writes = [&] {
             QList<QByteArray> frames = s.sim.requests().mid(beforeWrite);
             return static_cast<int>(std::count_if(frames.begin(), frames.end(), [](const auto& fr) {
-                return fr.size() > 17 && fr[17] == 1;
+                return fr.size() > deln::kFrameCommand &&
+                       fr[deln::kFrameCommand] == static_cast<char>(deln::Command::Write);
             }));
         };
         QVERIFY2(QTest::qWaitFor([&] { return writes() >= 8; }, kWaitMs),
                  qPrintable(QString::number(writes())));
         QVERIFY(s.waitAnswered());
         QCOMPARE(s.messages, QStringList{});
-        QCOMPARE(f.Edit1->text(), QStringLiteral("Связь в норме"));
+        QCOMPARE(f.Edit1->text(), QString::fromUtf8(deln::text::kLinkOk));
         const int polled = static_cast<int>(RegistersOf(s.sim.requests()).count(52));
 
         // The latest reference reading sits in the slot of the next point.

@@ -86,12 +86,12 @@ TEST(TraceFile, AppendsAndRefusesAnUnwritablePath) {
     EXPECT_EQ(lines, 2);
     std::remove(path.c_str());
 
+    const std::string missing = ::testing::TempDir() + "deln-no-such-dir/trace.txt";
     try {
-        TraceFile bad("/proc/deln-no-such-dir/trace.txt");
+        TraceFile bad(missing);
         ADD_FAILURE() << "opened";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("/proc/deln-no-such-dir/trace.txt"),
-                  std::string::npos);
+        EXPECT_NE(std::string(e.what()).find(missing), std::string::npos);
     }
 }
 

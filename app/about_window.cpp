@@ -4,18 +4,9 @@
 #include <QLabel>
 
 #include "app/fonts.h"
+#include "app/form_builders.h"
 
-namespace {
-
-QLabel* NewLabel(QWidget* parent, const char* name, QRect place, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    l->setAccessibleName(text);
-    l->setGeometry(place);
-    return l;
-}
-
-}  // namespace
+using deln::form::Label;
 
 TForm2::TForm2(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -42,11 +33,11 @@ TForm2::TForm2(QWidget* parent)
     big.setPixelSize(19);  // 14 points
     big.setBold(true);
     big.setItalic(true);
-    Label1 = NewLabel(Panel1, "Label1", {12, 16, 260, 24}, QStringLiteral("Настройка параметров"));
+    Label1 = Label(Panel1, "Label1", {12, 16, 260, 24}, QStringLiteral("Настройка параметров"));
     Label1->setFont(big);
-    Label5 = NewLabel(Panel1, "Label5", {58, 48, 165, 24}, QStringLiteral("ДЕЛН 4020-Ех"));
+    Label5 = Label(Panel1, "Label5", {58, 48, 165, 24}, QStringLiteral("ДЕЛН 4020-Ех"));
     Label5->setFont(big);
-    Label2 = NewLabel(Panel1, "Label2", {206, 68, 70, 13}, QStringLiteral("Версия 1.0"));
-    Label3 = NewLabel(this, "Label3", {8, 96, 115, 13}, QStringLiteral("Страница проекта"));
-    Label4 = NewLabel(this, "Label4", {130, 96, 150, 13}, QStringLiteral("Поддержка: см. README"));
+    Label2 = Label(Panel1, "Label2", {206, 68, 70, 13}, QStringLiteral("Версия 1.0"));
+    Label3 = Label(this, "Label3", {8, 96, 115, 13}, QStringLiteral("Страница проекта"));
+    Label4 = Label(this, "Label4", {130, 96, 150, 13}, QStringLiteral("Поддержка: см. README"));
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-// The main window: every control, the main menu, the two ports with their packet framers, the two
-// meters' records, and the handlers of menu commands, button, timers and received packets.
-// Rules about bytes, numbers and texts live in the link code; the methods here wire them up.
+// The main window as the engineer sees it, and the façade over the rooms that do the work: the
+// two meter panels, the two line channels, the calibration with its chart, and the report
+// printer. Every control, menu item and handler keeps its form name here, so the controls are
+// members that point into the rooms and the handlers are short forwards. Rules about bytes,
+// numbers and texts live in the plain code of link/, params/ and calib/.
 
 #include <QKeySequence>
 #include <QMainWindow>
@@ -11,15 +13,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <span>
-#include <string>
-#include <vector>
 
 #include "calib/model.h"
 #include "calib/points.h"
 #include "calib/report.h"
-#include "calib/table.h"
 #include "link/decode.h"
 #include "link/device_data.h"
 #include "link/frame.h"
@@ -41,16 +38,17 @@ class QMenuBar;
 class QProgressBar;
 class QPushButton;
 class QTimer;
-class QValueAxis;
 QT_END_NAMESPACE
 
 class TForm2;
 
 namespace deln {
-class ChartSeries;
+class CalibrationView;
 class ComDataPacket;
 class ComLed;
+class LineChannel;
 class MenuShortcuts;
+class MeterPanel;
 class SerialPort;
 class StringGrid;
 class UpDown;
@@ -59,23 +57,28 @@ class UpDown;
 class TForm1 : public QMainWindow {
     Q_OBJECT
 
+    // The line channels hold the meters' records; declared first, so the records below can
+    // refer to them.
+    std::unique_ptr<deln::LineChannel> device_;
+    std::unique_ptr<deln::LineChannel> reference_;
+
   public:
     // The window takes ownership of both ports. The program passes QSerialPort-backed ones,
     // tests in-memory ones. Neither is opened here.
     TForm1(deln::SerialPort* comPort1, deln::SerialPort* comPort2, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Our addition (--calibration): shows what a calibration needs, laid out beside and under the
-    // device view: the calibration menu, the reference meter with its status line, lamps and
-    // progress, the chart with its read-out, the point table and the composition grid.
+    // The calibration view (--calibration): the calibration menu, the reference meter with its
+    // status line, lamps and progress beside the device, the chart with its read-out, the point
+    // table and the composition grid under them.
     void ShowCalibrationView();
 
     // Start-up: opens ComPort1; a port that will not open shows its message once, stays closed,
     // and start-up goes on.
     void OpenAtStart();
     void SetAboutWindow(TForm2* form) { Form2 = form; }
-    // Our addition (--trace FILE): every frame written and every packet received on either port
-    // goes to this trace.
+    // The line trace (--trace FILE): every frame written and every packet received on either
+    // port goes to it.
     void SetTrace(std::unique_ptr<deln::TraceFile> trace);
 
     // The default error display. Every menu command, button and timer handler runs through
@@ -163,9 +166,10 @@ class TForm1 : public QMainWindow {
     QTimer* Timer2;
     TForm2* Form2 = nullptr;
 
-    // The records of values read from the device and from the reference device.
-    deln::DeviceData DeviceRecord;
-    deln::DeviceData ReferenceRecord;
+    // The records of values read from the device and from the reference device, kept by their
+    // line channels.
+    deln::DeviceData& DeviceRecord;
+    deln::DeviceData& ReferenceRecord;
     // The calibration points of both meters, and what the last analysis fed the model.
     deln::CalPoints CalPoints{};
     deln::ModelInputs Model;
@@ -200,8 +204,8 @@ class TForm1 : public QMainWindow {
     QLabel* Label9;                 // flows: "Месячный"
     QLabel* Label21;                // device last point: "Скорость"
     QLabel* Label26;                // device last point: "Перегрев"
-    QLabel* Label27;                // chart read-out: the overheat under the mouse
-    QLabel* Label28;                // chart read-out: the speed under the mouse
+    QLabel* Label27 = nullptr;      // chart read-out: the overheat under the mouse
+    QLabel* Label28 = nullptr;      // chart read-out: the speed under the mouse
     QLabel* Label29;                // device clock: "чч : мм : сс"
     QLabel* Label30;                // device clock: "дд : мм : гг"
     QLineEdit* Edit3;               // reference clock: hours
@@ -233,12 +237,14 @@ class TForm1 : public QMainWindow {
     QPushButton* Button1;
     QCheckBox* CheckBox1;
     deln::UpDown* UpDown1;
-    QChartView* Chart1;
-    QLineSeries* Series1;
-    QLineSeries* Series2;
-    QLineSeries* Series3;
-    QLineSeries* Series4;
-    deln::StringGrid* CalibrationTable;  // the captured points, shown with --calibration
+    // The calibration widgets are built when first needed (BuildCalibrationWidgets); null until
+    // then.
+    QChartView* Chart1 = nullptr;
+    QLineSeries* Series1 = nullptr;                // reference points
+    QLineSeries* Series2 = nullptr;                // device points, then the comparison points
+    QLineSeries* Series3 = nullptr;                // the model curve
+    QLineSeries* Series4 = nullptr;                // only ever cleared
+    deln::StringGrid* CalibrationTable = nullptr;  // the captured points, shown with --calibration
 
     // --- Main menu MainMenu1
     QMenuBar* MainMenu1;
@@ -246,7 +252,7 @@ class TForm1 : public QMainWindow {
     QAction* N2;              // Печатать ...: the calibration report
     QAction* N3;              // separator
     QAction* N4;              // Выход
-    QAction* SaveReportItem;  // Сохранить отчёт ... (our addition)
+    QAction* SaveReportItem;  // Сохранить отчёт ...
     QAction* N5;              // Калибровка (hidden)
     QAction* N6;              // Исходные данные
     QAction* N19;             // Считать точку n из 5 (Ctrl+G): capture a point
@@ -268,91 +274,41 @@ class TForm1 : public QMainWindow {
     QAction* N20;  // Разорвать соединение с приборами, hidden
     QAction* N8;   // О программе ...
 
+    // Builds the chart, its series, the read-out and the point table if they are not built yet.
+    void BuildCalibrationWidgets();
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // The controls that show one meter's replies.
-    struct MeterView {
-        deln::StringGrid* composition;
-        deln::StringGrid* parameters;
-        QLineEdit* seconds;
-        QLineEdit* minutes;
-        QLineEdit* hours;
-        QLineEdit* day;
-        QLineEdit* month;
-        QLineEdit* year;
-        QLineEdit* flowRate;  // nullptr: flows are not shown for this meter
-        QLineEdit* flowDaily;
-        QLineEdit* flowMonthly;
-        QLineEdit* speed;  // the last point
-        QLineEdit* overheat;
-        QGroupBox* group;
-        const char* emptyCaption;  // the group's caption after a view reset
-        bool* identityShown;       // the group shows the identity caption of a pass
-        QLineEdit* status;
-        QProgressBar* progress;
-    };
-    // The start texts of one meter's view.
-    void ClearView(const MeterView& view);
-
-    // Opens in the middle of the screen, as the original form did.
     void CentreOnScreen();
-    struct MeterLayout;
-    static const MeterLayout kDeviceLayout;
-    static const MeterLayout kReferenceLayout;
-    // One meter's group with its clock, composition and parameters, into the members the
-    // layout names.
-    void BuildMeterGroup(const MeterLayout& layout);
     void BuildControls();
-    void BuildReferenceGroup();
-    void BuildChart();
     void BuildMenu();
     QAction* AddItem(QMenu* menu, QAction* parent, const char* name, const QString& caption,
                      void (TForm1::*handler)(QObject*), const QKeySequence& key = {});
     QMenu* AddMenu(QMenu* menu, QAction* parent, const char* name, const QString& caption,
                    QAction** item);
-    void ShowTexts(const std::vector<deln::ShowText>& texts, const MeterView& view);
+    deln::LineChannel* ChannelOf(const deln::SerialPort* port) const;
+    // The port settings dialog for one port.
+    void PortSettings(deln::SerialPort* port);
     void PortVanished(const QString& message);
     // The device port went away: while the device poll runs, the same as a failed tick.
     void DevicePortLost();
     void FailedTick();
     // A timer tick through the guard; held back while an error box of an earlier tick is open.
     void RunTick(QTimer* timer, void (TForm1::*handler)(QObject*), bool& messageOpen);
-    void ShowProgress(QProgressBar* bar, int step);
     // Calibration: what a register-52 reply or a command asks the window to show.
-    deln::ChartSeries& ChartOf(int series);
     void ClearSeries(int series);
-    void AddChartPoint(const deln::ChartPoint& point);
     void ShowCalibrationProgress(const deln::Progress& progress);
-    void ShowPoint(const deln::PointOutcome& outcome, QLineEdit* speed, QLineEdit* overheat);
-    // The rows of the point table as the captures and the last analysis left them.
-    std::array<deln::CalibrationRow, deln::kPointsPerCalibration> CalibrationRows() const;
-    void ShowCalibrationTable();
-    // The identity caption of each group from its record: after a pass, and again whenever the
-    // serial number or version arrives while the group shows one.
-    static bool IsIdentityRegister(std::uint8_t reg);
-    void ShowDeviceIdentity();
-    void ShowReferenceIdentity();
-    // Which lamps go with a port: transmit, receive.
-    std::pair<deln::ComLed*, deln::ComLed*> LampsOf(const deln::SerialPort* port) const;
+    void ShowPoint(const deln::PointOutcome& outcome, deln::MeterPanel& panel);
 
     deln::MenuShortcuts* shortcuts_;
-    MeterView deviceView_{};
-    MeterView referenceView_{};
+    std::unique_ptr<deln::MeterPanel> devicePanel_;
+    std::unique_ptr<deln::MeterPanel> referencePanel_;
+    std::unique_ptr<deln::CalibrationView> calibration_;
     std::function<void(const QString&)> messageHook_;
-    std::vector<std::unique_ptr<deln::ChartSeries>> charts_;  // Series1..Series4
     std::unique_ptr<QPrinter> reportPrinter_;
     std::unique_ptr<deln::TraceFile> trace_;
-    // A trace line, when tracing; for a reply with what the decoder made of it.
-    void Trace(const deln::SerialPort* port, const char* direction,
-               std::span<const std::uint8_t> bytes, const std::string& note);
-    void TraceReply(const deln::SerialPort* port, const deln::Packet& packet,
-                    const deln::DecodeResult& result);
-    // The model speed of each point from the last analysis that drew the model.
-    std::array<std::optional<double>, deln::kPointsPerCalibration> modelSpeeds_{};
-    bool deviceIdentityShown_ = false;
-    bool referenceIdentityShown_ = false;
     bool timer1MessageOpen_ = false;
     bool timer2MessageOpen_ = false;
 };

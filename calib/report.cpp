@@ -1,6 +1,10 @@
 #include "calib/report.h"
 
-#include "calib/captions.h"
+#include <cstddef>
+
+#include "calib/numbers.h"
+#include "link/errors.h"
+#include "link/numtext.h"
 
 namespace deln {
 
@@ -44,6 +48,13 @@ class CsvWriter {
         text_ += "\r\n";
     }
 
+    // A line of one field, left out when it has nothing to say.
+    void line(std::string_view text) {
+        if (!text.empty()) {
+            row(text);
+        }
+    }
+
     std::string take() { return std::move(text_); }
 
   private:
@@ -53,35 +64,102 @@ class CsvWriter {
 
 }  // namespace
 
+std::string StandardText(const DeviceData& reference) {
+    return "ДЕЛН4.020-Ex №" + WholeToText(reference.serialNumber) + ", версия " +
+           WholeToText(reference.versionMajor) + "." + WholeToText(reference.versionMinor);
+}
+
+std::string VersionText(const ReportMeter& meter) {
+    return WholeToText(meter.versionMajor) + "." + WholeToText(meter.versionMinor);
+}
+
+std::string ReportValueText(std::string_view cell, std::string_view separator) {
+    float value = 0;
+    try {
+        value = TextToDecimal(cell, separator);
+    } catch (const ConversionError&) {
+        return std::string(cell);
+    }
+    if (RealToText(static_cast<double>(value), separator) != cell) {
+        return std::string(cell);
+    }
+    return ShortestFloatText(value, separator);
+}
+
+void SetReportCalibration(CalibrationReport& report,
+                          const std::array<PointRow, kPointsPerCalibration>& rows,
+                          const CalibrationAssessment& assessment, std::string_view separator) {
+    report.permittedError =
+        assessment.limit ? ShortestFloatText(*assessment.limit, separator) : std::string();
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        report.points[k] = rows[k].shown;
+    }
+    report.verdict = DeviceVerdictText(assessment.verdict);
+    if (assessment.suggestedCoefficient) {
+        report.suggestedCoefficient =
+            ShortestFloatText(*assessment.suggestedCoefficient, separator);
+        report.noSuggestion.clear();
+    } else {
+        report.suggestedCoefficient.clear();
+        report.noSuggestion = SuggestionText(assessment, separator);
+    }
+    report.corrected = CorrectionRows(assessment, separator);
+    report.correctedVerdict = CorrectedVerdictText(assessment.correctedVerdict);
+}
+
 char CsvFieldSeparator(std::string_view decimalSeparator) {
     return decimalSeparator == "," ? ';' : ',';
 }
 
 std::string ReportCsv(const CalibrationReport& report, std::string_view decimalSeparator) {
+    using namespace report_text;
     CsvWriter csv(CsvFieldSeparator(decimalSeparator));
-    csv.row(kReportTitle);
-    csv.row("Дата и время", report.dateTime);
+    csv.row(kTitle);
+    csv.row(kDateTime, report.dateTime);
     csv.row("");
-    csv.row("Прибор", "Заводской номер", "Версия");
+    csv.rowOf(kMeterColumns);
     for (const ReportMeter& m : report.meters) {
-        csv.row(m.role, std::to_string(m.serialNumber),
-                std::to_string(m.versionMajor) + "." + std::to_string(m.versionMinor));
+        csv.row(m.role, WholeToText(m.serialNumber), VersionText(m));
+    }
+    if (!report.standard.empty()) {
+        csv.row(kStandard, report.standard);
     }
     csv.row("");
-    csv.row("Параметры прибора");
+    csv.row(kParameters);
     for (const auto& [name, value] : report.parameters) {
         csv.row(name, value);
     }
     csv.row("");
-    csv.row("Состав газа, %");
+    csv.row(kComposition);
     for (const auto& [name, value] : report.composition) {
         csv.row(name, value);
     }
     csv.row("");
-    csv.row("Точки калибровки");
+    csv.row(kPoints);
+    csv.row(kPermittedError,
+            report.permittedError.empty() ? kNoPermittedError : report.permittedError);
     csv.rowOf(kCalibrationColumns);
     for (const CalibrationRow& r : report.points) {
         csv.rowOf(r);
+    }
+    csv.line(report.verdict);
+    if (!report.suggestedCoefficient.empty() || !report.noSuggestion.empty()) {
+        csv.row("");
+        csv.row(kCorrection);
+        if (!report.suggestedCoefficient.empty()) {
+            csv.row(kSuggestedCoefficient, report.suggestedCoefficient);
+            csv.rowOf(kCorrectionColumns);
+            for (const CorrectionRow& r : report.corrected) {
+                csv.rowOf(r);
+            }
+            csv.line(report.correctedVerdict);
+        } else {
+            csv.line(report.noSuggestion);
+        }
+    }
+    csv.row("");
+    for (const std::string_view label : kSignatureLines) {
+        csv.row(label, "");
     }
     return "\xEF\xBB\xBF" + csv.take();
 }

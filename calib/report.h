@@ -1,8 +1,10 @@
 #pragma once
 
-// The record of a calibration to file with the meter's papers: when, which meters, the device's
-// parameters and gas composition as read, and the five points with their deviations and model
-// speeds. Written as CSV for office programs; the window prints the same content.
+// The record of a calibration to file with the meter's papers: when, which meters and which
+// standard, the device's parameters and gas composition as read, the five points with their
+// deviations, model speeds and verdicts against the permitted error, and the suggested speed
+// coefficient with the deviations it would leave. Written as CSV for office programs and as
+// HTML for the printed page (report_html.h), both with the headings below.
 
 #include <array>
 #include <cstdint>
@@ -11,10 +13,34 @@
 #include <utility>
 #include <vector>
 
+#include "calib/assessment.h"
+#include "calib/captions.h"
 #include "calib/points.h"
 #include "calib/table.h"
+#include "link/device_data.h"
 
 namespace deln {
+
+// Headings and labels of the report, shared by the CSV and the printed page.
+namespace report_text {
+inline constexpr std::string_view kTitle = "Отчёт о калибровке";
+inline constexpr std::string_view kDateTime = "Дата и время";
+inline constexpr std::array<std::string_view, 3> kMeterColumns = {"Прибор", "Заводской номер",
+                                                                  "Версия"};
+inline constexpr std::string_view kStandard = "Эталон";
+inline constexpr std::string_view kParameters = "Параметры прибора";
+inline constexpr std::string_view kComposition = "Состав газа, %";
+inline constexpr std::string_view kPoints = "Точки калибровки";
+inline constexpr std::string_view kPermittedError = kPermittedErrorCaption;
+inline constexpr std::string_view kNoPermittedError = "не задана";
+inline constexpr std::string_view kCorrection = "Коррекция коэффициента скорости";
+inline constexpr std::string_view kChart = "График калибровки";
+// Lines the engineer fills in by hand, at the end of the record.
+inline constexpr std::array<std::string_view, 3> kSignatureLines = {"Калибровку выполнил", "Дата",
+                                                                    "Подпись"};
+}  // namespace report_text
+
+inline constexpr std::string_view kReportTitle = report_text::kTitle;
 
 struct ReportMeter {
     std::string role;  // "Поверяемый прибор", "Эталонный прибор"
@@ -26,18 +52,43 @@ struct ReportMeter {
 struct CalibrationReport {
     std::string dateTime;
     std::vector<ReportMeter> meters;
-    std::vector<std::pair<std::string, std::string>> parameters;   // name, text as shown
-    std::vector<std::pair<std::string, std::string>> composition;  // name, text as shown
+    std::string standard;  // the reference meter as the standard used (StandardText)
+    std::vector<std::pair<std::string, std::string>> parameters;   // name, ReportValueText
+    std::vector<std::pair<std::string, std::string>> composition;  // name, ReportValueText
+    // Filled by SetReportCalibration.
+    std::string permittedError;  // shortest decimal; empty when none is set
     std::array<CalibrationRow, kPointsPerCalibration> points{};
+    std::string verdict;               // the line under the table; empty without a limit
+    std::string suggestedCoefficient;  // shortest decimal; empty when there is none
+    std::string noSuggestion;          // the line saying why there is none
+    std::array<CorrectionRow, kPointsPerCalibration> corrected{};
+    std::string correctedVerdict;  // empty without a limit
 };
 
-inline constexpr std::string_view kReportTitle = "Отчёт о калибровке";
+// "ДЕЛН4.020-Ex №" serial ", версия " major.minor.
+std::string StandardText(const DeviceData& reference);
+
+// "major.minor" in plain decimal.
+std::string VersionText(const ReportMeter& meter);
+
+// A parameter or composition cell as the report prints it: a text that is the float-to-text
+// form of a single-precision value becomes the shortest decimal that reads back as that value
+// ("1,01300001144409" → "1,013"); any other text (a placeholder, an edit, a whole number
+// beyond single precision) stays as it is.
+std::string ReportValueText(std::string_view cell, std::string_view separator);
+
+// The calibration part of the report: the permitted error, the shown texts of the point table,
+// the verdicts and the suggestion with its corrected deviations.
+void SetReportCalibration(CalibrationReport& report,
+                          const std::array<PointRow, kPointsPerCalibration>& rows,
+                          const CalibrationAssessment& assessment, std::string_view separator);
 
 // The field separator that goes with a decimal separator: ';' where numbers use a comma.
 char CsvFieldSeparator(std::string_view decimalSeparator);
 
 // UTF-8 with a byte-order mark, CRLF line ends, fields quoted where they hold the separator, a
-// quote or a line break.
+// quote or a line break. Lines without content (no standard, no verdict, no suggestion line)
+// are left out.
 std::string ReportCsv(const CalibrationReport& report, std::string_view decimalSeparator);
 
 }  // namespace deln

@@ -1,84 +1,106 @@
 #include "calib/table.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <stdexcept>
 
-#include "calib/captions.h"
+#include "calib/assessment.h"
+#include "calib/numbers.h"
 #include "link/numtext.h"
 
 namespace deln {
 
-std::string DeviationText(float referenceSpeed, float deviceSpeed, std::string_view separator) {
-    if (referenceSpeed == 0) {
-        return {};
-    }
-    const double reference = referenceSpeed;
-    double deviation = (static_cast<double>(deviceSpeed) - reference) / reference * 100;
-    if (!std::isfinite(deviation)) {
-        return {};
-    }
-    char buf[64];
-    auto end = std::to_chars(buf, buf + sizeof buf, deviation, std::chars_format::fixed, 2).ptr;
-    std::string text(buf, end);
-    if (text == "-0.00") {
-        text = "0.00";  // a deviation that rounds to nothing has no sign
-    }
-    if (const auto dot = text.find('.'); dot != std::string::npos) {
-        text.replace(dot, 1, separator);
-    }
-    return text;
+namespace {
+
+// A shown text and its whole value in one cell of a row.
+void SetCell(PointRow& row, int column, std::string shown, std::string full) {
+    row.shown[static_cast<std::size_t>(column)] = std::move(shown);
+    row.full[static_cast<std::size_t>(column)] = std::move(full);
 }
 
-CalibrationRow CalibrationTableRow(const CalPoints& points, int k, std::optional<double> modelSpeed,
-                                   std::string_view separator) {
+void SetValue(PointRow& row, int column, double value, int decimals, std::string_view separator) {
+    SetCell(row, column, FixedText(value, decimals, separator), RealToText(value, separator));
+}
+
+void ClearCell(PointRow& row, int column) {
+    SetCell(row, column, {}, {});
+}
+
+}  // namespace
+
+std::string DeviationText(float referenceSpeed, float deviceSpeed, std::string_view separator) {
+    const auto deviation = Deviation(referenceSpeed, deviceSpeed);
+    return deviation ? FixedText(*deviation, kDeviationDecimals, separator) : std::string();
+}
+
+PointRow CalibrationTableRow(const CalPoints& points, int k, std::optional<double> modelSpeed,
+                             std::optional<float> limit, std::string_view separator) {
     if (!HasPointSlot(k)) {
         throw std::out_of_range("calibration point " + std::to_string(k) + " has no slots");
     }
-    const auto at = [&points](int index) { return points[static_cast<std::size_t>(index)]; };
-    const auto text = [separator](float v) {
-        return RealToText(static_cast<double>(v), separator);
+    const auto at = [&points](int index) {
+        return static_cast<double>(points[static_cast<std::size_t>(index)]);
     };
-    const float refSpeed = at(cal_slot::RefSpeed(k));
-    const float devSpeed = at(cal_slot::DevSpeed(k));
-    return CalibrationRow{
-        WholeToText(k + 1),
-        text(refSpeed),
-        text(at(cal_slot::RefOverheat(k))),
-        text(devSpeed),
-        text(at(cal_slot::SensorTemp(k))),
-        DeviationText(refSpeed, devSpeed, separator),
-        modelSpeed && std::isfinite(*modelSpeed) ? RealToText(*modelSpeed, separator)
-                                                 : std::string(kNoModelSpeed),
-    };
+    PointRow row;
+    const std::string number = WholeToText(k + 1);
+    SetCell(row, cal_column::kPoint, number, number);
+    SetValue(row, cal_column::kRefSpeed, at(cal_slot::RefSpeed(k)), kSpeedDecimals, separator);
+    SetValue(row, cal_column::kRefOverheat, at(cal_slot::RefOverheat(k)), kTemperatureDecimals,
+             separator);
+    SetValue(row, cal_column::kDevSpeed, at(cal_slot::DevSpeed(k)), kSpeedDecimals, separator);
+    SetValue(row, cal_column::kSensorTemp, at(cal_slot::SensorTemp(k)), kTemperatureDecimals,
+             separator);
+    const auto deviation = Deviation(at(cal_slot::RefSpeed(k)), at(cal_slot::DevSpeed(k)));
+    if (deviation) {
+        SetValue(row, cal_column::kDeviation, *deviation, kDeviationDecimals, separator);
+    }
+    if (modelSpeed && std::isfinite(*modelSpeed)) {
+        SetValue(row, cal_column::kModel, *modelSpeed, kSpeedDecimals, separator);
+    } else {
+        SetCell(row, cal_column::kModel, kNoModelSpeed, kNoModelSpeed);
+    }
+    const std::string verdict(VerdictText(PointVerdict(deviation, limit)));
+    SetCell(row, cal_column::kVerdict, verdict, verdict);
+    return row;
+}
+
+std::array<PointRow, kPointsPerCalibration> PointTable(
+    const CalPoints& points, std::int32_t devicePointCount, std::int32_t referencePointCount,
+    const std::array<std::optional<double>, kPointsPerCalibration>& modelSpeeds,
+    std::optional<float> limit, std::string_view separator) {
+    std::array<PointRow, kPointsPerCalibration> rows{};
+    for (int k = 0; k < kPointsPerCalibration; ++k) {
+        const auto model = modelSpeeds[static_cast<std::size_t>(k)];
+        PointRow row = CalibrationTableRow(points, k, model, limit, separator);
+        if (referencePointCount <= k) {
+            ClearCell(row, cal_column::kRefSpeed);
+            ClearCell(row, cal_column::kRefOverheat);
+        }
+        if (devicePointCount <= k) {
+            ClearCell(row, cal_column::kDevSpeed);
+            ClearCell(row, cal_column::kSensorTemp);
+        }
+        if (!PointCompared(k, devicePointCount, referencePointCount)) {
+            ClearCell(row, cal_column::kDeviation);
+            ClearCell(row, cal_column::kVerdict);
+        }
+        if (!model) {
+            ClearCell(row, cal_column::kModel);
+        }
+        rows[static_cast<std::size_t>(k)] = std::move(row);
+    }
+    return rows;
 }
 
 std::array<CalibrationRow, kPointsPerCalibration> CalibrationTable(
     const CalPoints& points, std::int32_t devicePointCount, std::int32_t referencePointCount,
     const std::array<std::optional<double>, kPointsPerCalibration>& modelSpeeds,
     std::string_view separator) {
+    const auto table = PointTable(points, devicePointCount, referencePointCount, modelSpeeds,
+                                  std::nullopt, separator);
     std::array<CalibrationRow, kPointsPerCalibration> rows{};
-    for (int k = 0; k < kPointsPerCalibration; ++k) {
-        const auto model = modelSpeeds[static_cast<std::size_t>(k)];
-        CalibrationRow row = CalibrationTableRow(points, k, model, separator);
-        const bool reference = referencePointCount > k;
-        const bool device = devicePointCount > k;
-        if (!reference) {
-            row[1].clear();
-            row[2].clear();
-        }
-        if (!device) {
-            row[3].clear();
-            row[4].clear();
-        }
-        if (!reference || !device) {
-            row[5].clear();
-        }
-        if (!model) {
-            row[6].clear();
-        }
-        rows[static_cast<std::size_t>(k)] = row;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        rows[k] = table[k].shown;
     }
     return rows;
 }

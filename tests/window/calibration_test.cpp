@@ -69,6 +69,7 @@ struct CalibrationWindow : Window {
         port1->open();
         port2->open();
         TForm1& f = *form;
+        f.BuildCalibrationWidgets();
         f.DeviceRecord.pipeDiameter = 200;
         f.DeviceRecord.pressure = 1;
         f.DeviceRecord.speedCoefficient = 1;
@@ -129,8 +130,8 @@ class CalibrationTest : public QObject {
         QCOMPARE(ColourAt(f.Series1, 0), QColor(Qt::red));
         QCOMPARE(f.N19->text(), QStringLiteral("Считать точку 2 из 5"));
         QVERIFY(!f.ItemEnabled(f.N7));
-        QCOMPARE(f.CalibrationTable->cell(1, 1), QStringLiteral("0,330000013113022"));
-        QCOMPARE(f.CalibrationTable->cell(3, 1), QStringLiteral("1,5"));
+        QCOMPARE(f.CalibrationTable->cell(1, 1), QStringLiteral("0,330"));
+        QCOMPARE(f.CalibrationTable->cell(3, 1), QStringLiteral("1,500"));
         QCOMPARE(f.CalibrationTable->cell(4, 1), QStringLiteral("25,75"));
         QCOMPARE(f.CalibrationTable->cell(5, 1), QStringLiteral("354,55"));
         QCOMPARE(f.CalibrationTable->cell(3, 2), QString());
@@ -239,7 +240,7 @@ class CalibrationTest : public QObject {
         QCOMPARE(Points(f.Series2).size(), 5);
         QCOMPARE(Points(f.Series2).first(),
                  QPointF(static_cast<double>(3.25F), static_cast<double>(24.39F)));
-        QCOMPARE(f.CalibrationTable->cell(6, 1), QStringLiteral("0,855950772762299"));
+        QCOMPARE(f.CalibrationTable->cell(6, 1), QStringLiteral("0,856"));
         QCOMPARE(f.Model.thermalResistance, 100.0F);
     }
 
@@ -277,7 +278,7 @@ class CalibrationTest : public QObject {
         QCOMPARE(w.port2->writes.size(), 5);
         QCOMPARE(f.Series3->count(), 5);  // the earlier model curve stays
         QCOMPARE(f.Series2->count(), messages == 0 ? 5 : 0);
-        QCOMPARE(f.CalibrationTable->cell(6, 1), QStringLiteral("0,855950772762299"));
+        QCOMPARE(f.CalibrationTable->cell(6, 1), QStringLiteral("0,856"));
     }
 
     // Before the diameter is read every model point is not a number: the curve is empty, the
@@ -345,8 +346,7 @@ class CalibrationTest : public QObject {
         for (const char* line :
              {"\r\nПоверяемый прибор;4711;0.0\r\n", "\r\nЭталонный прибор;1207;0.0\r\n",
               "\r\nRтепловое;100\r\n", "\r\nВоздух;100\r\n",
-              "\r\n1;0,330000013113022;6,07999992370605;1,5;25,7399997711182;354,55;"
-              "0,855950772762299\r\n"}) {
+              "\r\n1;0,330;6,08;1,500;25,74;354,55;0,856;\r\n"}) {
             QVERIFY2(csv.contains(line), line);
         }
     }

@@ -22,6 +22,7 @@
 #include "app/about_window.h"
 #include "app/com_led.h"
 #include "app/up_down.h"
+#include "app/window_texts.h"
 #include "support.h"
 
 using testing_support::TextOf;
@@ -54,7 +55,7 @@ class StartStateTest : public QObject {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("text");
         const QList<std::pair<const char*, const char*>> rows = {
-            {"Edit1", " Ожидание"},
+            {"Edit1", QString::fromUtf8(deln::text::kWaitingAtStart)},
             {"GroupBox2", "Прибор  не подключен "},
             {"Label2", " "},
             {"GroupBox4", "Время в приборе"},
@@ -87,7 +88,7 @@ class StartStateTest : public QObject {
             {"Label27", "Значение скорости :"},
             {"Label28", "Значение перегрева :"},
             {"GroupBox7", "Состав газа"},
-            {"Edit2", "Ожидание"},
+            {"Edit2", QString::fromUtf8(deln::text::kWaiting)},
             {"GroupBox1", "Эталонный прибор  не подключен "},
             {"Label1", " "},
             {"GroupBox5", "Время в приборе"},
@@ -115,6 +116,7 @@ class StartStateTest : public QObject {
         QFETCH(QString, control);
         QFETCH(QString, text);
         Window w;
+        w.form->BuildCalibrationWidgets();  // built on first need
         QCOMPARE(TextOf(*w.form, control), text);
     }
 
@@ -180,6 +182,7 @@ class StartStateTest : public QObject {
     // state; it leaves the edits alone.
     void formCreateRewrites() {
         Window w;
+        w.form->BuildCalibrationWidgets();  // built on first need
         TForm1& f = *w.form;
         f.StringGrid1->setCell(1, 20, "9,5");
         f.StringGrid2->setCell(1, 20, "1");
@@ -317,6 +320,7 @@ class StartStateTest : public QObject {
         QFETCH(QString, control);
         QFETCH(QRect, place);
         Window w;
+        w.form->BuildCalibrationWidgets();  // built on first need
         auto* widget = w.form->findChild<QWidget*>(control);
         QVERIFY(widget != nullptr);
         QCOMPARE(widget->geometry(), place);
@@ -430,6 +434,7 @@ class StartStateTest : public QObject {
         QFETCH(QString, control);
         QFETCH(bool, shown);
         Window w;
+        w.form->BuildCalibrationWidgets();  // built on first need
         w.form->show();
         auto* widget = w.form->findChild<QWidget*>(control);
         QVERIFY(widget != nullptr);
@@ -520,8 +525,34 @@ class StartStateTest : public QObject {
         QVERIFY(!f.ComLed1->isLit());
     }
 
+    // The chart, its series, the read-out and the point table cost start-up time and show only
+    // in the calibration view: they are built when a point is drawn or the view is shown, and
+    // then hold what the store holds.
+    void calibrationWidgetsOnFirstNeed() {
+        Window w;
+        TForm1& f = *w.form;
+        QVERIFY(f.Chart1 == nullptr && f.Series2 == nullptr && f.CalibrationTable == nullptr);
+        QVERIFY(f.findChild<QWidget*>(QStringLiteral("Chart1")) == nullptr);
+        f.ResetWindow();  // clears series: nothing to build for that
+        QVERIFY(f.Chart1 == nullptr);
+
+        f.DeviceRecord.capturePending = true;
+        f.AcceptDevicePoint(1.5F, 5.75F, 0, 25.75F);
+        QVERIFY(f.Chart1 != nullptr && f.Series2 != nullptr && f.Label27 != nullptr);
+        QCOMPARE(f.findChild<QWidget*>(QStringLiteral("Chart1")), f.Chart1);
+        QCOMPARE(f.Series2->count(), 1);
+        QCOMPARE(f.Series2->at(0), QPointF(25.75, 1.5));
+        QVERIFY(!f.Chart1->isVisible());
+
+        Window shown;
+        shown.form->ShowCalibrationView();
+        QVERIFY(shown.form->Chart1 != nullptr && shown.form->CalibrationTable != nullptr);
+        QCOMPARE(shown.form->CalibrationTable->cell(0, 1), QStringLiteral("1"));
+    }
+
     void chart() {
         Window w;
+        w.form->BuildCalibrationWidgets();  // built on first need
         TForm1& f = *w.form;
         QChart* chart = f.Chart1->chart();
         const QList<QAbstractSeries*> order = chart->series();

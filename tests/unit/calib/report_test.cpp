@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "worked_report.h"
+
 namespace deln {
 namespace {
 
@@ -38,14 +40,126 @@ TEST(ReportCsv, RussianLocaleByteForByte) {
         "Метан;2,5\r\n"
         "\r\n"
         "Точки калибровки\r\n"
+        "Допускаемая погрешность, %;не задана\r\n"
         "Точка;Эталон, м/с;Перегрев эталона, °C;Прибор, м/с;Температура датчика, °C;"
-        "Отклонение, %;Модель, м/с\r\n"
-        "1;5,5;4,5;5,6;24,5;1,82;3,1\r\n"
-        "2;;;;;;\r\n"
-        "3;;;;;;\r\n"
-        "4;;;;;;\r\n"
-        "5;;;;;;\r\n";
+        "Отклонение, %;Модель, м/с;Вывод\r\n"
+        "1;5,5;4,5;5,6;24,5;1,82;3,1;\r\n"
+        "2;;;;;;;\r\n"
+        "3;;;;;;;\r\n"
+        "4;;;;;;;\r\n"
+        "5;;;;;;;\r\n"
+        "\r\n"
+        "Калибровку выполнил;\r\n"
+        "Дата;\r\n"
+        "Подпись;\r\n";
     EXPECT_EQ(ReportCsv(TwoPointReport(), ","), expected);
+}
+
+// The worked report: the standard, values as the meter's floats, the permitted error, the
+// verdicts, the suggested coefficient with the deviations it would leave.
+TEST(ReportCsv, WorkedReportByteForByte) {
+    const std::string expected =
+        "\xEF\xBB\xBF"
+        "Отчёт о калибровке\r\n"
+        "Дата и время;2026-12-16 10:30:00\r\n"
+        "\r\n"
+        "Прибор;Заводской номер;Версия\r\n"
+        "Поверяемый прибор;4711;3.2\r\n"
+        "Эталонный прибор;1207;3.4\r\n"
+        "Эталон;ДЕЛН4.020-Ex №1207, версия 3.4\r\n"
+        "\r\n"
+        "Параметры прибора\r\n"
+        "Rтепловое;100\r\n"
+        "Давление;1,013\r\n"
+        "Коеф скорости;1,25\r\n"
+        "Уров сброса;Неизвестно\r\n"
+        "\r\n"
+        "Состав газа, %\r\n"
+        "Метан;97,5\r\n"
+        "Азот;2,5\r\n"
+        "\r\n"
+        "Точки калибровки\r\n"
+        "Допускаемая погрешность, %;2\r\n"
+        "Точка;Эталон, м/с;Перегрев эталона, °C;Прибор, м/с;Температура датчика, °C;"
+        "Отклонение, %;Модель, м/с;Вывод\r\n"
+        "1;1,062;6,08;1,000;26,08;-5,88;0,856;не годен\r\n"
+        "2;2,125;5,50;2,000;25,50;-5,88;1,712;не годен\r\n"
+        "3;3,125;4,96;3,000;24,96;-4,00;2,568;не годен\r\n"
+        "4;4,188;4,50;4,000;24,50;-4,48;3,424;не годен\r\n"
+        "5;5,188;4,12;5,000;24,12;-3,61;4,280;не годен\r\n"
+        "Прибор не годен\r\n"
+        "\r\n"
+        "Коррекция коэффициента скорости\r\n"
+        "Предлагаемый коэффициент скорости;1,3039773\r\n"
+        "Точка;Отклонение после коррекции, %;Вывод\r\n"
+        "1;-1,82;годен\r\n"
+        "2;-1,82;годен\r\n"
+        "3;0,15;годен\r\n"
+        "4;-0,35;годен\r\n"
+        "5;0,55;годен\r\n"
+        "После коррекции: прибор годен\r\n"
+        "\r\n"
+        "Калибровку выполнил;\r\n"
+        "Дата;\r\n"
+        "Подпись;\r\n";
+    EXPECT_EQ(ReportCsv(test::WorkedReport(), ","), expected);
+}
+
+// Without a suggestion the correction section is the line saying why; without a limit the
+// verdict columns and lines are empty.
+TEST(ReportCsv, NoSuggestionNoLimit) {
+    CalPoints points{};
+    CalibrationReport r = TwoPointReport();
+    const std::array<std::optional<double>, kPointsPerCalibration> model{};
+    SetReportCalibration(r, PointTable(points, 5, 5, model, std::nullopt, ","),
+                         AssessCalibration(points, 5, 5, 0, std::nullopt), ",");
+    const std::string csv = ReportCsv(r, ",");
+    EXPECT_NE(csv.find("\r\nДопускаемая погрешность, %;не задана\r\n"), std::string::npos);
+    EXPECT_NE(csv.find("\r\n5;0,000;0,00;0,000;0,00;;;\r\n\r\n"
+                       "Коррекция коэффициента скорости\r\n"
+                       "Коэффициент скорости не предлагается: коэффициент не считан из прибора\r\n"
+                       "\r\nКалибровку выполнил;"),
+              std::string::npos)
+        << csv;
+    EXPECT_EQ(csv.find("Прибор годен"), std::string::npos);
+    EXPECT_EQ(csv.find("Прибор не годен"), std::string::npos);
+    EXPECT_EQ(csv.find("Отклонение после коррекции"), std::string::npos);
+}
+
+// Only a text that is the whole float-to-text form of a float is shortened.
+TEST(ReportValueText, ShortestForTheMetersFloats) {
+    struct Case {
+        const char* cell;
+        const char* separator;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"1,01300001144409", ",", "1,013"},
+        {"0,100000001490116", ",", "0,1"},
+        {"1.01300001144409", ".", "1.013"},
+        {"100", ",", "100"},
+        {"-2,5", ",", "-2,5"},
+        {"9,99999974737875e-06", ",", "1e-05"},         // 0.00001f
+        {"16777217", ",", "16777217"},                  // a whole number beyond single precision
+        {"1,0130", ",", "1,0130"},                      // typed, not as the meter's value shows
+        {"1.01300001144409", ",", "1.01300001144409"},  // the other separator
+        {"Неизвестно", ",", "Неизвестно"},
+        {"0%", ",", "0%"},
+        {"", ",", ""},
+        {"-0", ",", "-0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReportValueText(c.cell, c.separator), c.text) << c.cell;
+    }
+}
+
+TEST(StandardText, ReferenceIdentity) {
+    DeviceData reference;
+    EXPECT_EQ(StandardText(reference), "ДЕЛН4.020-Ex №0, версия 0.0");
+    reference.serialNumber = 65535;
+    reference.versionMajor = 255;
+    reference.versionMinor = 7;
+    EXPECT_EQ(StandardText(reference), "ДЕЛН4.020-Ex №65535, версия 255.7");
 }
 
 // With a point as decimal separator the fields are split by commas, so texts holding one are

@@ -19,10 +19,12 @@ inline std::vector<std::uint8_t> Floats(std::initializer_list<float> values) {
     return out;
 }
 
-// The bytes between the markers of a well-formed reply for a register and value.
+// The bytes between the markers of a well-formed reply for a register and value, from the meter
+// with the given device number.
 inline std::vector<std::uint8_t> ReplyContent(std::uint8_t reg,
-                                              const std::vector<std::uint8_t>& value) {
-    const auto frame = BuildFrame(1, Command::Read, reg, value);
+                                              const std::vector<std::uint8_t>& value,
+                                              std::uint8_t device = 1) {
+    const auto frame = BuildFrame(device, Command::Read, reg, value);
     return {frame.begin() + 12, frame.end() - 10};
 }
 

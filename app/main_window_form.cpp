@@ -1,0 +1,328 @@
+// The form of the main window: its controls at their designed places, the two meter panels and
+// the calibration behind the members that name them, the calibration view's layout, and the
+// main menu with its shortcut keys. What the controls do is in main_window.cpp.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
+#include <stdexcept>
+
+#include "app/calibration_chart.h"
+#include "app/calibration_view.h"
+#include "app/com_data_packet.h"
+#include "app/fonts.h"
+#include "app/form_builders.h"
+#include "app/line_channel.h"
+#include "app/main_window.h"
+#include "app/menu_shortcuts.h"
+#include "app/meter_panel.h"
+#include "app/serial_port.h"
+#include "app/string_grid.h"
+#include "app/up_down.h"
+#include "app/window_texts.h"
+#include "calib/captions.h"
+#include "link/numtext.h"
+
+using deln::form::Q;
+
+namespace {
+
+constexpr int kClientWidth = 424;
+constexpr int kClientHeight = 276;
+constexpr int kFlowLeft = 78;  // right of the bold flow captions
+
+deln::SerialPort* Required(deln::SerialPort* port) {
+    if (port == nullptr) {
+        throw std::invalid_argument("TForm1 needs both ports");
+    }
+    return port;
+}
+
+}  // namespace
+
+TForm1::TForm1(deln::SerialPort* comPort1, deln::SerialPort* comPort2, QWidget* parent)
+    : QMainWindow(parent),
+      device_(std::make_unique<deln::LineChannel>(Required(comPort1), deln::PortRole::Device,
+                                                  "ComDataPacket1", this)),
+      reference_(std::make_unique<deln::LineChannel>(Required(comPort2), deln::PortRole::Reference,
+                                                     "ComDataPacket2", this)),
+      ComPort1(comPort1),
+      ComPort2(comPort2),
+      ComDataPacket1(device_->Packets()),
+      ComDataPacket2(reference_->Packets()),
+      DeviceRecord(device_->Record()),
+      ReferenceRecord(reference_->Record()) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("   Настройка параметров  ДЕЛН 4020 Ex"));
+    setFont(deln::WindowFont());
+
+    ComPort1->setParent(this);
+    ComPort2->setParent(this);
+    ComPort1->setObjectName(QStringLiteral("ComPort1"));
+    ComPort2->setObjectName(QStringLiteral("ComPort2"));
+    connect(ComDataPacket1, &deln::ComDataPacket::packet, this,
+            [this](const deln::Packet& p) { ComDataPacket1Packet(ComDataPacket1, p); });
+    connect(ComDataPacket2, &deln::ComDataPacket::packet, this,
+            [this](const deln::Packet& p) { ComDataPacket2Packet(ComDataPacket2, p); });
+    // The message of a lost port waits for the event loop, like received data.
+    connect(ComPort1, &deln::SerialPort::vanished, this, &TForm1::PortVanished,
+            Qt::QueuedConnection);
+    connect(ComPort2, &deln::SerialPort::vanished, this, &TForm1::PortVanished,
+            Qt::QueuedConnection);
+    // The poll stops at once, before another tick can meet the closed port.
+    connect(ComPort1, &deln::SerialPort::vanished, this, &TForm1::DevicePortLost);
+
+    Timer1 = new QTimer(this);
+    Timer2 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    for (QTimer* t : {Timer1, Timer2}) {
+        t->setInterval(1000);
+    }
+    connect(Timer1, &QTimer::timeout, this,
+            [this] { RunTick(Timer1, &TForm1::Timer1Timer, timer1MessageOpen_); });
+    connect(Timer2, &QTimer::timeout, this,
+            [this] { RunTick(Timer2, &TForm1::Timer2Timer, timer2MessageOpen_); });
+
+    BuildControls();
+    BuildMenu();
+
+    const auto deviceNumber = [this] {
+        return deln::DeviceNumberFromText(Edit12->text().toStdString());
+    };
+    device_->SetPanel(devicePanel_.get());
+    reference_->SetPanel(referencePanel_.get());
+    device_->SetDeviceNumber(deviceNumber);
+    reference_->SetDeviceNumber(deviceNumber);
+    device_->SetPointSink([this](const auto& v) { AcceptDevicePoint(v[0], v[1], v[2], v[3]); });
+    reference_->SetPointSink(
+        [this](const auto& v) { AcceptReferencePoint(v[0], v[1], v[2], v[3]); });
+
+    FormCreate(this);
+    CentreOnScreen();
+}
+
+void TForm1::BuildControls() {
+    using deln::form::Edit;
+    using deln::form::EditKind;
+    using deln::form::Group;
+    using deln::form::Label;
+    using deln::form::Name;
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("Client"));
+    client->setFixedSize(kClientWidth, kClientHeight);
+    setCentralWidget(client);
+
+    devicePanel_ = std::make_unique<deln::MeterPanel>(client, deln::kDevicePanel);
+    const deln::MeterPanel& d = *devicePanel_;
+    GroupBox2 = d.group;
+    Label2 = d.identity;
+    GroupBox4 = d.clockGroup;
+    Label29 = d.clockLabels[0];
+    Label30 = d.clockLabels[1];
+    Edit23 = d.clock[0];
+    Edit24 = d.clock[1];
+    Edit25 = d.clock[2];
+    Edit26 = d.clock[3];
+    Edit28 = d.clock[4];
+    Edit29 = d.clock[5];
+    GroupBox7 = d.compositionGroup;
+    StringGrid1 = d.composition;
+    GroupBox8 = d.parameterGroup;
+    StringGrid3 = d.parameters;
+    GroupBox3 = d.lastPointGroup;
+    Label21 = d.lastPointLabels[0];
+    Label26 = d.lastPointLabels[1];
+    Edit7 = d.speed;
+    Edit22 = d.overheat;
+    ComLed1 = d.transmitLamp;
+    ComLed2 = d.receiveLamp;
+    ProgressBar1 = d.progress;
+    Edit1 = d.status;
+    GroupBox7->hide();
+
+    // Lies wholly under "Текущие расходы": reachable by the Tab key only.
+    Button1 = new QPushButton(QStringLiteral("Button1"), client);
+    // Its caption is the designer's default, so a screen reader says what it does instead.
+    Name(Button1, "Button1", QStringLiteral("Проверочный запрос"));
+    Button1->setGeometry(96, 144, 57, 25);
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { Button1Click(Button1); }); });
+
+    GroupBox11 =
+        Group(client, "GroupBox11", {16, 184, 177, 49}, QStringLiteral("Вызаваемый прибор"));
+    Edit12 = Edit(GroupBox11, "Edit12", {24, 16, 49, 21}, QStringLiteral("1"), EditKind::Typing,
+                  QStringLiteral("Номер прибора"));
+    CheckBox1 = new QCheckBox(QStringLiteral("Цикл"), GroupBox11);
+    Name(CheckBox1, "CheckBox1");
+    CheckBox1->setGeometry(112, 16, 60, 17);  // room for the bold caption
+    UpDown1 = new deln::UpDown(Edit12, 1, 100, 1, GroupBox11);
+    Name(UpDown1, "UpDown1", QStringLiteral("Номер прибора"));
+    UpDown1->setGeometry(73, 16, 15, 21);
+
+    GroupBox12 = Group(client, "GroupBox12", {16, 80, 177, 105}, QStringLiteral("Текущие расходы"));
+    Label7 = Label(GroupBox12, "Label7", QPoint{8, 24}, QStringLiteral("Обьемный"));
+    Label8 = Label(GroupBox12, "Label8", QPoint{8, 48}, QStringLiteral("Суточный "));
+    Label9 = Label(GroupBox12, "Label9", QPoint{8, 72}, QStringLiteral("Месячный"));
+    const QString noFlow = QStringLiteral(" ") + Q(deln::text::kNoValue);
+    const auto flow = [&](const char* name, int top, const char* said) {
+        return Edit(GroupBox12, name, {kFlowLeft, top, 169 - kFlowLeft, 21}, noFlow,
+                    EditKind::ReadOnlyValue, Q(said));
+    };
+    Edit13 = flow("Edit13", 24, "Текущие расходы, обьемный");
+    Edit14 = flow("Edit14", 48, "Текущие расходы, суточный");
+    Edit15 = flow("Edit15", 72, "Текущие расходы, месячный");
+    devicePanel_->SetFlowEdits(Edit13, Edit14, Edit15);
+
+    // Never shown in the main view, but they hold values like the others.
+    referencePanel_ = std::make_unique<deln::MeterPanel>(client, deln::kReferencePanel);
+    const deln::MeterPanel& r = *referencePanel_;
+    GroupBox1 = r.group;
+    Label1 = r.identity;
+    GroupBox5 = r.clockGroup;
+    Label3 = r.clockLabels[0];
+    Label4 = r.clockLabels[1];
+    Edit3 = r.clock[0];
+    Edit4 = r.clock[1];
+    Edit5 = r.clock[2];
+    Edit8 = r.clock[3];
+    Edit6 = r.clock[4];
+    Edit9 = r.clock[5];
+    GroupBox6 = r.compositionGroup;
+    StringGrid2 = r.composition;
+    GroupBox9 = r.parameterGroup;
+    StringGrid4 = r.parameters;
+    GroupBox10 = r.lastPointGroup;
+    Label5 = r.lastPointLabels[0];
+    Label6 = r.lastPointLabels[1];
+    Edit10 = r.speed;
+    Edit11 = r.overheat;
+    ComLed5 = r.transmitLamp;
+    ComLed6 = r.receiveLamp;
+    ProgressBar3 = r.progress;
+    Edit2 = r.status;
+    referencePanel_->SetVisible(false);
+
+    calibration_ = std::make_unique<deln::CalibrationView>(client, this, CalPoints, DeviceRecord,
+                                                           ReferenceRecord);
+    calibration_->SetOnBuilt([this] {
+        deln::CalibrationChart& chart = calibration_->Chart();
+        Chart1 = chart.view;
+        Series1 = chart.reference;
+        Series2 = chart.device;
+        Series3 = chart.model;
+        Series4 = chart.unused;
+        Label27 = chart.overheatReadout;
+        Label28 = chart.speedReadout;
+        CalibrationTable = &calibration_->Table();
+    });
+}
+
+void TForm1::BuildCalibrationWidgets() {
+    calibration_->Chart();
+}
+
+void TForm1::ShowCalibrationView() {
+    // The device view stays where it is; the reference meter goes beside it, the chart, the
+    // point table and the composition under them.
+    constexpr int kWide = 2 * kClientWidth + 176;
+    constexpr int kTall = 612;
+    constexpr int kLower = kClientHeight + 8;
+    centralWidget()->setFixedSize(kWide, kTall);
+    referencePanel_->Place(kClientWidth + 4, kWide);
+    referencePanel_->SetVisible(true);
+    calibration_->Place(kLower, kWide, kTall);
+    GroupBox7->setParent(centralWidget());
+    GroupBox7->setGeometry(kWide - 228, kLower + 166, 224, kTall - kLower - 170);
+    StringGrid1->setGeometry(8, 16, StringGrid1->width(), GroupBox7->height() - 24);
+    GroupBox7->show();
+    for (QAction* item : {N1, N5, N12, N16, N20}) {
+        item->setVisible(true);
+    }
+    CentreOnScreen();
+}
+
+QMenu* TForm1::AddMenu(QMenu* menu, QAction* parent, const char* name, const QString& caption,
+                       QAction** item) {
+    QMenu* sub = menu ? menu->addMenu(caption) : MainMenu1->addMenu(caption);
+    sub->setObjectName(QLatin1String(name) + QStringLiteral("Menu"));
+    *item = sub->menuAction();
+    (*item)->setObjectName(QLatin1String(name));
+    shortcuts_->addItem(*item, parent, true);
+    return sub;
+}
+
+QAction* TForm1::AddItem(QMenu* menu, QAction* parent, const char* name, const QString& caption,
+                         void (TForm1::*handler)(QObject*), const QKeySequence& key) {
+    QAction* a = menu ? menu->addAction(caption) : MainMenu1->addAction(caption);
+    a->setObjectName(QLatin1String(name));
+    if (caption == QStringLiteral("-")) {
+        a->setSeparator(true);
+    }
+    if (!key.isEmpty()) {
+        a->setShortcut(key);
+    }
+    shortcuts_->addItem(a, parent, true);
+    if (handler != nullptr) {
+        connect(a, &QAction::triggered, this,
+                [this, a, handler] { RunGuarded([this, a, handler] { (this->*handler)(a); }); });
+    }
+    return a;
+}
+
+void TForm1::BuildMenu() {
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    shortcuts_ = new deln::MenuShortcuts(this);
+
+    QMenu* file = AddMenu(nullptr, nullptr, "N1", QStringLiteral("Файл"), &N1);
+    N2 = AddItem(file, N1, "N2", QStringLiteral("Печатать ..."), &TForm1::N2Click);
+    SaveReportItem = AddItem(file, N1, "SaveReport", QStringLiteral("Сохранить отчёт ..."),
+                             &TForm1::SaveReportClick);
+    N3 = AddItem(file, N1, "N3", QStringLiteral("-"), nullptr);
+    N4 = AddItem(file, N1, "N4", QStringLiteral("Выход"), &TForm1::N4Click);
+
+    QMenu* calibration = AddMenu(nullptr, nullptr, "N5", QStringLiteral("Калибровка"), &N5);
+    QMenu* source = AddMenu(calibration, N5, "N6", QStringLiteral("Исходные данные"), &N6);
+    N19 = AddItem(source, N6, "N19", Q(deln::kNextPointCaptions[0]), &TForm1::N19Click,
+                  QKeySequence(Qt::CTRL | Qt::Key_G));
+    QMenu* calibrate = AddMenu(calibration, N5, "N7", QStringLiteral("Калибровать"), &N7);
+    N23 = AddItem(calibrate, N7, "N23", QStringLiteral("Сравнительный анализ"), &TForm1::N23Click,
+                  QKeySequence(Qt::CTRL | Qt::Key_E));
+    N25 = AddItem(calibrate, N7, "N25", QStringLiteral("-"), nullptr);
+    N24 = AddItem(calibrate, N7, "N24", QStringLiteral("Калибровать прибор"), &TForm1::N24Click);
+
+    QMenu* link = AddMenu(nullptr, nullptr, "N11", QStringLiteral("Связь"), &N11);
+    QMenu* reference = AddMenu(link, N11, "N12", QStringLiteral("Эталонный прибор"), &N12);
+    N14 = AddItem(reference, N12, "N14", QStringLiteral("Параметры связи"), &TForm1::N14Click);
+    N17 = AddItem(reference, N12, "N17", QStringLiteral("Считать начальные данные"),
+                  &TForm1::N17Click, QKeySequence(Qt::Key_F2));
+    N22 = AddItem(reference, N12, "N22", QStringLiteral("Разорвать связь"), &TForm1::N22Click);
+    QMenu* device = AddMenu(link, N11, "N13", QStringLiteral("Прибор"), &N13);
+    N15 = AddItem(device, N13, "N15", QStringLiteral("Параметры связи"), &TForm1::N15Click);
+    N18 = AddItem(device, N13, "N18", QStringLiteral("Считать  данные"), &TForm1::N18Click,
+                  QKeySequence(Qt::Key_F1));
+    N26 = AddItem(device, N13, "N26", QStringLiteral("Записать  в прибор"), &TForm1::N26Click,
+                  QKeySequence(Qt::CTRL | Qt::Key_F1));
+    N21 = AddItem(device, N13, "N21", QStringLiteral("Разорвать связь"), &TForm1::N21Click);
+    N16 = AddItem(link, N11, "N16", QStringLiteral("Установить соединение с приборами"),
+                  &TForm1::N16Click, QKeySequence(Qt::CTRL | Qt::Key_C));
+    N20 = AddItem(link, N11, "N20", QStringLiteral("Разорвать соединение с приборами "),
+                  &TForm1::N20Click);
+
+    N8 = AddItem(nullptr, nullptr, "N8", QStringLiteral("О программе ..."), &TForm1::N8Click);
+
+    for (QAction* item : {N22, N26, N21, N20, N7}) {
+        SetItemEnabled(item, false);
+    }
+    for (QAction* item : {N1, N5, N12, N16, N20}) {
+        item->setVisible(false);
+    }
+}

@@ -1,0 +1,259 @@
+#include "app/meter_panel.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <span>
+
+#include "app/com_led.h"
+#include "app/form_builders.h"
+#include "app/identity_caption.h"
+#include "app/string_grid.h"
+#include "app/value_edit.h"
+#include "app/window_texts.h"
+#include "link/registers.h"
+
+namespace deln {
+
+using form::Q;
+
+namespace {
+
+// Wider than a layout for an 8-point MS Sans Serif: the bold captions and grid texts of the
+// Cyrillic sans fonts found on Linux (DejaVu Sans) need the room.
+constexpr int kGroupWidth = 420;
+constexpr int kGroupHeight = 241;
+constexpr int kRightWidth = 220;  // clock and parameter group boxes
+constexpr int kClockWidth = 24;   // two digits in full
+constexpr int kRowTop = 248;      // lamps, progress bar and status line
+constexpr int kDeviceWidth = 424;
+
+void WriteGridStartTexts(StringGrid* grid, std::span<const char* const> names, const char* heading,
+                         const char* placeholder) {
+    for (std::size_t row = 0; row < names.size(); ++row) {
+        grid->setCell(0, static_cast<int>(row), Q(names[row]));
+        grid->setCell(1, static_cast<int>(row), Q(row == 0 ? heading : placeholder));
+    }
+}
+
+}  // namespace
+
+const MeterPanelLayout kDevicePanel = {"GroupBox2",
+                                       "Прибор  не подключен ",
+                                       "Поверяемый прибор  не подключен ",
+                                       kDeviceIdentityPrefix,
+                                       "Label2",
+                                       "GroupBox4",
+                                       {"Label29", "Label30"},
+                                       {"Edit23", "Edit24", "Edit25", "Edit26", "Edit28", "Edit29"},
+                                       "GroupBox7",
+                                       "StringGrid1",
+                                       "GroupBox8",
+                                       "StringGrid3",
+                                       "приборе",
+                                       "Состав газа",
+                                       "Параметры прибора",
+                                       true,
+                                       "GroupBox3",
+                                       false,
+                                       {"Label21", "Label26"},
+                                       {"Edit7", "Edit22"},
+                                       {"Последняя точка, скорость", "Последняя точка, перегрев"},
+                                       "0",
+                                       {"ComLed1", "ComLed2"},
+                                       {"Передача в прибор", "Приём от прибора"},
+                                       "ProgressBar1",
+                                       "Чтение данных",
+                                       "Edit1",
+                                       text::kWaitingAtStart,
+                                       "Состояние связи"};
+
+const MeterPanelLayout kReferencePanel = {
+    "GroupBox1",
+    "Эталонный прибор  не подключен ",
+    "Эталонный прибор  не подключен ",
+    kReferenceIdentityPrefix,
+    "Label1",
+    "GroupBox5",
+    {"Label3", "Label4"},
+    {"Edit3", "Edit4", "Edit5", "Edit8", "Edit6", "Edit9"},
+    "GroupBox6",
+    "StringGrid2",
+    "GroupBox9",
+    "StringGrid4",
+    "эталонном приборе",
+    "Состав газа эталонного прибора",
+    "Параметры эталонного прибора",
+    false,
+    "GroupBox10",
+    true,
+    {"Label5", "Label6"},
+    {"Edit10", "Edit11"},
+    {"Последняя точка эталона, скорость", "Последняя точка эталона, перегрев"},
+    "0",
+    {"ComLed5", "ComLed6"},
+    {"Передача в эталонный прибор", "Приём от эталонного прибора"},
+    "ProgressBar3",
+    "Чтение данных эталонного прибора",
+    "Edit2",
+    text::kWaiting,
+    "Состояние связи с эталонным прибором"};
+
+MeterPanel::MeterPanel(QWidget* client, const MeterPanelLayout& l) : layout_(l) {
+    using form::EditKind;
+    const EditKind valueKind = l.typedIn ? EditKind::Value : EditKind::ReadOnlyValue;
+
+    transmitLamp =
+        form::Lamp(client, l.lampNames[0], {0, kRowTop, 25, 25}, Qt::red, Q(l.lampSaid[0]));
+    receiveLamp =
+        form::Lamp(client, l.lampNames[1], {24, kRowTop, 25, 25}, Qt::green, Q(l.lampSaid[1]));
+    status = form::Edit(client, l.statusName, {195, kRowTop, kDeviceWidth - 195, 28},
+                        Q(l.statusAtStart), EditKind::ReadOnlyValue, Q(l.statusSaid));
+    form::StatusFont(status);
+
+    group = form::Group(client, l.groupName, {4, 0, kGroupWidth, kGroupHeight}, Q(l.caption));
+    identity = form::Label(group, l.identityName, QPoint{16, 24}, QStringLiteral(" "));
+    clockGroup = form::Group(group, l.clockGroupName, {192, 14, kRightWidth, 59},
+                             QStringLiteral("Время в приборе"));
+    clockLabels[0] = form::Label(clockGroup, l.clockLabelNames[0], QPoint{13, 12},
+                                 QStringLiteral("чч : мм : сс"));
+    clockLabels[1] = form::Label(clockGroup, l.clockLabelNames[1], QPoint{109, 12},
+                                 QStringLiteral("дд : мм : гг"));
+    static constexpr std::array<int, 6> kClockLeft = {14, 40, 66, 110, 136, 162};
+    static constexpr std::array<const char*, 6> kClockPart = {"часы", "минуты", "секунды",
+                                                              "день", "месяц",  "год"};
+    for (std::size_t i = 0; i < clock.size(); ++i) {
+        clock[i] = form::Edit(
+            clockGroup, l.clockNames[i], {kClockLeft[i], 28, kClockWidth, 21}, Q(text::kNoClock),
+            valueKind, QStringLiteral("Время в %1, %2").arg(Q(l.meterInName), Q(kClockPart[i])));
+        form::Regular(clock[i]);
+    }
+    compositionGroup = form::Group(group, l.compositionGroupName, {8, 80, kRightWidth, 153},
+                                   QStringLiteral("Состав газа"));
+    composition = form::Grid(compositionGroup, l.compositionName, kCompositionRows, l.typedIn,
+                             Q(l.compositionSaid));
+    parameterGroup = form::Group(group, l.parameterGroupName, {192, 80, kRightWidth, 153},
+                                 QStringLiteral("Параметры прибора"));
+    parameters =
+        form::Grid(parameterGroup, l.parametersName, kParamRows, l.typedIn, Q(l.parametersSaid));
+
+    progress = form::Progress(client, l.progressName, {48, kRowTop, 145, 25}, Q(l.progressSaid));
+
+    lastPointGroup = form::Group(l.lastPointInGroup ? group : client, l.lastPointGroupName,
+                                 {16, 15, 169, 58}, QStringLiteral("Последняя точка"));
+    lastPointLabels[0] = form::Label(lastPointGroup, l.lastPointLabelNames[0], QPoint{8, 12},
+                                     QStringLiteral("Скорость"));
+    lastPointLabels[1] = form::Label(lastPointGroup, l.lastPointLabelNames[1], QPoint{96, 12},
+                                     QStringLiteral("Перегрев"));
+    speed = form::Edit(lastPointGroup, l.lastPointNames[0], {8, 28, 73, 21},
+                       QStringLiteral(" ") + Q(text::kNoValue), valueKind, Q(l.lastPointSaid[0]));
+    overheat = form::Edit(lastPointGroup, l.lastPointNames[1], {96, 28, 65, 21},
+                          Q(l.overheatAtStart), valueKind, Q(l.lastPointSaid[1]));
+}
+
+void MeterPanel::SetFlowEdits(QLineEdit* rate, QLineEdit* daily, QLineEdit* monthly) {
+    flows_ = {rate, daily, monthly};
+}
+
+void MeterPanel::ShowTexts(const std::vector<ShowText>& texts) {
+    for (const ShowText& s : texts) {
+        const QString text = Q(s.text);
+        QLineEdit* edit = nullptr;
+        switch (s.target) {
+            case Target::CompositionCell:
+                composition->setCell(1, s.row, text);
+                break;
+            case Target::ParameterCell:
+                parameters->setCell(1, s.row, text);
+                break;
+            case Target::ClockHours:
+                edit = clock[0];
+                break;
+            case Target::ClockMinutes:
+                edit = clock[1];
+                break;
+            case Target::ClockSeconds:
+                edit = clock[2];
+                break;
+            case Target::ClockDay:
+                edit = clock[3];
+                break;
+            case Target::ClockMonth:
+                edit = clock[4];
+                break;
+            case Target::ClockYear:
+                edit = clock[5];
+                break;
+            case Target::FlowRate:
+                edit = flows_[0];
+                break;
+            case Target::FlowDaily:
+                edit = flows_[1];
+                break;
+            case Target::FlowMonthly:
+                edit = flows_[2];
+                break;
+        }
+        if (edit != nullptr) {
+            ShowValue(edit, text);
+        }
+    }
+}
+
+void MeterPanel::ShowPoint(const QString& speedText, const QString& overheatText) {
+    ShowValue(speed, speedText);
+    ShowValue(overheat, overheatText);
+}
+
+void MeterPanel::ShowClock(const QString& text) {
+    for (QLineEdit* e : clock) {
+        ShowValue(e, text);
+    }
+}
+
+void MeterPanel::ShowStatus(const QString& text) {
+    ShowValue(status, text);
+}
+
+void MeterPanel::ShowProgress(int done, int total) {
+    progress->setValue(done * 100 / total);
+    progress->repaint();
+}
+
+void MeterPanel::ShowIdentity(const DeviceData& record) {
+    identityShown_ = true;
+    form::SetCaption(group, Q(IdentityCaption(layout_.identityPrefix, record)));
+}
+
+void MeterPanel::WriteStartTexts() {
+    WriteGridStartTexts(composition, kCompositionRowNames, "Процент", kShareNotRead);
+    WriteGridStartTexts(parameters, kParamRowNames, "Значение", kNotRead);
+}
+
+void MeterPanel::Clear() {
+    WriteStartTexts();
+    ShowClock(Q(text::kNoClock));
+    ShowPoint(Q(text::kNoValue), Q(text::kNoValue));
+    identityShown_ = false;
+    form::SetCaption(group, Q(layout_.clearedCaption));
+    ShowStatus(Q(text::kWaiting));
+    progress->setValue(0);
+}
+
+void MeterPanel::Place(int left, int right) {
+    group->move(left, 0);
+    transmitLamp->move(left, kRowTop);
+    receiveLamp->move(left + 24, kRowTop);
+    progress->move(left + 48, kRowTop);
+    status->setGeometry(left + 195, kRowTop, right - left - 195, 28);
+}
+
+void MeterPanel::SetVisible(bool visible) {
+    for (QWidget* w : std::initializer_list<QWidget*>{group, transmitLamp, receiveLamp, progress,
+                                                      status, lastPointGroup}) {
+        w->setVisible(visible);
+    }
+}
+
+}  // namespace deln

@@ -1,0 +1,229 @@
+#include "calib/assessment.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <system_error>
+
+#include "calib/captions.h"
+#include "calib/numbers.h"
+#include "link/errors.h"
+#include "link/numtext.h"
+
+namespace deln {
+
+namespace {
+
+float Stored(const CalPoints& points, int index) {
+    return points[static_cast<std::size_t>(index)];
+}
+
+DeviceVerdict OverVerdicts(std::optional<float> limit,
+                           const std::array<Verdict, kPointsPerCalibration>& verdicts) {
+    if (!limit) {
+        return DeviceVerdict::kNone;
+    }
+    if (std::ranges::find(verdicts, Verdict::kUnfit) != verdicts.end()) {
+        return DeviceVerdict::kUnfit;
+    }
+    return std::ranges::all_of(verdicts, [](Verdict v) { return v == Verdict::kFit; })
+               ? DeviceVerdict::kFit
+               : DeviceVerdict::kIncomplete;
+}
+
+// Kv′ / Kv, or why there is none. Kv′ must be a float the meter can store.
+NoSuggestion SuggestFactor(const CalPoints& points, float speedCoefficient, float& suggested) {
+    if (speedCoefficient == 0 || !std::isfinite(speedCoefficient)) {
+        return NoSuggestion::kNoCoefficient;
+    }
+    double refDev = 0;
+    double devDev = 0;
+    for (int k = 0; k < kPointsPerCalibration; ++k) {
+        const double ref = Stored(points, cal_slot::RefSpeed(k));
+        const double dev = Stored(points, cal_slot::DevSpeed(k));
+        refDev += ref * dev;
+        devDev += dev * dev;
+    }
+    if (devDev == 0) {
+        return NoSuggestion::kZeroSpeeds;
+    }
+    const double factor = refDev / devDev;
+    const double coefficient = static_cast<double>(speedCoefficient) * factor;
+    // Checked before the cast: a double beyond the float range does not convert.
+    if (!(factor > 0) || !std::isfinite(coefficient) ||
+        std::fabs(coefficient) > std::numeric_limits<float>::max()) {
+        return NoSuggestion::kNoFit;
+    }
+    suggested = static_cast<float>(coefficient);
+    return suggested == 0 ? NoSuggestion::kNoFit : NoSuggestion::kNone;
+}
+
+}  // namespace
+
+std::optional<float> ParsePermittedError(std::string_view text, std::string_view separator) {
+    if (text.find_first_not_of(" \t") == std::string_view::npos) {
+        return std::nullopt;
+    }
+    float limit = 0;
+    try {
+        limit = TextToDecimal(text, separator);
+    } catch (const ConversionError&) {
+        throw ConversionError(kPermittedErrorMessage);
+    }
+    if (!(limit > 0)) {
+        throw ConversionError(kPermittedErrorMessage);
+    }
+    return limit;
+}
+
+bool PointCompared(int k, std::int32_t devicePointCount, std::int32_t referencePointCount) {
+    return HasPointSlot(k) && devicePointCount > k && referencePointCount > k;
+}
+
+std::optional<double> Deviation(double referenceSpeed, double deviceSpeed) {
+    if (referenceSpeed == 0) {
+        return std::nullopt;
+    }
+    const double deviation = (deviceSpeed - referenceSpeed) / referenceSpeed * 100;
+    if (!std::isfinite(deviation)) {
+        return std::nullopt;
+    }
+    return deviation;
+}
+
+Verdict PointVerdict(std::optional<double> deviation, std::optional<float> limit) {
+    if (!deviation || !limit) {
+        return Verdict::kNone;
+    }
+    // The shown text read back as the limit was: a deviation shown as "1,50" is within 1,5.
+    const std::string shown = FixedText(std::fabs(*deviation), kDeviationDecimals, ".");
+    float rounded = 0;
+    const auto [end, ec] = std::from_chars(shown.data(), shown.data() + shown.size(), rounded);
+    (void)end;
+    if (ec != std::errc()) {
+        return Verdict::kUnfit;  // beyond the float range, far beyond any limit
+    }
+    return rounded <= *limit ? Verdict::kFit : Verdict::kUnfit;
+}
+
+std::string_view VerdictText(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::kFit:
+            return kPointFit;
+        case Verdict::kUnfit:
+            return kPointUnfit;
+        case Verdict::kNone:
+            break;
+    }
+    return {};
+}
+
+CalibrationAssessment AssessCalibration(const CalPoints& points, std::int32_t devicePointCount,
+                                        std::int32_t referencePointCount, float speedCoefficient,
+                                        std::optional<float> limit) {
+    CalibrationAssessment a;
+    a.limit = limit;
+    std::array<Verdict, kPointsPerCalibration> verdicts{};
+    bool allCompared = true;
+    for (int k = 0; k < kPointsPerCalibration; ++k) {
+        if (!PointCompared(k, devicePointCount, referencePointCount)) {
+            allCompared = false;
+            continue;
+        }
+        PointAssessment& p = a.points[static_cast<std::size_t>(k)];
+        p.deviation =
+            Deviation(Stored(points, cal_slot::RefSpeed(k)), Stored(points, cal_slot::DevSpeed(k)));
+        p.verdict = PointVerdict(p.deviation, limit);
+        verdicts[static_cast<std::size_t>(k)] = p.verdict;
+    }
+    a.verdict = OverVerdicts(limit, verdicts);
+
+    float suggested = 0;
+    a.noSuggestion = allCompared ? SuggestFactor(points, speedCoefficient, suggested)
+                                 : NoSuggestion::kTooFewPoints;
+    if (a.noSuggestion != NoSuggestion::kNone) {
+        return a;
+    }
+    a.suggestedCoefficient = suggested;
+    const double ratio = static_cast<double>(suggested) / static_cast<double>(speedCoefficient);
+    for (int k = 0; k < kPointsPerCalibration; ++k) {
+        PointAssessment& p = a.points[static_cast<std::size_t>(k)];
+        p.correctedDeviation = Deviation(Stored(points, cal_slot::RefSpeed(k)),
+                                         Stored(points, cal_slot::DevSpeed(k)) * ratio);
+        p.correctedVerdict = PointVerdict(p.correctedDeviation, limit);
+        verdicts[static_cast<std::size_t>(k)] = p.correctedVerdict;
+    }
+    a.correctedVerdict = OverVerdicts(limit, verdicts);
+    return a;
+}
+
+std::string_view DeviceVerdictText(DeviceVerdict verdict) {
+    switch (verdict) {
+        case DeviceVerdict::kFit:
+            return kDeviceFit;
+        case DeviceVerdict::kUnfit:
+            return kDeviceUnfit;
+        case DeviceVerdict::kIncomplete:
+            return kDeviceIncomplete;
+        case DeviceVerdict::kNone:
+            break;
+    }
+    return {};
+}
+
+std::string_view CorrectedVerdictText(DeviceVerdict verdict) {
+    switch (verdict) {
+        case DeviceVerdict::kFit:
+            return kCorrectedFit;
+        case DeviceVerdict::kUnfit:
+            return kCorrectedUnfit;
+        case DeviceVerdict::kIncomplete:
+            return kCorrectedIncomplete;
+        case DeviceVerdict::kNone:
+            break;
+    }
+    return {};
+}
+
+std::string_view NoSuggestionText(NoSuggestion reason) {
+    switch (reason) {
+        case NoSuggestion::kTooFewPoints:
+            return kNoSuggestionTooFewPoints;
+        case NoSuggestion::kNoCoefficient:
+            return kNoSuggestionNoCoefficient;
+        case NoSuggestion::kZeroSpeeds:
+            return kNoSuggestionZeroSpeeds;
+        case NoSuggestion::kNoFit:
+            return kNoSuggestionNoFit;
+        case NoSuggestion::kNone:
+            break;
+    }
+    return {};
+}
+
+std::string SuggestionText(const CalibrationAssessment& assessment, std::string_view separator) {
+    if (assessment.suggestedCoefficient) {
+        return std::string(kSuggestedCoefficient) + ": " +
+               ShortestFloatText(*assessment.suggestedCoefficient, separator);
+    }
+    return std::string(kNoSuggestionPrefix) +
+           std::string(NoSuggestionText(assessment.noSuggestion));
+}
+
+std::array<CorrectionRow, kPointsPerCalibration> CorrectionRows(
+    const CalibrationAssessment& assessment, std::string_view separator) {
+    std::array<CorrectionRow, kPointsPerCalibration> rows{};
+    for (int k = 0; k < kPointsPerCalibration; ++k) {
+        const PointAssessment& p = assessment.points[static_cast<std::size_t>(k)];
+        rows[static_cast<std::size_t>(k)] = {
+            WholeToText(k + 1),
+            p.correctedDeviation ? FixedText(*p.correctedDeviation, kDeviationDecimals, separator)
+                                 : std::string(),
+            std::string(VerdictText(p.correctedVerdict))};
+    }
+    return rows;
+}
+
+}  // namespace deln

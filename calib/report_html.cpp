@@ -1,0 +1,185 @@
+#include "calib/report_html.h"
+
+#include <array>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+#include "link/numtext.h"
+
+namespace deln {
+
+namespace {
+
+constexpr std::string_view kTableOpen = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">";
+// Wide enough that no number is broken over lines.
+constexpr std::string_view kWideTableOpen =
+    "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">";
+// Handwritten entries go on this line.
+constexpr std::string_view kBlank = "______________________________";
+
+enum class Cells {
+    kCentred,       // columns of like values under their titles
+    kNameAndValue,  // a name, then its value aligned as numbers are
+};
+
+std::string_view Alignment(Cells cells, bool firstColumn) {
+    if (cells == Cells::kCentred) {
+        return " align=\"center\"";
+    }
+    return firstColumn ? "" : " align=\"right\"";
+}
+
+// Writes the document block by block, each block on a line of its own.
+class HtmlWriter {
+  public:
+    void line(std::string_view markup) {
+        html_ += markup;
+        html_ += '\n';
+    }
+
+    // <tag attributes>text</tag> on a line, the text escaped.
+    void block(std::string_view tag, std::string_view text, std::string_view attributes = {}) {
+        line(Element(tag, text, attributes));
+    }
+
+    // A paragraph "label: value".
+    void labelled(std::string_view label, std::string_view value) {
+        block("p", std::string(label) + ": " + std::string(value));
+    }
+
+    // A paragraph in bold, left out when it has nothing to say.
+    void verdict(std::string_view text) {
+        if (!text.empty()) {
+            line("<p>" + Element("b", text) + "</p>");
+        }
+    }
+
+    // A bordered table: a heading row of `titles` (none when empty), then `rows`.
+    template <typename Titles, typename Rows>
+    void table(std::string_view open, const Titles& titles, const Rows& rows, Cells cells) {
+        line(open);
+        if (!std::empty(titles)) {
+            std::string tr = "<tr>";
+            for (const auto& title : titles) {
+                tr += Element("th", title);
+            }
+            line(tr + "</tr>");
+        }
+        for (const auto& row : rows) {
+            std::string tr = "<tr>";
+            bool first = true;
+            for (const auto& cell : row) {
+                tr += Element("td", cell, Alignment(cells, first));
+                first = false;
+            }
+            line(tr + "</tr>");
+        }
+        line("</table>");
+    }
+
+    std::string take() { return std::move(html_); }
+
+  private:
+    static std::string Element(std::string_view tag, std::string_view text,
+                               std::string_view attributes = {}) {
+        return "<" + std::string(tag) + std::string(attributes) + ">" + HtmlEscape(text) + "</" +
+               std::string(tag) + ">";
+    }
+
+    std::string html_;
+};
+
+// Name and value pairs as rows of two cells.
+std::vector<std::array<std::string_view, 2>> PairRows(
+    const std::vector<std::pair<std::string, std::string>>& pairs) {
+    std::vector<std::array<std::string_view, 2>> rows;
+    rows.reserve(pairs.size());
+    for (const auto& [name, value] : pairs) {
+        rows.push_back({name, value});
+    }
+    return rows;
+}
+
+}  // namespace
+
+std::string HtmlEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string ReportHtml(const CalibrationReport& report) {
+    using namespace report_text;
+    constexpr std::array<std::string_view, 0> kNoTitles{};
+    HtmlWriter html;
+    html.line("<html><body>");
+    html.block("h2", kTitle);
+    html.labelled(kDateTime, report.dateTime);
+    std::vector<std::array<std::string, 3>> meters;
+    for (const ReportMeter& m : report.meters) {
+        meters.push_back({m.role, WholeToText(m.serialNumber), VersionText(m)});
+    }
+    html.table(kTableOpen, kMeterColumns, meters, Cells::kCentred);
+    if (!report.standard.empty()) {
+        html.labelled(kStandard, report.standard);
+    }
+
+    html.line("<table cellspacing=\"0\" cellpadding=\"0\"><tr><td valign=\"top\">");
+    html.block("h3", kParameters);
+    html.table(kTableOpen, kNoTitles, PairRows(report.parameters), Cells::kNameAndValue);
+    html.line("</td><td width=\"24\"></td><td valign=\"top\">");
+    html.block("h3", kComposition);
+    html.table(kTableOpen, kNoTitles, PairRows(report.composition), Cells::kNameAndValue);
+    html.line("</td></tr></table>");
+
+    html.block("h3", kPoints);
+    html.labelled(kPermittedError,
+                  report.permittedError.empty() ? kNoPermittedError : report.permittedError);
+    html.table(kWideTableOpen, kCalibrationColumns, report.points, Cells::kCentred);
+    html.verdict(report.verdict);
+
+    if (!report.suggestedCoefficient.empty()) {
+        html.block("h3", kCorrection);
+        html.labelled(kSuggestedCoefficient, report.suggestedCoefficient);
+        html.table(kTableOpen, kCorrectionColumns, report.corrected, Cells::kCentred);
+        html.verdict(report.correctedVerdict);
+    } else if (!report.noSuggestion.empty()) {
+        html.block("h3", kCorrection);
+        html.block("p", report.noSuggestion);
+    }
+
+    // The chart and the signature lines start a new page.
+    html.block("h3", kChart, " style=\"page-break-before: always\"");
+    html.line("<p><img src=\"" + HtmlEscape(kReportChartImage) + "\" width=\"" +
+              WholeToText(kReportChartWidth) + "\" height=\"" + WholeToText(kReportChartHeight) +
+              "\"></p>");
+    for (const std::string_view label : kSignatureLines) {
+        html.labelled(label, kBlank);
+    }
+    html.line("</body></html>");
+    return html.take();
+}
+
+}  // namespace deln

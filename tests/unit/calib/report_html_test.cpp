@@ -1,0 +1,119 @@
+#include "calib/report_html.h"
+
+#include <gtest/gtest.h>
+
+#include "worked_report.h"
+
+namespace deln {
+namespace {
+
+TEST(ReportHtml, WorkedReportByteForByte) {
+    const std::string expected =
+        "<html><body>\n"
+        "<h2>Отчёт о калибровке</h2>\n"
+        "<p>Дата и время: 2026-12-16 10:30:00</p>\n"
+        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n"
+        "<tr><th>Прибор</th><th>Заводской номер</th><th>Версия</th></tr>\n"
+        "<tr><td align=\"center\">Поверяемый прибор</td><td align=\"center\">4711</td><td "
+        "align=\"center\">3.2</td></tr>\n"
+        "<tr><td align=\"center\">Эталонный прибор</td><td align=\"center\">1207</td><td "
+        "align=\"center\">3.4</td></tr>\n"
+        "</table>\n"
+        "<p>Эталон: ДЕЛН4.020-Ex №1207, версия 3.4</p>\n"
+        "<table cellspacing=\"0\" cellpadding=\"0\"><tr><td valign=\"top\">\n"
+        "<h3>Параметры прибора</h3>\n"
+        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n"
+        "<tr><td>Rтепловое</td><td align=\"right\">100</td></tr>\n"
+        "<tr><td>Давление</td><td align=\"right\">1,013</td></tr>\n"
+        "<tr><td>Коеф скорости</td><td align=\"right\">1,25</td></tr>\n"
+        "<tr><td>Уров сброса</td><td align=\"right\">Неизвестно</td></tr>\n"
+        "</table>\n"
+        "</td><td width=\"24\"></td><td valign=\"top\">\n"
+        "<h3>Состав газа, %</h3>\n"
+        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n"
+        "<tr><td>Метан</td><td align=\"right\">97,5</td></tr>\n"
+        "<tr><td>Азот</td><td align=\"right\">2,5</td></tr>\n"
+        "</table>\n"
+        "</td></tr></table>\n"
+        "<h3>Точки калибровки</h3>\n"
+        "<p>Допускаемая погрешность, %: 2</p>\n"
+        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">\n"
+        "<tr><th>Точка</th><th>Эталон, м/с</th><th>Перегрев эталона, °C</th><th>Прибор, "
+        "м/с</th><th>Температура датчика, °C</th><th>Отклонение, %</th><th>Модель, "
+        "м/с</th><th>Вывод</th></tr>\n"
+        "<tr><td align=\"center\">1</td><td align=\"center\">1,062</td><td "
+        "align=\"center\">6,08</td><td align=\"center\">1,000</td><td "
+        "align=\"center\">26,08</td><td align=\"center\">-5,88</td><td "
+        "align=\"center\">0,856</td><td align=\"center\">не годен</td></tr>\n"
+        "<tr><td align=\"center\">2</td><td align=\"center\">2,125</td><td "
+        "align=\"center\">5,50</td><td align=\"center\">2,000</td><td "
+        "align=\"center\">25,50</td><td align=\"center\">-5,88</td><td "
+        "align=\"center\">1,712</td><td align=\"center\">не годен</td></tr>\n"
+        "<tr><td align=\"center\">3</td><td align=\"center\">3,125</td><td "
+        "align=\"center\">4,96</td><td align=\"center\">3,000</td><td "
+        "align=\"center\">24,96</td><td align=\"center\">-4,00</td><td "
+        "align=\"center\">2,568</td><td align=\"center\">не годен</td></tr>\n"
+        "<tr><td align=\"center\">4</td><td align=\"center\">4,188</td><td "
+        "align=\"center\">4,50</td><td align=\"center\">4,000</td><td "
+        "align=\"center\">24,50</td><td align=\"center\">-4,48</td><td "
+        "align=\"center\">3,424</td><td align=\"center\">не годен</td></tr>\n"
+        "<tr><td align=\"center\">5</td><td align=\"center\">5,188</td><td "
+        "align=\"center\">4,12</td><td align=\"center\">5,000</td><td "
+        "align=\"center\">24,12</td><td align=\"center\">-3,61</td><td "
+        "align=\"center\">4,280</td><td align=\"center\">не годен</td></tr>\n"
+        "</table>\n"
+        "<p><b>Прибор не годен</b></p>\n"
+        "<h3>Коррекция коэффициента скорости</h3>\n"
+        "<p>Предлагаемый коэффициент скорости: 1,3039773</p>\n"
+        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n"
+        "<tr><th>Точка</th><th>Отклонение после коррекции, %</th><th>Вывод</th></tr>\n"
+        "<tr><td align=\"center\">1</td><td align=\"center\">-1,82</td><td "
+        "align=\"center\">годен</td></tr>\n"
+        "<tr><td align=\"center\">2</td><td align=\"center\">-1,82</td><td "
+        "align=\"center\">годен</td></tr>\n"
+        "<tr><td align=\"center\">3</td><td align=\"center\">0,15</td><td "
+        "align=\"center\">годен</td></tr>\n"
+        "<tr><td align=\"center\">4</td><td align=\"center\">-0,35</td><td "
+        "align=\"center\">годен</td></tr>\n"
+        "<tr><td align=\"center\">5</td><td align=\"center\">0,55</td><td "
+        "align=\"center\">годен</td></tr>\n"
+        "</table>\n"
+        "<p><b>После коррекции: прибор годен</b></p>\n"
+        "<h3 style=\"page-break-before: always\">График калибровки</h3>\n"
+        "<p><img src=\"deln-report-chart\" width=\"640\" height=\"400\"></p>\n"
+        "<p>Калибровку выполнил: ______________________________</p>\n"
+        "<p>Дата: ______________________________</p>\n"
+        "<p>Подпись: ______________________________</p>\n"
+        "</body></html>\n";
+    EXPECT_EQ(ReportHtml(test::WorkedReport()), expected);
+}
+
+TEST(ReportHtml, EscapesEveryText) {
+    CalibrationReport r;
+    r.dateTime = "<now>";
+    r.meters = {{"A & B", 1, 2, 3}};
+    r.standard = "\"x\"";
+    r.parameters = {{"<p>", "'1'"}};
+    r.composition = {{"&amp;", "<"}};
+    r.points[0] = {"<1>", "", "", "", "", "", "", "&"};
+    r.verdict = "<b>";
+    r.noSuggestion = "</table>";
+    const std::string html = ReportHtml(r);
+    for (const char* text : {"&lt;now&gt;", "A &amp; B", "&quot;x&quot;", "<td>&lt;p&gt;</td>",
+                             "&#39;1&#39;", "&amp;amp;", ">&lt;</td>", "&lt;1&gt;", ">&amp;</td>",
+                             "<p><b>&lt;b&gt;</b></p>", "<p>&lt;/table&gt;</p>"}) {
+        EXPECT_NE(html.find(text), std::string::npos) << text;
+    }
+    EXPECT_EQ(html.find("<now>"), std::string::npos);
+    EXPECT_EQ(html.find("<1>"), std::string::npos);
+    EXPECT_EQ(html.find("<b><b>"), std::string::npos);
+}
+
+TEST(HtmlEscape, Characters) {
+    EXPECT_EQ(HtmlEscape("a<b>&\"c'd"), "a&lt;b&gt;&amp;&quot;c&#39;d");
+    EXPECT_EQ(HtmlEscape("Отклонение, % — °C"), "Отклонение, % — °C");
+    EXPECT_EQ(HtmlEscape(""), "");
+}
+
+}  // namespace
+}  // namespace deln

@@ -87,11 +87,15 @@ class BusScanTest : public QObject {
 
         // F1 reads meter 7; its twelve requests close the list of what came over the line, so
         // nothing was asked outside the scan's range before them.
+        // The offscreen platform has no window manager to hand the focus back.
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
         s.press(Qt::Key_F1);
         for (const std::uint8_t reg : kReadAll) {
             expectedRequests << QStringLiteral("7:%1").arg(reg);
         }
-        QVERIFY(s.waitRequests(expectedRequests.size()));
+        QVERIFY2(s.waitRequests(expectedRequests.size()),
+                 qPrintable(Requests(s.sim.requests()).join(QLatin1Char(' '))));
         QVERIFY(s.waitAnswered());
         QCOMPARE(Requests(s.sim.requests()), expectedRequests);
         const deln::sim::RegisterBank& seven = s.banks()[1];

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "app/string_grid.h"
+#include "app/window_texts.h"
 #include "meter_session.h"
 
 using e2e::kWaitMs;
@@ -60,14 +61,15 @@ class CalibrationSessionTest : public QObject {
         const auto writes = [&] {
             QList<QByteArray> frames = s.sim.requests().mid(beforeWrite);
             return static_cast<int>(std::count_if(frames.begin(), frames.end(), [](const auto& fr) {
-                return fr.size() > 17 && fr[17] == 1;
+                return fr.size() > deln::kFrameCommand &&
+                       fr[deln::kFrameCommand] == static_cast<char>(deln::Command::Write);
             }));
         };
         QVERIFY2(QTest::qWaitFor([&] { return writes() >= 8; }, kWaitMs),
                  qPrintable(QString::number(writes())));
         QVERIFY(s.waitAnswered());
         QCOMPARE(s.messages, QStringList{});
-        QCOMPARE(f.Edit1->text(), QStringLiteral("Связь в норме"));
+        QCOMPARE(f.Edit1->text(), QString::fromUtf8(deln::text::kLinkOk));
         const int polled = static_cast<int>(RegistersOf(s.sim.requests()).count(52));
 
         for (int point = 1; point <= 5; ++point) {
@@ -86,7 +88,9 @@ class CalibrationSessionTest : public QObject {
         QSet<QString> speeds;
         for (int k = 1; k <= 5; ++k) {
             const QString device = f.CalibrationTable->cell(3, k);
-            QCOMPARE(device, QLocale().toString(static_cast<double>(f.CalPoints[11 + k]), 'g', 15));
+            QCOMPARE(device, QLocale().toString(
+                                 static_cast<double>(f.CalPoints[deln::cal_slot::DevSpeed(k - 1)]),
+                                 'g', 15));
             QVERIFY2(!f.CalibrationTable->cell(1, k).isEmpty(), qPrintable(QString::number(k)));
             QVERIFY2(!f.CalibrationTable->cell(5, k).isEmpty(), qPrintable(QString::number(k)));
             speeds << device;

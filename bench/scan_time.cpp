@@ -60,6 +60,7 @@ double RunOnce(QString& found, qsizetype& requests, const QString& screenshot) {
     form.SetMessageHook([](const QString& text) {
         std::fprintf(stderr, "scan-time: message: %s\n", qPrintable(text));
     });
+    form.OpenAtStart();  // the port's opening is not the scan's time
     double ms = -1;
     scan_dialog::InDialog(form, [&](scan_dialog::Dialog& d) {
         d.first->setValue(kFirst);

@@ -6,11 +6,13 @@
 #include <QGroupBox>
 #include <QLineEdit>
 
+#include "app/window_texts.h"
 #include "link/registers.h"
 #include "meter_session.h"
 #include "pseudo_terminal.h"
 #include "tests/window/scan_dialog.h"
 
+using e2e::EndSession;
 using e2e::Frame;
 using e2e::kWaitMs;
 using e2e::Session;
@@ -27,7 +29,7 @@ QStringList Requests(const QList<QByteArray>& frames) {
     QStringList out;
     for (const QByteArray& f : frames) {
         out << QStringLiteral("%1:%2")
-                   .arg(static_cast<std::uint8_t>(f[14]))
+                   .arg(static_cast<std::uint8_t>(f[deln::kFrameDevice]))
                    .arg(e2e::RegisterOf(f));
     }
     return out;
@@ -47,12 +49,7 @@ class BusScanTest : public QObject {
     }
 
   private Q_SLOTS:
-    void cleanup() {
-        if (session_) {
-            QVERIFY(session_->stop());
-        }
-        session_.reset();
-    }
+    void cleanup() { EndSession(session_, false); }
 
     void findsTheMetersAndReadsTheOneChosen() {
         QString error;
@@ -106,7 +103,7 @@ class BusScanTest : public QObject {
                                       .arg(seven.versionMajor)
                                       .arg(seven.versionMinor),
                                   kWaitMs);
-        QCOMPARE(f.Edit1->text(), QStringLiteral("Связь в норме"));
+        QCOMPARE(f.Edit1->text(), QString::fromUtf8(deln::text::kLinkOk));
         QCOMPARE(s.messages, QStringList());
     }
 

@@ -83,21 +83,21 @@ std::string ReportValueText(std::string_view cell, std::string_view separator) {
     if (RealToText(static_cast<double>(value), separator) != cell) {
         return std::string(cell);
     }
-    return ShortestFloatText(value, separator);
+    return FloatToShortestText(value, separator);
 }
 
 void SetReportCalibration(CalibrationReport& report,
                           const std::array<PointRow, kPointsPerCalibration>& rows,
                           const CalibrationAssessment& assessment, std::string_view separator) {
     report.permittedError =
-        assessment.limit ? ShortestFloatText(*assessment.limit, separator) : std::string();
+        assessment.limit ? FloatToShortestText(*assessment.limit, separator) : std::string();
     for (std::size_t k = 0; k < rows.size(); ++k) {
         report.points[k] = rows[k].shown;
     }
     report.verdict = DeviceVerdictText(assessment.verdict);
     if (assessment.suggestedCoefficient) {
         report.suggestedCoefficient =
-            ShortestFloatText(*assessment.suggestedCoefficient, separator);
+            FloatToShortestText(*assessment.suggestedCoefficient, separator);
         report.noSuggestion.clear();
     } else {
         report.suggestedCoefficient.clear();

@@ -37,7 +37,6 @@ using deln::sim::Bytes;
 constexpr std::size_t kOutputLimit = 64 * 1024;  // a client that never reads loses its replies
 constexpr auto kPieceGap = std::chrono::milliseconds(2);  // lets split pieces arrive apart
 constexpr auto kHangupRetry = std::chrono::milliseconds(100);
-constexpr std::size_t kCommandLimit = 256;  // a longer line on standard input is no command
 
 int signalPipe[2] = {-1, -1};
 
@@ -281,50 +280,24 @@ void Say(const std::string& line) {
     std::fflush(stdout);
 }
 
-// Lines of stand commands from a descriptor that may hand them over in any pieces.
-class CommandReader {
-  public:
-    // Takes what is there and carries out every whole line; false at the end of the input.
-    bool Read(int fd, deln::sim::Stand& stand) {
-        char chunk[512];
-        const ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n < 0) {
-            return errno == EINTR || errno == EAGAIN;
-        }
-        if (n == 0) {
-            return false;
-        }
-        for (char c : std::string_view(chunk, static_cast<std::size_t>(n))) {
-            if (c != '\n') {
-                if (line_.size() < kCommandLimit) {
-                    line_ += c;
-                } else {
-                    tooLong_ = true;
-                }
-                continue;
-            }
-            if (tooLong_) {
-                std::fprintf(stderr, "deln-sim: a stand command is at most %zu characters\n",
-                             kCommandLimit);
-            } else {
-                const auto reply = stand.Command(line_);
-                if (!reply.announcement.empty()) {
-                    Say(reply.announcement);
-                }
-                if (!reply.error.empty()) {
-                    std::fprintf(stderr, "deln-sim: %s\n", reply.error.c_str());
-                }
-            }
-            line_.clear();
-            tooLong_ = false;
-        }
-        return true;
+// Takes what is there of the stand's commands and carries them out; false at the end of the
+// input.
+bool ReadCommands(int fd, deln::sim::Stand& stand) {
+    char chunk[512];
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n <= 0) {
+        return n < 0 && (errno == EINTR || errno == EAGAIN);
     }
-
-  private:
-    std::string line_;
-    bool tooLong_ = false;
-};
+    for (const auto& reply : stand.Input({chunk, static_cast<std::size_t>(n)})) {
+        if (!reply.announcement.empty()) {
+            Say(reply.announcement);
+        }
+        if (!reply.error.empty()) {
+            std::fprintf(stderr, "deln-sim: %s\n", reply.error.c_str());
+        }
+    }
+    return true;
+}
 
 int Run(const deln::sim::SimOptions& options) {
     if (pipe(signalPipe) != 0) {
@@ -402,7 +375,6 @@ int Run(const deln::sim::SimOptions& options) {
     std::fflush(stdout);
     // The stand's commands come on standard input, until it ends.
     int commands = stand ? STDIN_FILENO : -1;
-    CommandReader reader;
 
     auto last = Clock::now();
     for (;;) {
@@ -452,7 +424,7 @@ int Run(const deln::sim::SimOptions& options) {
             for (const std::string& change : stand->Advance(dt)) {
                 Say(change);
             }
-            if (ready > 0 && fds.back().revents != 0 && !reader.Read(commands, *stand)) {
+            if (ready > 0 && fds.back().revents != 0 && !ReadCommands(commands, *stand)) {
                 commands = -1;
             }
         }

@@ -55,7 +55,7 @@ class StartStateTest : public QObject {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("text");
         const QList<std::pair<const char*, const char*>> rows = {
-            {"Edit1", QString::fromUtf8(deln::text::kWaitingAtStart)},
+            {"Edit1", deln::text::kWaitingAtStart},
             {"GroupBox2", "Прибор  не подключен "},
             {"Label2", " "},
             {"GroupBox4", "Время в приборе"},
@@ -88,7 +88,7 @@ class StartStateTest : public QObject {
             {"Label27", "Значение скорости :"},
             {"Label28", "Значение перегрева :"},
             {"GroupBox7", "Состав газа"},
-            {"Edit2", QString::fromUtf8(deln::text::kWaiting)},
+            {"Edit2", deln::text::kWaiting},
             {"GroupBox1", "Эталонный прибор  не подключен "},
             {"Label1", " "},
             {"GroupBox5", "Время в приборе"},

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <initializer_list>
 #include <utility>
 
 #include "app/form_builders.h"
@@ -262,8 +263,7 @@ void BusScanDialog::ShowFound() {
 }
 
 void BusScanDialog::ShowRunning(bool running) {
-    for (QWidget* w : {static_cast<QWidget*>(first_), static_cast<QWidget*>(last_),
-                       static_cast<QWidget*>(start_)}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{first_, last_, start_}) {
         w->setEnabled(!running);
     }
     stop_->setEnabled(running);

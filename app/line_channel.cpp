@@ -65,6 +65,8 @@ bool LineChannel::Request(std::uint8_t reg) {
 }
 
 bool LineChannel::ReadAll(ShortWrites shortWrites) {
+    ForgetAnswers();
+    readAllStarted_ = std::chrono::system_clock::now();
     const bool full = RunReadRequests(
         kReadAllList, [this](std::uint8_t reg) { return Request(reg); },
         [this](int done) { panel_->ShowProgress(done, static_cast<int>(kReadAllList.size())); },
@@ -105,6 +107,7 @@ void LineChannel::HandlePacket(const Packet& packet) {
     if (!result.accepted) {
         return;
     }
+    answered_.set(result.reg);
     panel_->ShowTexts(result.show);
     if (panel_->IdentityShown() && IsIdentityRegister(result.reg)) {
         panel_->ShowIdentity(record_);

@@ -6,6 +6,8 @@
 // and hand a last measured point on. The device and the reference meter each have one.
 
 #include <array>
+#include <bitset>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -68,6 +70,12 @@ class LineChannel {
     // Decode, trace, show, hand on the last point. A bad reply is dropped.
     void HandlePacket(const Packet& packet);
 
+    // Whether the meter has answered for `reg` since the last read-all pass began, and when that
+    // was. ForgetAnswers: what the panel shows is no longer that pass's.
+    bool Answered(std::uint8_t reg) const { return answered_.test(reg); }
+    std::chrono::system_clock::time_point ReadAllStarted() const { return readAllStarted_; }
+    void ForgetAnswers() { answered_.reset(); }
+
   private:
     void Trace(const char* direction, std::span<const std::uint8_t> bytes, const std::string& note);
 
@@ -79,6 +87,8 @@ class LineChannel {
     TraceFile* trace_ = nullptr;
     std::function<std::uint8_t()> number_;
     std::function<void(const std::array<float, 4>&)> pointSink_;
+    std::bitset<256> answered_;
+    std::chrono::system_clock::time_point readAllStarted_{};
     std::function<void(const Packet&)> tap_;
 };
 

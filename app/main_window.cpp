@@ -29,6 +29,7 @@
 #include "app/calibration_view.h"
 #include "app/com_data_packet.h"
 #include "app/com_led.h"
+#include "app/configuration_files.h"
 #include "app/fonts.h"
 #include "app/form_builders.h"
 #include "app/line_channel.h"
@@ -285,6 +286,7 @@ void TForm1::ClearPoints() {
 void TForm1::ClearDeviceView() {
     ClearPoints();
     devicePanel_->Clear();
+    device_->ForgetAnswers();
     for (QAction* item : {N21, N26}) {
         SetItemEnabled(item, false);
     }
@@ -300,6 +302,7 @@ void TForm1::ClearReferenceView() {
 
 void TForm1::ResetWindow() {
     CheckBox1->setChecked(false);
+    device_->ForgetAnswers();
     devicePanel_->ShowPoint(Q(deln::text::kNoValue), QStringLiteral("0"));
     for (QLineEdit* e : {Edit13, Edit14, Edit15}) {
         deln::ShowValue(e, Q(deln::text::kNoValue));
@@ -539,6 +542,18 @@ void TForm1::SaveReportClick(QObject* /*Sender*/) {
     if (!path.isEmpty()) {
         SaveReport(path, QDateTime::currentDateTime());
     }
+}
+
+void TForm1::SaveConfigClick(QObject* /*Sender*/) {
+    configFiles_->Save();
+}
+
+void TForm1::LoadConfigClick(QObject* /*Sender*/) {
+    configFiles_->Load();
+}
+
+void TForm1::CompareConfigClick(QObject* /*Sender*/) {
+    configFiles_->Compare();
 }
 
 void TForm1::N4Click(QObject* /*Sender*/) {

@@ -1,5 +1,7 @@
 #include "app/string_grid.h"
 
+#include <QBrush>
+#include <QColor>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -11,6 +13,10 @@ namespace deln {
 namespace {
 constexpr int kColumnWidth = 70;
 constexpr int kRowHeight = 20;
+// Where a cell keeps its mark's note.
+constexpr int kMarkRole = Qt::UserRole + 1;
+const QColor kEditedColour(255, 248, 196);
+const QColor kDifferentColour(255, 218, 212);
 
 // Hands the editor's text to the cell at every keystroke, and wraps the heading row's texts
 // where the grid asks for it (values never wrap: a number broken at its comma reads wrong).
@@ -117,12 +123,50 @@ void StringGrid::setCell(int column, int row, const QString& text) {
     if (it == nullptr) {
         return;
     }
+    if (it->data(kMarkRole).isValid()) {
+        unmark(it);
+    }
     if (editing_.isValid() && editing_.row() == row && editing_.column() == column) {
         meterText_ = text;
         updateTip(it);
         return;
     }
     it->setText(text);
+}
+
+void StringGrid::setEditedCell(int column, int row, const QString& text) {
+    setCell(column, row, text);
+    mark(column, row, kEditedColour, QStringLiteral("Изменено, в прибор ещё не записано"));
+}
+
+void StringGrid::markDifferent(int column, int row, const QString& note) {
+    if (!note.isEmpty()) {
+        mark(column, row, kDifferentColour, note);
+        return;
+    }
+    QTableWidgetItem* it = item(row, column);
+    if (it != nullptr && it->background().color() == kDifferentColour) {
+        unmark(it);
+    }
+}
+
+QString StringGrid::cellMark(int column, int row) const {
+    const QTableWidgetItem* it = item(row, column);
+    return it ? it->data(kMarkRole).toString() : QString();
+}
+
+void StringGrid::mark(int column, int row, const QColor& colour, const QString& note) {
+    QTableWidgetItem* it = item(row, column);
+    if (it == nullptr) {
+        return;
+    }
+    it->setData(kMarkRole, note);
+    it->setBackground(colour);
+}
+
+void StringGrid::unmark(QTableWidgetItem* it) {
+    it->setData(kMarkRole, QVariant());
+    it->setBackground(QBrush());
 }
 
 bool StringGrid::isCut(int column, int row) const {
@@ -143,6 +187,9 @@ void StringGrid::updateTip(QTableWidgetItem* it) {
         tip = QStringLiteral("В приборе: %1 (Esc: вернуть)").arg(*meterText_);
     } else if (isCut(it->column(), it->row())) {
         tip = it->text();
+    }
+    if (const QString note = it->data(kMarkRole).toString(); !note.isEmpty()) {
+        tip = tip.isEmpty() ? note : tip + QLatin1Char('\n') + note;
     }
     if (it->toolTip() != tip) {
         it->setToolTip(tip);

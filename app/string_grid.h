@@ -8,6 +8,10 @@
 // being edited, text that the program writes into that cell (a reply, a reset) does not replace
 // the engineer's typing: it is kept as the cell's "meter text", named in the cell's tooltip, and
 // Esc puts it into the cell. Without such a text Esc restores what the cell held before editing.
+//
+// A cell can carry a mark, a light background with a note in its tooltip: a text the program put
+// in for the engineer that the meter does not hold yet, or a value that differs from a file. The
+// next text the program writes with setCell ends the mark.
 
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
@@ -24,6 +28,13 @@ class StringGrid : public QTableWidget {
 
     QString cell(int column, int row) const;
     void setCell(int column, int row, const QString& text);
+    // setCell, marked as edited and not yet written to the meter.
+    void setEditedCell(int column, int row, const QString& text);
+    // Marks the cell as differing, `note` in its tooltip; the text stays. An empty note ends a
+    // difference mark (an edited cell keeps its own).
+    void markDifferent(int column, int row, const QString& note);
+    // The note of the cell's mark; empty for a cell without one.
+    QString cellMark(int column, int row) const;
     bool isEditable() const { return editable_; }
     // Texts of the heading row wrap onto further lines (give row 0 the height).
     void setHeadingsWrap(bool wrap);
@@ -39,6 +50,8 @@ class StringGrid : public QTableWidget {
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
   private:
+    void mark(int column, int row, const QColor& colour, const QString& note);
+    void unmark(QTableWidgetItem* item);
     void updateTip(QTableWidgetItem* item);
     void updateColumnTips(int column);
 

@@ -7,6 +7,7 @@
 
 #include "link/bytes.h"
 #include "link/errors.h"
+#include "link/local_time.h"
 #include "link/numtext.h"
 #include "link/register_table.h"
 
@@ -262,16 +263,12 @@ WrittenRange WrittenRangeOfRow(int row) {
 
 std::tm LocalTimeNow() {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    const bool ok = now != static_cast<std::time_t>(-1) && localtime_s(&local, &now) == 0;
-#else
-    const bool ok = now != static_cast<std::time_t>(-1) && localtime_r(&now, &local) != nullptr;
-#endif
-    if (!ok) {
+    const std::optional<std::tm> local =
+        now != static_cast<std::time_t>(-1) ? LocalTime(now) : std::nullopt;
+    if (!local) {
         throw std::runtime_error("Не удалось получить местное время");
     }
-    return local;
+    return *local;
 }
 
 void RunParameterWrite(const ParameterWriteIo& io, std::string_view separator) {

@@ -4,15 +4,21 @@
 // serves a pseudo-terminal, the real window opens it through the QSerialPort-backed port as the
 // program does, and the meter's trace tells what arrived on the line.
 
+#include <QApplication>
 #include <QByteArray>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QList>
 #include <QProcess>
+#include <QPushButton>
 #include <QStringList>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -22,6 +28,7 @@
 
 #include "app/com_data_packet.h"
 #include "app/main_window.h"
+#include "app/port_dialog.h"
 #include "app/qt_serial_port.h"
 #include "app/serial_port.h"
 #include "link/frame.h"
@@ -290,6 +297,35 @@ class Session {
     std::vector<deln::sim::RegisterBank> banks_{deln::sim::DeviceBank()};
     QByteArray received_;
 };
+
+// Answers the port settings dialog as the engineer does: a new path typed over the name, OK.
+inline void ChooseInPortDialog(const QString& path) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, path, tries = 0]() mutable {
+        if (++tries > 1000) {
+            // No such dialog came up: close whatever holds the test instead of hanging it.
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modal->close();
+            }
+            poll->deleteLater();
+            return;
+        }
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<deln::PortSettingsDialog*>(w);
+            if (dialog == nullptr || !dialog->isVisible()) {
+                continue;
+            }
+            auto* name = dialog->findChild<QComboBox*>(QStringLiteral("PortName"));
+            name->lineEdit()->selectAll();
+            QTest::keyClicks(name->lineEdit(), path);
+            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("Buttons"));
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            poll->deleteLater();
+            return;
+        }
+    });
+    poll->start(20);
+}
 
 // A test's cleanup: the session ends, and the simulated meter must have ended cleanly unless
 // the test killed it.

@@ -46,11 +46,17 @@ class LineChannel {
     void SetPointSink(std::function<void(const std::array<float, 4>&)> sink) {
         pointSink_ = std::move(sink);
     }
+    // While a tap is set, every received packet goes to it instead of into the record: the
+    // record and the panel stay as they are (the bus scan's replies are not the meter's). The
+    // trace still gets every packet. An empty function removes the tap.
+    void SetPacketTap(std::function<void(const Packet&)> tap) { tap_ = std::move(tap); }
 
     // One request frame in one write. True when every byte went out, false on a short write.
     // Throws for a port that is not open or a failing write.
     bool SendFrame(std::uint8_t device, Command command, std::uint8_t reg,
                    std::span<const std::uint8_t> payload);
+    // A frame built elsewhere, written and traced as SendFrame writes its own.
+    bool WriteFrame(std::span<const std::uint8_t> frame);
     // A read request for `reg` to the meter numbered by SetDeviceNumber.
     bool Request(std::uint8_t reg);
 
@@ -83,6 +89,7 @@ class LineChannel {
     std::function<void(const std::array<float, 4>&)> pointSink_;
     std::bitset<256> answered_;
     std::chrono::system_clock::time_point readAllStarted_{};
+    std::function<void(const Packet&)> tap_;
 };
 
 }  // namespace deln

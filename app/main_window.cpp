@@ -24,6 +24,7 @@
 #include <stdexcept>
 
 #include "app/about_window.h"
+#include "app/bus_scan_dialog.h"
 #include "app/calibration_chart.h"
 #include "app/calibration_view.h"
 #include "app/com_data_packet.h"
@@ -363,6 +364,21 @@ void TForm1::N20Click(QObject* /*Sender*/) {
     ClearDeviceView();
     ClearReferenceView();
     SetItemEnabled(N20, false);
+}
+
+void TForm1::ScanClick(QObject* /*Sender*/) {
+    // The device poll would talk over the scan on its line; it goes on after the dialog.
+    const bool polling = Timer1->isActive();
+    Timer1->stop();
+    const auto resume = qScopeGuard([this, polling] {
+        if (polling) {
+            Timer1->start();
+        }
+    });
+    deln::BusScanDialog dialog(*device_, this);
+    if (dialog.exec() == QDialog::Accepted && dialog.Chosen()) {
+        Edit12->setText(QString::number(*dialog.Chosen()));
+    }
 }
 
 void TForm1::N21Click(QObject* /*Sender*/) {

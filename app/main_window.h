@@ -154,6 +154,7 @@ class TForm1 : public QMainWindow {
     void N23Click(QObject* Sender);         // comparative analysis
     void N24Click(QObject* Sender);         // calibrate the device
     void N26Click(QObject* Sender);         // write the parameters
+    void ScanClick(QObject* Sender);        // find the meters on the device line
     // The axis values under the mouse; X, Y in the chart's client pixels.
     void Chart1MouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
     void Button1Click(QObject* Sender);
@@ -278,6 +279,8 @@ class TForm1 : public QMainWindow {
     QAction* N18;  // Считать  данные (F1): read the device
     QAction* N26;  // Записать  в прибор (Ctrl+F1): write the parameters and the clock
     QAction* N21;  // Разорвать связь: empty the device view
+    // Поиск приборов ...: the meters on the device line
+    QAction* ScanItem;
     QAction* N16;  // Установить соединение с приборами (Ctrl+C), hidden
     QAction* N20;  // Разорвать соединение с приборами, hidden
     QAction* N8;   // О программе ...

@@ -320,6 +320,8 @@ void TForm1::BuildMenu() {
     N26 = AddItem(device, N13, "N26", QStringLiteral("Записать  в прибор"), &TForm1::N26Click,
                   QKeySequence(Qt::CTRL | Qt::Key_F1));
     N21 = AddItem(device, N13, "N21", QStringLiteral("Разорвать связь"), &TForm1::N21Click);
+    ScanItem =
+        AddItem(link, N11, "ScanItem", QStringLiteral("Поиск приборов ..."), &TForm1::ScanClick);
     N16 = AddItem(link, N11, "N16", QStringLiteral("Установить соединение с приборами"),
                   &TForm1::N16Click, QKeySequence(Qt::CTRL | Qt::Key_C));
     N20 = AddItem(link, N11, "N20", QStringLiteral("Разорвать соединение с приборами "),

@@ -33,6 +33,7 @@
 #include "app/serial_port.h"
 #include "link/frame.h"
 #include "link/trace.h"
+#include "sim/bus.h"
 #include "sim/meter.h"
 
 namespace e2e {
@@ -193,13 +194,21 @@ class Session {
   public:
     // The meter answers to `deviceNumber`; `simOptions` add faults.
     bool start(const QStringList& simOptions, std::uint8_t deviceNumber, QString& error) {
-        const QStringList number{QStringLiteral("--device-number"), QString::number(deviceNumber)};
+        return start(simOptions, std::vector<std::uint8_t>{deviceNumber}, error);
+    }
+    // A meter for each number, all on the one line, as deln-sim makes them.
+    bool start(const QStringList& simOptions, const std::vector<std::uint8_t>& deviceNumbers,
+               QString& error) {
+        QStringList numbers;
+        for (const std::uint8_t n : deviceNumbers) {
+            numbers << QString::number(n);
+        }
+        const QStringList number{QStringLiteral("--device-number"), numbers.join(QLatin1Char(','))};
         started = std::time(nullptr);
         if (!sim.start(simOptions + number, error)) {
             return false;
         }
-        bank_ = deln::sim::DeviceBank();
-        bank_.deviceNumber = deviceNumber;
+        banks_ = deln::sim::BanksFor(deln::sim::DeviceBank(), deviceNumbers, true);
         // The ports as main() makes them.
         form = std::make_unique<TForm1>(
             new deln::QtSerialPort(deln::DevicePortSettings(sim.devicePath())),
@@ -262,7 +271,9 @@ class Session {
             kWaitMs);
     }
 
-    const deln::sim::RegisterBank& bank() const { return bank_; }
+    // The bank of the first meter, and of every meter on the line.
+    const deln::sim::RegisterBank& bank() const { return banks_.front(); }
+    const std::vector<deln::sim::RegisterBank>& banks() const { return banks_; }
 
     bool calibrationView = false;  // as with --calibration; set before start()
     SimProcess sim;
@@ -272,17 +283,18 @@ class Session {
 
   private:
     qsizetype expectedReplies() const {
-        deln::sim::Meter meter(bank_);
+        std::vector<deln::sim::Meter> meters(banks_.begin(), banks_.end());
+        deln::sim::Bus line(std::move(meters));
         qsizetype replies = 0;
         for (const QByteArray& frame : sim.requests()) {
             const auto* data = reinterpret_cast<const std::uint8_t*>(frame.constData());
             replies += static_cast<qsizetype>(
-                meter.Receive({data, static_cast<std::size_t>(frame.size())}).size());
+                line.Receive({data, static_cast<std::size_t>(frame.size())}).size());
         }
         return replies;
     }
 
-    deln::sim::RegisterBank bank_;
+    std::vector<deln::sim::RegisterBank> banks_{deln::sim::DeviceBank()};
     QByteArray received_;
 };
 

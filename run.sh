@@ -7,6 +7,10 @@
 # window. The simulator stops when the program ends. With --port NAME the program runs on that
 # port only (a real meter; serial ports need membership of the dialout group).
 #
+# With --calibration (and no --port) the simulated meters sit on the simulator's calibration
+# stand (deln-sim --stand): its station lines show in the terminal beside the program, and its
+# commands (flow M/S, next) can be written to the named pipe whose path it prints.
+#
 # Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) it starts a virtual one with Xvfb,
 # saves a screenshot of the window once it is up and prints the file's path; the program then
 # runs on until Ctrl+C. Set DELN_SCREENSHOT to choose the file, and DELN_EXIT_AFTER_SCREENSHOT=1
@@ -23,10 +27,12 @@ simulator="$PWD/build/release/sim/deln-sim"
 
 # --help and --version need neither a meter nor a display.
 port_given=0
+calibration=0
 for arg in "$@"; do
   case "$arg" in
     -h|--help|--help-all|-v|--version) exec "$program" "$@" ;;
     --port|--port=*) port_given=1 ;;
+    --calibration) calibration=1 ;;
   esac
 done
 
@@ -34,6 +40,7 @@ workdir="$(mktemp -d)"
 xvfb_pid=""
 program_pid=""
 sim_pid=""
+tail_pid=""
 stop() {  # stop PID: ends a process of ours and waits for it
   if [ -n "$1" ] && kill -0 "$1" 2>/dev/null; then
     kill "$1" 2>/dev/null || true
@@ -42,6 +49,7 @@ stop() {  # stop PID: ends a process of ours and waits for it
 }
 cleanup() {
   stop "$program_pid"
+  stop "$tail_pid"
   stop "$sim_pid"
   stop "$xvfb_pid"
   rm -rf "$workdir"
@@ -51,7 +59,19 @@ trap 'exit 130' INT TERM
 
 program_args=()
 if [ "$port_given" = 0 ]; then
-  "$simulator" --reference >"$workdir/sim.out" 2>"$workdir/sim.log" &
+  sim_args=(--reference)
+  sim_input=/dev/null
+  sim_errors="$workdir/sim.log"
+  if [ "$calibration" = 1 ]; then
+    sim_args+=(--stand)
+    sim_errors=/dev/stderr  # a stand command it does not take is said there
+    # The stand reads its commands from a named pipe that this script holds open, so a writer
+    # that comes and goes does not end them.
+    sim_input="$workdir/stand"
+    mkfifo "$sim_input"
+    exec 4<>"$sim_input"
+  fi
+  "$simulator" "${sim_args[@]}" <"$sim_input" >"$workdir/sim.out" 2>"$sim_errors" 4>&- &
   sim_pid=$!
   # It prints the paths to open once its pseudo-terminals are ready.
   for _ in $(seq 1 100); do
@@ -62,11 +82,18 @@ if [ "$port_given" = 0 ]; then
   device="$(sed -n 's/^device: //p' "$workdir/sim.out")"
   reference="$(sed -n 's/^reference: //p' "$workdir/sim.out")"
   if [ -z "$device" ] || [ -z "$reference" ]; then
-    cat "$workdir/sim.log" >&2
+    [ -f "$workdir/sim.log" ] && cat "$workdir/sim.log" >&2
     echo "The simulated meter did not start" >&2
     exit 1
   fi
   echo "no --port given: using the simulated meter on $device (reference meter on $reference)"
+  if [ "$calibration" = 1 ]; then
+    echo "calibration stand: at each station below press Ctrl+G in the program; after five points, Ctrl+E"
+    echo "stand commands: echo next > $sim_input (or: echo 'flow 7.5' > $sim_input)"
+    # The station lines as the stand moves.
+    tail -n +3 -f --pid="$sim_pid" "$workdir/sim.out" &
+    tail_pid=$!
+  fi
   # The user's own --ref-port comes later and wins.
   program_args=(--port "$device" --ref-port "$reference")
 fi

@@ -10,20 +10,24 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "link/trace.h"
+#include "sim/bus.h"
 #include "sim/faults.h"
 #include "sim/meter.h"
 #include "sim/options.h"
+#include "sim/stand.h"
 
 namespace {
 
@@ -33,6 +37,7 @@ using deln::sim::Bytes;
 constexpr std::size_t kOutputLimit = 64 * 1024;  // a client that never reads loses its replies
 constexpr auto kPieceGap = std::chrono::milliseconds(2);  // lets split pieces arrive apart
 constexpr auto kHangupRetry = std::chrono::milliseconds(100);
+constexpr std::size_t kCommandLimit = 256;  // a longer line on standard input is no command
 
 int signalPipe[2] = {-1, -1};
 
@@ -59,13 +64,13 @@ void AddFlags(int fd, int statusFlags) {
     }
 }
 
-// One meter on one pseudo-terminal.
+// The meters of one line on one pseudo-terminal.
 struct Endpoint {
     std::string label;  // "device" or "reference"
     int master = -1;
     int slave = -1;  // held open so the master never sees a hang-up when the client closes
     std::string path;
-    deln::sim::Meter meter;
+    deln::sim::Bus bus;
     deln::sim::FaultInjector faults;
     std::FILE* trace = nullptr;
     std::FILE* refusals = nullptr;
@@ -77,9 +82,9 @@ struct Endpoint {
     bool blocked = false;            // the line took no more: wait for POLLOUT
     Clock::time_point quietUntil{};  // after a hang-up, do not poll the master for a while
 
-    Endpoint(std::string name, const deln::sim::RegisterBank& bank, deln::ClockBytes start,
+    Endpoint(std::string name, std::vector<deln::sim::Meter> meters,
              const deln::sim::FaultOptions& faultOptions)
-        : label(std::move(name)), meter(bank, start), faults(faultOptions) {}
+        : label(std::move(name)), bus(std::move(meters)), faults(faultOptions) {}
 
     ~Endpoint() {
         for (std::FILE* file : {trace, refusals}) {
@@ -161,9 +166,9 @@ void TraceRequests(Endpoint& ep, std::uint64_t before) {
     if (ep.trace == nullptr && ep.refusals == nullptr) {
         return;
     }
-    const auto& log = ep.meter.Log();
+    const auto& log = ep.bus.Log();
     const auto fresh = static_cast<std::size_t>(
-        std::min<std::uint64_t>(ep.meter.RequestCount() - before, log.size()));
+        std::min<std::uint64_t>(ep.bus.RequestCount() - before, log.size()));
     for (auto it = log.end() - static_cast<std::ptrdiff_t>(fresh); it != log.end(); ++it) {
         if (ep.trace != nullptr) {
             const std::string line =
@@ -196,8 +201,8 @@ void ReadRequests(Endpoint& ep, Clock::time_point now) {
     for (;;) {
         const ssize_t n = read(ep.master, buffer, sizeof buffer);
         if (n > 0) {
-            const std::uint64_t before = ep.meter.RequestCount();
-            auto replies = ep.meter.Receive({buffer, static_cast<std::size_t>(n)});
+            const std::uint64_t before = ep.bus.RequestCount();
+            auto replies = ep.bus.Receive({buffer, static_cast<std::size_t>(n)});
             TraceRequests(ep, before);
             Queue(ep, ep.faults.Apply(replies));
             continue;
@@ -270,6 +275,57 @@ bool OpenLog(const std::string& path, std::FILE*& file) {
     return true;
 }
 
+// A line for standard output, at once: whoever reads it waits for it.
+void Say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// Lines of stand commands from a descriptor that may hand them over in any pieces.
+class CommandReader {
+  public:
+    // Takes what is there and carries out every whole line; false at the end of the input.
+    bool Read(int fd, deln::sim::Stand& stand) {
+        char chunk[512];
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            return errno == EINTR || errno == EAGAIN;
+        }
+        if (n == 0) {
+            return false;
+        }
+        for (char c : std::string_view(chunk, static_cast<std::size_t>(n))) {
+            if (c != '\n') {
+                if (line_.size() < kCommandLimit) {
+                    line_ += c;
+                } else {
+                    tooLong_ = true;
+                }
+                continue;
+            }
+            if (tooLong_) {
+                std::fprintf(stderr, "deln-sim: a stand command is at most %zu characters\n",
+                             kCommandLimit);
+            } else {
+                const auto reply = stand.Command(line_);
+                if (!reply.announcement.empty()) {
+                    Say(reply.announcement);
+                }
+                if (!reply.error.empty()) {
+                    std::fprintf(stderr, "deln-sim: %s\n", reply.error.c_str());
+                }
+            }
+            line_.clear();
+            tooLong_ = false;
+        }
+        return true;
+    }
+
+  private:
+    std::string line_;
+    bool tooLong_ = false;
+};
+
 int Run(const deln::sim::SimOptions& options) {
     if (pipe(signalPipe) != 0) {
         std::perror("deln-sim: pipe");
@@ -286,6 +342,8 @@ int Run(const deln::sim::SimOptions& options) {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
+    // Run in the background of a terminal, reading it fails instead of stopping the simulator.
+    sigaction(SIGTTIN, &ignore, nullptr);
 
     // The meters start at the PC's local time and run on from there.
     const std::time_t t = std::time(nullptr);
@@ -293,16 +351,35 @@ int Run(const deln::sim::SimOptions& options) {
     localtime_r(&t, &local);
     const auto start = deln::ClockFromTm(local);
 
+    // The stand outlives the meters that sit on it.
+    std::optional<deln::sim::Stand> stand;
+    if (options.stand) {
+        stand.emplace(*options.stand);
+    }
+    // A meter for each number. The reference meter answers each number too: the program sends
+    // one number to both lines.
+    const auto meters = [&](const deln::sim::RegisterBank& bank, deln::sim::StandRole role) {
+        const bool device = role == deln::sim::StandRole::Device;
+        std::vector<deln::sim::Meter> line;
+        std::uint64_t salt = device ? 0 : 0x100;
+        for (const auto& b : deln::sim::BanksFor(bank, options.deviceNumbers, device)) {
+            std::shared_ptr<const deln::sim::FlowLine> sensor;
+            if (stand) {
+                sensor = std::make_shared<deln::sim::StandSensor>(*stand, role, salt++);
+            }
+            line.emplace_back(b, start, std::move(sensor));
+        }
+        return line;
+    };
     std::vector<std::unique_ptr<Endpoint>> endpoints;
-    auto deviceBank = deln::sim::DeviceBank();
-    deviceBank.deviceNumber = options.deviceNumber;
-    endpoints.push_back(std::make_unique<Endpoint>("device", deviceBank, start, options.faults));
+    endpoints.push_back(std::make_unique<Endpoint>(
+        "device", meters(deln::sim::DeviceBank(), deln::sim::StandRole::Device), options.faults));
     if (options.reference) {
-        auto referenceBank = deln::sim::ReferenceBank();
-        referenceBank.deviceNumber = options.deviceNumber;  // the program sends one number to both
         auto faults = options.faults;
         faults.seed += 1;
-        endpoints.push_back(std::make_unique<Endpoint>("reference", referenceBank, start, faults));
+        endpoints.push_back(std::make_unique<Endpoint>(
+            "reference", meters(deln::sim::ReferenceBank(), deln::sim::StandRole::Reference),
+            faults));
     }
     const std::string* traces[] = {&options.trace, &options.referenceTrace};
     for (std::size_t i = 0; i < endpoints.size(); ++i) {
@@ -319,7 +396,13 @@ int Run(const deln::sim::SimOptions& options) {
     for (const auto& ep : endpoints) {
         std::printf("%s: %s\n", ep->label.c_str(), ep->path.c_str());
     }
+    if (stand) {
+        Say(stand->Announcement());
+    }
     std::fflush(stdout);
+    // The stand's commands come on standard input, until it ends.
+    int commands = stand ? STDIN_FILENO : -1;
+    CommandReader reader;
 
     auto last = Clock::now();
     for (;;) {
@@ -347,6 +430,11 @@ int Run(const deln::sim::SimOptions& options) {
             }
             fds.push_back({events != 0 ? ep->master : -1, events, 0});
         }
+        fds.push_back({commands, POLLIN, 0});
+        if (stand && std::isfinite(stand->UntilNextStation())) {
+            wakeAt(now + std::chrono::duration_cast<Clock::duration>(
+                             std::chrono::duration<double>(stand->UntilNextStation())));
+        }
 
         const int ready = poll(fds.data(), fds.size(), timeout);
         if (ready < 0 && errno != EINTR) {
@@ -360,9 +448,17 @@ int Run(const deln::sim::SimOptions& options) {
         now = Clock::now();
         const double dt = std::chrono::duration<double>(now - last).count();
         last = now;
+        if (stand) {
+            for (const std::string& change : stand->Advance(dt)) {
+                Say(change);
+            }
+            if (ready > 0 && fds.back().revents != 0 && !reader.Read(commands, *stand)) {
+                commands = -1;
+            }
+        }
         for (std::size_t i = 0; i < endpoints.size(); ++i) {
             Endpoint& ep = *endpoints[i];
-            ep.meter.Advance(dt);
+            ep.bus.Advance(dt);
             const short revents = ready > 0 ? fds[i + 1].revents : 0;
             if ((revents & POLLIN) != 0) {
                 ReadRequests(ep, now);

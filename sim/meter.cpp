@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "link/bytes.h"
 
@@ -82,7 +83,8 @@ RegisterBank ReferenceBank() {
     return bank;
 }
 
-Meter::Meter(const RegisterBank& bank, ClockBytes start) : bank_(bank) {
+Meter::Meter(const RegisterBank& bank, ClockBytes start, std::shared_ptr<const FlowLine> line)
+    : bank_(bank), line_(std::move(line)) {
     if (!SetClock(start)) {
         SetClock(kDefaultStartClock);
     }
@@ -180,6 +182,9 @@ void Meter::Advance(double seconds) {
 // ---- measurements -------------------------------------------------------------------------
 
 float Meter::SpeedAt(double elapsed) const {
+    if (line_) {
+        return line_->Speed(bank_);
+    }
     constexpr double kTwoPi = 2 * std::numbers::pi;
     const double wobble =
         0.03 * std::sin(kTwoPi * elapsed / 300.0) + 0.01 * std::sin(kTwoPi * elapsed / 37.0);
@@ -197,6 +202,9 @@ float Meter::FlowRate() const {
 }
 
 std::array<float, 4> Meter::LastPoint() const {
+    if (line_) {
+        return line_->Point(bank_);
+    }
     constexpr double kTwoPi = 2 * std::numbers::pi;
     const float speed = SpeedAt(elapsed_);
     // A hot-wire sensor cools faster in a faster stream: less overheat at a higher speed.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -45,6 +46,18 @@ struct RegisterBank : DeviceData {
 RegisterBank DeviceBank();
 RegisterBank ReferenceBank();
 
+// A flow line the meter sits on (the calibration stand, sim/stand.h). Without one, the meter's
+// measurements move around its bank's working point.
+class FlowLine {
+  public:
+    virtual ~FlowLine() = default;
+    // The speed a meter with this bank reads now, m/s.
+    virtual float Speed(const RegisterBank& bank) const = 0;
+    // Speed (m/s), overheat (K), gas temperature and sensor temperature (deg C) as it reports
+    // them now.
+    virtual std::array<float, 4> Point(const RegisterBank& bank) const = 0;
+};
+
 // What the meter made of one request frame.
 enum class RequestStatus {
     Served,       // answered or applied
@@ -77,7 +90,8 @@ class Meter {
     // The log keeps the latest requests only, so a long run does not grow without bound.
     static constexpr std::size_t kLogLimit = 10000;
 
-    explicit Meter(const RegisterBank& bank = DeviceBank(), ClockBytes start = kDefaultStartClock);
+    explicit Meter(const RegisterBank& bank = DeviceBank(), ClockBytes start = kDefaultStartClock,
+                   std::shared_ptr<const FlowLine> line = nullptr);
 
     // Bytes from the line, in any chunking. Returns the whole reply frames (FF FF, markers and
     // all) that the completed requests caused, in order. Bad requests get no reply.
@@ -134,6 +148,7 @@ class Meter {
     double third_ = 0;
     std::int64_t accountingDay_ = 0;
 
+    std::shared_ptr<const FlowLine> line_;
     PacketFramer framer_;
     Bytes history_;  // bytes received since the end of the last request
     std::deque<RequestRecord> log_;

@@ -1,6 +1,8 @@
 #include "sim/options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <string>
 
 namespace deln::sim {
 
@@ -17,6 +19,24 @@ std::optional<T> Number(std::string_view text) {
     return value;
 }
 
+// "0.5,2,5": numbers separated by commas, at least one.
+template <typename T>
+std::optional<std::vector<T>> List(std::string_view text) {
+    std::vector<T> values;
+    for (;;) {
+        const auto comma = text.find(',');
+        const auto n = Number<T>(text.substr(0, comma));
+        if (!n) {
+            return std::nullopt;
+        }
+        values.push_back(*n);
+        if (comma == std::string_view::npos) {
+            return values;
+        }
+        text.remove_prefix(comma + 1);
+    }
+}
+
 }  // namespace
 
 std::string Usage() {
@@ -25,7 +45,8 @@ std::string Usage() {
            "  device: /dev/pts/N\n"
            "\n"
            "Options:\n"
-           "  --device-number N     answer requests for this device number (0-255, default 1)\n"
+           "  --device-number N[,N...]  a meter for each number (0-255, default 1), all on the\n"
+           "                        one line; each answers only requests for its own number\n"
            "  --reference           serve a reference meter too; prints 'reference: PATH'\n"
            "  --bad-checksum SHARE  spoil the checksum of this share of replies (0-1)\n"
            "  --noise               send a few random bytes before every reply\n"
@@ -39,12 +60,23 @@ std::string Usage() {
            "  --refusals FILE       append '<reason> <hex bytes>' for every request the device\n"
            "                        refuses (bad length, checksum or header, another device\n"
            "                        number, unsupported, bad payload)\n"
+           "  --stand               the meters sit on a calibration stand's flow line, whose\n"
+           "                        speed steps through stations; prints 'stand: ...' at each\n"
+           "                        change and takes 'flow M/S' (held until 'next') and 'next'\n"
+           "                        on standard input\n"
+           "  --stations LIST       station speeds in m/s, in order (default 0.5,2,5,12,24)\n"
+           "  --dwell SECONDS       time at each station (default 20)\n"
+           "  --device-error LIST   error of the device at each station, percent (default from\n"
+           "                        +3 at the slowest station to -1.5 at the fastest)\n"
            "  --help                this text\n"
            "Runs until SIGTERM or SIGINT.\n";
 }
 
 ParsedOptions ParseOptions(std::span<const std::string_view> args) {
     SimOptions options;
+    bool stand = false;
+    bool standDetails = false;  // --stations, --dwell or --device-error given
+    StandOptions standOptions;
     ParsedOptions result;
     auto fail = [&](std::string message) {
         result.error = std::move(message);
@@ -80,11 +112,38 @@ ParsedOptions ParseOptions(std::span<const std::string_view> args) {
             options.faults.silent = true;
         } else if (name == "--device-number") {
             const auto text = value();
-            const auto n = text ? Number<int>(*text) : std::nullopt;
-            if (!n || *n < 0 || *n > 255) {
-                return fail("--device-number needs a number from 0 to 255");
+            const auto numbers = text ? List<int>(*text) : std::nullopt;
+            if (!numbers || std::any_of(numbers->begin(), numbers->end(),
+                                        [](int n) { return n < 0 || n > 255; })) {
+                return fail("--device-number needs numbers from 0 to 255, separated by commas");
             }
-            options.deviceNumber = static_cast<std::uint8_t>(*n);
+            options.deviceNumbers.clear();
+            for (int n : *numbers) {
+                const auto number = static_cast<std::uint8_t>(n);
+                if (std::find(options.deviceNumbers.begin(), options.deviceNumbers.end(), number) !=
+                    options.deviceNumbers.end()) {
+                    return fail("--device-number names " + std::to_string(n) + " twice");
+                }
+                options.deviceNumbers.push_back(number);
+            }
+        } else if (name == "--stand" && flag()) {
+            stand = true;
+        } else if (name == "--stations" || name == "--device-error") {
+            const auto text = value();
+            const auto list = text ? List<double>(*text) : std::nullopt;
+            if (!list) {
+                return fail(std::string(name) + " needs numbers separated by commas");
+            }
+            (name == "--stations" ? standOptions.stations : standOptions.deviceErrors) = *list;
+            standDetails = true;
+        } else if (name == "--dwell") {
+            const auto text = value();
+            const auto seconds = text ? Number<double>(*text) : std::nullopt;
+            if (!seconds) {
+                return fail("--dwell needs a number of seconds");
+            }
+            standOptions.dwell = *seconds;
+            standDetails = true;
         } else if (name == "--bad-checksum") {
             const auto text = value();
             const auto share = text ? Number<double>(*text) : std::nullopt;
@@ -125,6 +184,16 @@ ParsedOptions ParseOptions(std::span<const std::string_view> args) {
         } else {
             return fail("unknown option: " + std::string(args[i]));
         }
+    }
+    if (standDetails && !stand) {
+        return fail("--stations, --dwell and --device-error need --stand");
+    }
+    if (stand) {
+        if (const auto problem = CheckStandOptions(standOptions)) {
+            return fail("--stand: " + *problem);
+        }
+        standOptions.seed = options.faults.seed;
+        options.stand = standOptions;
     }
     result.options = options;
     return result;

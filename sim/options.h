@@ -7,19 +7,23 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sim/faults.h"
+#include "sim/stand.h"
 
 namespace deln::sim {
 
 struct SimOptions {
-    std::uint8_t deviceNumber = 1;
+    std::vector<std::uint8_t> deviceNumbers{1};  // a meter for each, on the one line
     FaultOptions faults;
     std::uint32_t baud = 0;  // 0: replies go out as fast as the line takes them
     bool reference = false;  // a second pseudo-terminal with a reference meter
     std::string trace;       // file for the device's received requests
     std::string referenceTrace;
     std::string refusals;  // file for the device's requests it refused, with the reason
+    // The meters sit on the calibration stand's flow line; its seed is the faults' seed.
+    std::optional<StandOptions> stand;
     bool help = false;
 };
 

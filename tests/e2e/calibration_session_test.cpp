@@ -1,7 +1,8 @@
-// A whole session against two simulated meters, driven by the keys an engineer presses: connect
-// and read both (Ctrl+C), poll ("Цикл"), write the parameters (Ctrl+F1), five captures (Ctrl+G),
-// the analysis (Ctrl+E), then the window closes. Under the sanitizers the process must also end
-// without a leak report.
+// A whole session against two simulated meters on the simulated calibration stand, driven by the
+// keys an engineer presses: connect and read both (Ctrl+C), poll ("Цикл"), write the parameters
+// (Ctrl+F1), a capture at each of the stand's five stations (Ctrl+G), the analysis (Ctrl+E),
+// then the window closes. The stand is moved on by a command rather than its dwell time. Under the
+// sanitizers the process must also end without a leak report.
 
 #include <QAction>
 #include <QCheckBox>
@@ -11,9 +12,13 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "app/string_grid.h"
+#include "calib/points.h"
 #include "meter_session.h"
+#include "sim/stand.h"
 
 using e2e::kWaitMs;
 using e2e::RegisterOf;
@@ -41,8 +46,20 @@ class CalibrationSessionTest : public QObject {
         Session s;
         s.calibrationView = true;
         QString error;
-        QVERIFY2(s.start({QStringLiteral("--reference")}, 1, error), qPrintable(error));
+        // A dwell far longer than the test: the stand moves only when told.
+        QVERIFY2(s.start({QStringLiteral("--reference"), QStringLiteral("--stand"),
+                          QStringLiteral("--dwell"), QStringLiteral("36000")},
+                         1, error),
+                 qPrintable(error));
         TForm1& f = *s.form;
+        const std::vector<double> stations = deln::sim::StandOptions{}.stations;
+        const std::vector<double> errors = deln::sim::DefaultDeviceErrors(stations);
+        const auto stationLine = [&](int k) {
+            return QStringLiteral("stand: station %1 of 5, %2 m/s")
+                .arg(k + 1)
+                .arg(QString::fromStdString(deln::sim::SpeedText(stations[k])));
+        };
+        QVERIFY(s.sim.waitLine(stationLine(0)));
 
         s.press(Qt::Key_C, Qt::ControlModifier);  // both meters: connect and read
         QVERIFY(s.waitRequests(12));
@@ -70,28 +87,56 @@ class CalibrationSessionTest : public QObject {
         QCOMPARE(f.Edit1->text(), QStringLiteral("Связь в норме"));
         const int polled = static_cast<int>(RegistersOf(s.sim.requests()).count(52));
 
-        for (int point = 1; point <= 5; ++point) {
+        // The latest reference reading sits in the slot of the next point.
+        const auto referenceReads = [&](int k) {
+            const double speed = f.CalPoints[deln::cal_slot::RefSpeed(k)];
+            return std::abs(speed - stations[k]) <= stations[k] * deln::sim::kReadingNoise * 1.001;
+        };
+        for (int k = 0; k < 5; ++k) {
+            if (k > 0) {
+                QVERIFY(s.sim.say("next"));
+                QVERIFY2(s.sim.waitLine(stationLine(k)), qPrintable(stationLine(k)));
+            }
+            // The reference is polled: a reply asked for before the stand moved could still be on
+            // its way and would become the point. Capture once a reading of this station is in.
+            QVERIFY2(QTest::qWaitFor([&] { return referenceReads(k); }, kWaitMs),
+                     qPrintable(stationLine(k)));
             s.press(Qt::Key_G, Qt::ControlModifier);
-            QTRY_COMPARE_WITH_TIMEOUT(f.DeviceRecord.pointCount, point, kWaitMs);
-            QTRY_COMPARE_WITH_TIMEOUT(f.ReferenceRecord.pointCount, point, kWaitMs);
-            // The meters move between captures; a little wait lets the next point differ.
-            QTest::qWait(300);
+            QTRY_COMPARE_WITH_TIMEOUT(f.DeviceRecord.pointCount, k + 1, kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(f.ReferenceRecord.pointCount, k + 1, kWaitMs);
         }
         QCOMPARE(f.N19->text(), QStringLiteral("Все точки сняты"));
         // The poll was stopped by the write: the device's next five requests for the last point
         // are the captures.
         QCOMPARE(RegistersOf(s.sim.requests()).count(52), polled + 5);
 
-        // The table holds the five captured points, as the meters sent them.
-        QSet<QString> speeds;
+        // The table holds the five captured points, as the meters sent them: one per station,
+        // speeds rising, the overheat falling, and the device off by its error at each station.
+        const double deviationSlack = 2 * deln::sim::kReadingNoise * 100 * 1.05 + 0.005;
         for (int k = 1; k <= 5; ++k) {
-            const QString device = f.CalibrationTable->cell(3, k);
-            QCOMPARE(device, QLocale().toString(static_cast<double>(f.CalPoints[11 + k]), 'g', 15));
-            QVERIFY2(!f.CalibrationTable->cell(1, k).isEmpty(), qPrintable(QString::number(k)));
-            QVERIFY2(!f.CalibrationTable->cell(5, k).isEmpty(), qPrintable(QString::number(k)));
-            speeds << device;
+            const QString at = QStringLiteral("point %1").arg(k);
+            const double station = stations[k - 1];
+            const float reference = f.CalPoints[deln::cal_slot::RefSpeed(k - 1)];
+            const float device = f.CalPoints[deln::cal_slot::DevSpeed(k - 1)];
+            QCOMPARE(f.CalibrationTable->cell(3, k),
+                     QLocale().toString(static_cast<double>(device), 'g', 15));
+            QVERIFY2(std::abs(reference - station) <= station * deln::sim::kReadingNoise * 1.001,
+                     qPrintable(at));
+            if (k > 1) {
+                QVERIFY2(reference > f.CalPoints[deln::cal_slot::RefSpeed(k - 2)], qPrintable(at));
+                QVERIFY2(device > f.CalPoints[deln::cal_slot::DevSpeed(k - 2)], qPrintable(at));
+                QVERIFY2(f.CalPoints[deln::cal_slot::RefOverheat(k - 1)] <
+                             f.CalPoints[deln::cal_slot::RefOverheat(k - 2)],
+                         qPrintable(at));
+            }
+            bool number = false;
+            const double deviation = QLocale().toDouble(f.CalibrationTable->cell(5, k), &number);
+            QVERIFY2(number, qPrintable(f.CalibrationTable->cell(5, k)));
+            QVERIFY2(std::abs(deviation - errors[k - 1]) <= deviationSlack,
+                     qPrintable(at + QStringLiteral(": deviation %1, error curve %2")
+                                         .arg(deviation)
+                                         .arg(errors[k - 1])));
         }
-        QVERIFY2(speeds.size() > 1, "every capture got the same point");
         QCOMPARE(f.Series1->count(), 5);
         QCOMPARE(f.Series2->count(), 5);
 
@@ -115,10 +160,17 @@ class CalibrationSessionTest : public QObject {
         s.press(Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(f.Series2->count(), 5);  // the comparison points
         QCOMPARE(f.Series3->count(), 5);  // the model curve
+        // The model, fed with the device's sensor temperatures, gives the line's speeds back.
         for (int k = 1; k <= 5; ++k) {
             bool number = false;
-            QLocale().toDouble(f.CalibrationTable->cell(6, k), &number);
+            const double model = QLocale().toDouble(f.CalibrationTable->cell(6, k), &number);
             QVERIFY2(number, qPrintable(f.CalibrationTable->cell(6, k)));
+            const double reference = f.CalPoints[deln::cal_slot::RefSpeed(k - 1)];
+            QVERIFY2(std::abs(model - reference) <= 0.02 * reference,
+                     qPrintable(QStringLiteral("point %1: model %2, reference %3")
+                                    .arg(k)
+                                    .arg(model)
+                                    .arg(reference)));
         }
         QCOMPARE(s.messages, QStringList{});
         QVERIFY(s.stop());

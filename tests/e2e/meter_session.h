@@ -93,6 +93,26 @@ class SimProcess {
         return !reference || readPath("reference: ", referencePath_, error);
     }
 
+    // A line on the simulator's standard input: a command for the stand.
+    bool say(const QByteArray& line) {
+        const QByteArray text = line + '\n';
+        return process_.write(text) == text.size();
+    }
+
+    // Waits for this line on the simulator's standard output; the lines before it are skipped.
+    bool waitLine(const QString& line) {
+        return QTest::qWaitFor(
+            [&] {
+                while (process_.canReadLine()) {
+                    if (QString::fromUtf8(process_.readLine().trimmed()) == line) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            kWaitMs);
+    }
+
     QString devicePath() const { return devicePath_; }
     QString referencePath() const { return referencePath_; }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -23,7 +24,9 @@
 #include "link/decode.h"
 #include "link/frame.h"
 #include "link/framer.h"
+#include "link/registers.h"
 #include "link/trace.h"
+#include "sim/stand.h"
 #include "tests/unit/sim/sim_helpers.h"
 
 extern char** environ;
@@ -49,13 +52,21 @@ class SimProcess {
   public:
     explicit SimProcess(const std::vector<std::string>& args) {
         int fds[2];
+        int input[2];
         if (pipe2(fds, O_CLOEXEC) != 0) {
             return;
         }
+        if (pipe2(input, O_CLOEXEC) != 0) {
+            close(fds[0]);
+            close(fds[1]);
+            return;
+        }
         out_ = fds[0];
+        in_ = input[1];
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
         std::vector<std::string> argv0 = {DELN_SIM_EXE};
         argv0.insert(argv0.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -68,6 +79,7 @@ class SimProcess {
         }
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
+        close(input[0]);
     }
 
     ~SimProcess() {
@@ -78,11 +90,24 @@ class SimProcess {
         if (out_ >= 0) {
             close(out_);
         }
+        CloseInput();
     }
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;
 
     bool Started() const { return pid_ > 0; }
+
+    // Text for its standard input.
+    bool Type(const std::string& text) {
+        return write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    }
+
+    void CloseInput() {
+        if (in_ >= 0) {
+            close(in_);
+            in_ = -1;
+        }
+    }
 
     // One line of its standard output, without the newline; nullopt at the end or the deadline.
     std::optional<std::string> ReadLine(Deadline deadline) {
@@ -139,6 +164,7 @@ class SimProcess {
 
     pid_t pid_ = -1;
     int out_ = -1;
+    int in_ = -1;
     std::string buffer_;
 };
 
@@ -297,6 +323,91 @@ TEST(DelnSimExe, ReferenceMeterAndDeviceNumber) {
     EXPECT_EQ(Decoded(fromDevice).serialNumber, 4711);
     EXPECT_EQ(Decoded(fromReference).serialNumber, 1207);
 
+    EXPECT_EQ(sim.Stop(SIGINT, After(kBound)), 0);
+}
+
+TEST(DelnSimExe, SeveralMetersOnOneLine) {
+    SimProcess sim({"--device-number", "1,7,12", "--reference"});
+    ASSERT_TRUE(sim.Started());
+    const std::string device = PathFrom(sim.ReadLine(After(kBound)), "device");
+    const std::string reference = PathFrom(sim.ReadLine(After(kBound)), "reference");
+    ASSERT_FALSE(device.empty());
+    ASSERT_FALSE(reference.empty());
+
+    Line dev(device);
+    Line ref(reference);
+    ASSERT_TRUE(dev.Open());
+    ASSERT_TRUE(ref.Open());
+    // Number 3 names no meter: only 7 and 12 answer, each with its own serial number.
+    for (std::uint8_t number : {7, 3, 12}) {
+        ASSERT_TRUE(dev.Send(test::ReadRequest(1, number)));
+    }
+    ASSERT_TRUE(ref.Send(test::ReadRequest(1, 12)));
+    const auto fromDevice = dev.Receive(2, After(kBound));
+    ASSERT_EQ(fromDevice.size(), 2u);
+    EXPECT_EQ(fromDevice[0].at(2), 7);
+    EXPECT_EQ(Decoded({fromDevice[0]}).serialNumber, 4712);
+    EXPECT_EQ(fromDevice[1].at(2), 12);
+    EXPECT_EQ(Decoded({fromDevice[1]}).serialNumber, 4713);
+    const auto fromReference = ref.Receive(1, After(kBound));
+    ASSERT_EQ(fromReference.size(), 1u);
+    EXPECT_EQ(fromReference[0].at(2), 12);
+    EXPECT_EQ(Decoded(fromReference).serialNumber, 1207);
+
+    EXPECT_EQ(sim.Stop(SIGTERM, After(kBound)), 0);
+}
+
+// The last point a meter sends now.
+std::array<float, 4> PointFrom(Line& line) {
+    if (!line.Send(test::ReadRequest(reg::kLastPoint))) {
+        return {};
+    }
+    const auto packets = line.Receive(1, After(kBound));
+    DeviceData record;
+    const auto result = packets.size() == 1 ? DecodeReply(packets[0], PortRole::Device, record, ",")
+                                            : DecodeResult{};
+    return result.lastPoint.value_or(std::array<float, 4>{});
+}
+
+TEST(DelnSimExe, StandTakesItsCommandsOnStandardInput) {
+    SimProcess sim({"--stand", "--dwell", "3600", "--reference"});
+    ASSERT_TRUE(sim.Started());
+    const std::string device = PathFrom(sim.ReadLine(After(kBound)), "device");
+    const std::string reference = PathFrom(sim.ReadLine(After(kBound)), "reference");
+    ASSERT_FALSE(device.empty());
+    ASSERT_FALSE(reference.empty());
+    EXPECT_EQ(sim.ReadLine(After(kBound)), "stand: station 1 of 5, 0.5 m/s");
+    Line dev(device);
+    Line ref(reference);
+    ASSERT_TRUE(dev.Open());
+    ASSERT_TRUE(ref.Open());
+
+    ASSERT_TRUE(sim.Type("next\n"));
+    EXPECT_EQ(sim.ReadLine(After(kBound)), "stand: station 2 of 5, 2 m/s");
+    const double error = DefaultDeviceErrors(StandOptions{}.stations)[1] / 100;
+    EXPECT_NEAR(PointFrom(ref)[0], 2, 2 * kReadingNoise * 1.001);
+    EXPECT_NEAR(PointFrom(dev)[0], 2 * (1 + error), 2 * kReadingNoise * 1.05);
+
+    // A command in pieces, one the stand does not take (said on standard error), then more.
+    ASSERT_TRUE(sim.Type("flo"));
+    ASSERT_TRUE(sim.Type("w 7.5\nbogus\n" + std::string(1000, 'x') + "\nnext\n"));
+    EXPECT_EQ(sim.ReadLine(After(kBound)), "stand: flow 7.5 m/s, held until next");
+    EXPECT_EQ(sim.ReadLine(After(kBound)), "stand: station 3 of 5, 5 m/s");
+    EXPECT_NEAR(PointFrom(ref)[0], 5, 5 * kReadingNoise * 1.001);
+
+    // Without its input the stand runs on by itself, and the meters serve on.
+    sim.CloseInput();
+    EXPECT_NEAR(PointFrom(ref)[0], 5, 5 * kReadingNoise * 1.001);
+    EXPECT_EQ(sim.Stop(SIGTERM, After(kBound)), 0);
+}
+
+TEST(DelnSimExe, StandMovesOnAfterTheDwell) {
+    SimProcess sim({"--stand", "--dwell", "0.05", "--stations", "3,9"});
+    ASSERT_TRUE(sim.Started());
+    ASSERT_FALSE(PathFrom(sim.ReadLine(After(kBound)), "device").empty());
+    EXPECT_EQ(sim.ReadLine(After(kBound)), "stand: station 1 of 2, 3 m/s");
+    EXPECT_EQ(sim.ReadLine(After(kBound)), "stand: station 2 of 2, 9 m/s");
+    EXPECT_EQ(sim.ReadLine(After(kBound)), "stand: station 1 of 2, 3 m/s");
     EXPECT_EQ(sim.Stop(SIGINT, After(kBound)), 0);
 }
 

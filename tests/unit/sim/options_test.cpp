@@ -15,8 +15,9 @@ TEST(SimOptions, DefaultsServeOneHonestMeter) {
     const auto parsed = Parse({});
     ASSERT_TRUE(parsed.options);
     const SimOptions& o = *parsed.options;
-    EXPECT_EQ(o.deviceNumber, 1);
+    EXPECT_EQ(o.deviceNumbers, std::vector<std::uint8_t>{1});
     EXPECT_FALSE(o.reference);
+    EXPECT_FALSE(o.stand);
     EXPECT_EQ(o.faults.badChecksumShare, 0);
     EXPECT_FALSE(o.faults.noise);
     EXPECT_EQ(o.faults.splitSize, 0u);
@@ -33,7 +34,7 @@ TEST(SimOptions, EveryOptionIsTaken) {
                "--reference-trace=/tmp/ref.txt", "--refusals", "/tmp/refused.txt"});
     ASSERT_TRUE(parsed.options) << parsed.error;
     const SimOptions& o = *parsed.options;
-    EXPECT_EQ(o.deviceNumber, 7);
+    EXPECT_EQ(o.deviceNumbers, std::vector<std::uint8_t>{7});
     EXPECT_TRUE(o.reference);
     EXPECT_EQ(o.faults.badChecksumShare, 0.25);
     EXPECT_TRUE(o.faults.noise);
@@ -44,6 +45,34 @@ TEST(SimOptions, EveryOptionIsTaken) {
     EXPECT_EQ(o.trace, "/tmp/rx.txt");
     EXPECT_EQ(o.referenceTrace, "/tmp/ref.txt");
     EXPECT_EQ(o.refusals, "/tmp/refused.txt");
+}
+
+TEST(SimOptions, SeveralDeviceNumbers) {
+    const auto parsed = Parse({"--device-number=1,7,12"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->deviceNumbers, (std::vector<std::uint8_t>{1, 7, 12}));
+}
+
+TEST(SimOptions, StandWithItsDefaults) {
+    const auto parsed = Parse({"--stand", "--seed", "42"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    ASSERT_TRUE(parsed.options->stand);
+    const StandOptions& s = *parsed.options->stand;
+    EXPECT_EQ(s.stations, (std::vector<double>{0.5, 2, 5, 12, 24}));
+    EXPECT_EQ(s.dwell, 20);
+    EXPECT_TRUE(s.deviceErrors.empty()) << "the default curve";
+    EXPECT_EQ(s.seed, 42u) << "the noise follows --seed";
+}
+
+TEST(SimOptions, StandStationsDwellAndDeviceError) {
+    const auto parsed =
+        Parse({"--dwell", "2.5", "--stations=1,3.5,30", "--device-error", "2,-0.5,-1", "--stand"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    ASSERT_TRUE(parsed.options->stand);
+    const StandOptions& s = *parsed.options->stand;
+    EXPECT_EQ(s.stations, (std::vector<double>{1, 3.5, 30}));
+    EXPECT_EQ(s.dwell, 2.5);
+    EXPECT_EQ(s.deviceErrors, (std::vector<double>{2, -0.5, -1}));
 }
 
 TEST(SimOptions, HelpIsAsked) {
@@ -61,24 +90,39 @@ TEST_P(BadOptions, AreRefusedWithAReason) {
     EXPECT_FALSE(parsed.error.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(SimOptions, BadOptions,
-                         ::testing::Values(std::vector<std::string_view>{"--device-number", "256"},
-                                           std::vector<std::string_view>{"--device-number", "-1"},
-                                           std::vector<std::string_view>{"--device-number"},
-                                           std::vector<std::string_view>{"--device-number", "1x"},
-                                           std::vector<std::string_view>{"--bad-checksum", "1.5"},
-                                           std::vector<std::string_view>{"--bad-checksum", "nan"},
-                                           std::vector<std::string_view>{"--bad-checksum", "-0.1"},
-                                           std::vector<std::string_view>{"--split", "0"},
-                                           std::vector<std::string_view>{"--baud", "0"},
-                                           std::vector<std::string_view>{"--baud", "fast"},
-                                           std::vector<std::string_view>{"--seed", "--noise"},
-                                           std::vector<std::string_view>{"--trace"},
-                                           std::vector<std::string_view>{"--trace="},
-                                           std::vector<std::string_view>{"--refusals"},
-                                           std::vector<std::string_view>{"--noise=yes"},
-                                           std::vector<std::string_view>{"--verbose"},
-                                           std::vector<std::string_view>{"device"}));
+INSTANTIATE_TEST_SUITE_P(
+    SimOptions, BadOptions,
+    ::testing::Values(
+        std::vector<std::string_view>{"--device-number", "256"},
+        std::vector<std::string_view>{"--device-number", "-1"},
+        std::vector<std::string_view>{"--device-number"},
+        std::vector<std::string_view>{"--device-number", "1x"},
+        std::vector<std::string_view>{"--device-number", "1,"},
+        std::vector<std::string_view>{"--device-number", ",1"},
+        std::vector<std::string_view>{"--device-number", "1,,7"},
+        std::vector<std::string_view>{"--device-number", "1,256"},
+        std::vector<std::string_view>{"--device-number", "7,1,7"},
+        std::vector<std::string_view>{"--stations", "1,2"},
+        std::vector<std::string_view>{"--dwell", "5"}, std::vector<std::string_view>{"--stand=yes"},
+        std::vector<std::string_view>{"--stand", "--stations"},
+        std::vector<std::string_view>{"--stand", "--stations", "0,5"},
+        std::vector<std::string_view>{"--stand", "--stations", "5,101"},
+        std::vector<std::string_view>{"--stand", "--stations", "5,nan"},
+        std::vector<std::string_view>{"--stand", "--stations", "5;6"},
+        std::vector<std::string_view>{"--stand", "--dwell", "0"},
+        std::vector<std::string_view>{"--stand", "--dwell", "inf"},
+        std::vector<std::string_view>{"--stand", "--dwell", "-3"},
+        std::vector<std::string_view>{"--stand", "--device-error", "1,2"},
+        std::vector<std::string_view>{"--stand", "--stations", "1,2", "--device-error", "1,60"},
+        std::vector<std::string_view>{"--bad-checksum", "1.5"},
+        std::vector<std::string_view>{"--bad-checksum", "nan"},
+        std::vector<std::string_view>{"--bad-checksum", "-0.1"},
+        std::vector<std::string_view>{"--split", "0"}, std::vector<std::string_view>{"--baud", "0"},
+        std::vector<std::string_view>{"--baud", "fast"},
+        std::vector<std::string_view>{"--seed", "--noise"},
+        std::vector<std::string_view>{"--trace"}, std::vector<std::string_view>{"--trace="},
+        std::vector<std::string_view>{"--refusals"}, std::vector<std::string_view>{"--noise=yes"},
+        std::vector<std::string_view>{"--verbose"}, std::vector<std::string_view>{"device"}));
 
 }  // namespace
 }  // namespace deln::sim

@@ -11,6 +11,11 @@ namespace deln {
 namespace {
 constexpr int kColumnWidth = 70;
 constexpr int kRowHeight = 20;
+// Where a cell keeps the program's tooltip, and why it was filled as an edit.
+constexpr int kTipRole = Qt::UserRole + 1;
+constexpr int kEditedRole = Qt::UserRole + 2;
+// Pale amber: a cell filled by the program that the meter does not hold yet.
+const QColor kEditedColour(0xFF, 0xE9, 0xA8);
 
 // Hands the editor's text to the cell at every keystroke, and wraps the heading row's texts
 // where the grid asks for it (values never wrap: a number broken at its comma reads wrong).
@@ -117,12 +122,38 @@ void StringGrid::setCell(int column, int row, const QString& text) {
     if (it == nullptr) {
         return;
     }
+    if (it->data(kEditedRole).isValid()) {
+        it->setData(kEditedRole, QVariant());
+        it->setBackground(QBrush());
+    }
     if (editing_.isValid() && editing_.row() == row && editing_.column() == column) {
         meterText_ = text;
         updateTip(it);
         return;
     }
     it->setText(text);
+}
+
+void StringGrid::setCellTip(int column, int row, const QString& tip) {
+    if (QTableWidgetItem* it = item(row, column)) {
+        it->setData(kTipRole, tip.isEmpty() ? QVariant() : QVariant(tip));
+    }
+}
+
+void StringGrid::setEditedCell(int column, int row, const QString& text, const QString& why) {
+    QTableWidgetItem* it = item(row, column);
+    if (it == nullptr) {
+        return;
+    }
+    // An open editor on the cell takes the text too.
+    it->setText(text);
+    it->setBackground(kEditedColour);
+    it->setData(kEditedRole, why);
+}
+
+bool StringGrid::isEditedCell(int column, int row) const {
+    const QTableWidgetItem* it = item(row, column);
+    return it != nullptr && it->data(kEditedRole).isValid();
 }
 
 bool StringGrid::isCut(int column, int row) const {
@@ -141,6 +172,10 @@ void StringGrid::updateTip(QTableWidgetItem* it) {
     if (meterText_ && editing_.isValid() && editing_.row() == it->row() &&
         editing_.column() == it->column()) {
         tip = QStringLiteral("В приборе: %1 (Esc: вернуть)").arg(*meterText_);
+    } else if (const QVariant edited = it->data(kEditedRole); edited.isValid()) {
+        tip = edited.toString();
+    } else if (const QVariant own = it->data(kTipRole); own.isValid()) {
+        tip = own.toString();
     } else if (isCut(it->column(), it->row())) {
         tip = it->text();
     }

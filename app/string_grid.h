@@ -8,6 +8,10 @@
 // being edited, text that the program writes into that cell (a reply, a reset) does not replace
 // the engineer's typing: it is kept as the cell's "meter text", named in the cell's tooltip, and
 // Esc puts it into the cell. Without such a text Esc restores what the cell held before editing.
+//
+// A cell's tooltip is, in this order: that meter text while editing; why the program filled it as
+// an edit (setEditedCell); the tip the program gave it (setCellTip); its text where the column
+// cuts it.
 
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
@@ -33,6 +37,13 @@ class StringGrid : public QTableWidget {
     bool isEditing() const { return editing_.isValid(); }
     // Whether the cell's text is wider than its column.
     bool isCut(int column, int row) const;
+    // A tooltip of the program's for the cell, such as the whole value behind a rounded text.
+    void setCellTip(int column, int row, const QString& tip);
+    // Puts `text` into the cell as the engineer's typing would, for the engineer to review and
+    // write: the cell stands out with a background colour and says `why` in its tooltip until
+    // the program next writes it (setCell).
+    void setEditedCell(int column, int row, const QString& text, const QString& why);
+    bool isEditedCell(int column, int row) const;
 
   protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;

@@ -3,12 +3,15 @@
 #include <QAbstractTextDocumentLayout>
 #include <QChart>
 #include <QGraphicsScene>
+#include <QGuiApplication>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTextDocument>
 #include <QTextFormat>
 #include <QTextObjectInterface>
+#include <QTextOption>
 #include <memory>
 #include <stdexcept>
 
@@ -35,11 +38,20 @@ class ChartObject : public QObject, public QTextObjectInterface {
     }
     ~ChartObject() override { scene_.removeItem(chart_.get()); }
 
-    QSizeF intrinsicSize(QTextDocument* /*doc*/, int /*posInDocument*/,
+    // The image's size in pixels of the screen, in the units of the device the document is laid
+    // out for, as the document's own images are.
+    QSizeF intrinsicSize(QTextDocument* doc, int /*posInDocument*/,
                          const QTextFormat& format) override {
         const QTextImageFormat image = format.toImageFormat();
-        return {image.width() > 0 ? image.width() : kReportChartWidth,
-                image.height() > 0 ? image.height() : kReportChartHeight};
+        const QSizeF pixels(image.width() > 0 ? image.width() : kReportChartWidth,
+                            image.height() > 0 ? image.height() : kReportChartHeight);
+        const QPaintDevice* device = doc->documentLayout()->paintDevice();
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (device == nullptr || screen == nullptr) {
+            return pixels;
+        }
+        return {pixels.width() * device->logicalDpiX() / screen->logicalDotsPerInchX(),
+                pixels.height() * device->logicalDpiY() / screen->logicalDotsPerInchY()};
     }
 
     void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* /*doc*/,
@@ -74,6 +86,10 @@ void SaveReportCsv(const QString& path, const CalibrationReport& report,
 void PrintReport(QPagedPaintDevice& printer, const CalibrationReport& report,
                  const CalibrationChart& chart) {
     QTextDocument document;
+    // Lines break between words only: a heading or a number broken inside reads wrong.
+    QTextOption wrap = document.defaultTextOption();
+    wrap.setWrapMode(QTextOption::WordWrap);
+    document.setDefaultTextOption(wrap);
     ChartObject chartObject(chart);
     document.documentLayout()->registerHandler(QTextFormat::ImageObject, &chartObject);
     document.setHtml(Q(ReportHtml(report)));

@@ -12,6 +12,7 @@
 #include <QLineSeries>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QValueAxis>
@@ -384,6 +385,27 @@ class CalibrationTest : public QObject {
         QVERIFY(pdf.read(5) == "%PDF-");
         QVERIFY2(pdf.size() > 10000, qPrintable(QString::number(pdf.size())));
         QVERIFY(w.messages.isEmpty());
+    }
+
+    void zzShot() {
+        CalibrationWindow w;
+        TForm1& f = *w.form;
+        f.DeviceRecord.serialNumber = 4711;
+        f.ReferenceRecord.serialNumber = 1207;
+        f.ShowCalibrationView();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        w.captureAll();
+        f.N23->trigger();
+        f.PermittedError->setText(QStringLiteral("1,5"));
+        QTest::keyClick(f.PermittedError, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        f.grab().save(QStringLiteral("/tmp/calui-shot.png"));
+        f.ApplyCoefficient->click();
+        f.grab().save(QStringLiteral("/tmp/calui-shot-applied.png"));
+        f.ReportPrinter()->setOutputFileName(QStringLiteral("/tmp/calui-report.pdf"));
+        f.PrintReport(*f.ReportPrinter(), QDateTime(QDate(2026, 12, 16), QTime(10, 30)));
+        qDebug() << w.messages;
     }
 
     // "Файл" shows with the calibration view only; "Выход" closes the window.

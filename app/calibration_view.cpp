@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QWidget>
 #include <algorithm>
 #include <stdexcept>
@@ -30,7 +31,7 @@ constexpr int kLineHeight = 18;
 constexpr int kRowHeight = 20;  // of the grids' value rows
 constexpr int kCompositionWidth = 224;
 // Room a cell leaves around its text.
-constexpr int kCellPadding = 10;
+constexpr int kCellPadding = 8;
 
 // The widest text a column shows, beside its heading.
 constexpr std::array<const char*, kCalibrationColumnCount> kWidestValues = {
@@ -74,7 +75,9 @@ template <std::size_t N>
 int FitColumns(StringGrid* grid, int width, const std::array<const char*, N>& headings,
                const std::array<const char*, N>& widest) {
     const QFontMetrics metrics(grid->font());
-    const int frame = 2 * grid->frameWidth();
+    // A grid not shown yet may not know its frame's width: the style's is no less.
+    const int frame =
+        2 * std::max(grid->frameWidth(), grid->style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
     std::array<int, N> need{};
     int total = 0;
     for (std::size_t c = 0; c < N; ++c) {
@@ -233,7 +236,11 @@ void CalibrationView::ShowTable() {
 
 void CalibrationView::ShowAssessment() {
     const CalibrationAssessment a = Assessment();
-    SetVerdict(verdict_, DeviceVerdictText(a.verdict), a.verdict == DeviceVerdict::kFit);
+    // Nothing to say of the device before its first point is compared.
+    const bool compared = std::ranges::any_of(
+        a.points, [](const PointAssessment& p) { return p.deviation.has_value(); });
+    SetVerdict(verdict_, compared ? DeviceVerdictText(a.verdict) : std::string_view(),
+               a.verdict == DeviceVerdict::kFit);
     // Before the fifth point there is nothing to suggest yet, and nothing to say about it.
     suggestion_->setText(a.noSuggestion == NoSuggestion::kTooFewPoints
                              ? QString()
@@ -269,6 +276,8 @@ void CalibrationView::ApplyCoefficient() {
     parameters_.setEditedCell(
         1, param_row::kSpeedCoefficient,
         Q(ShortestFloatText(*a.suggestedCoefficient, form::DecimalSeparator())), kAppliedTip);
+    // The grid shows its first rows only: bring the cell into sight.
+    parameters_.scrollToItem(parameters_.item(param_row::kSpeedCoefficient, 1));
 }
 
 AnalysisResult CalibrationView::Analyse(const std::function<std::string(int)>& compositionCell,

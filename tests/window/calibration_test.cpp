@@ -256,7 +256,7 @@ class CalibrationTest : public QObject {
         const QPointF target(plot.left() + plot.width() * 0.25, plot.top() + plot.height() * 0.5);
         const QPoint at = f.Chart1->mapFromScene(chart->mapToScene(target));
         QTest::mouseMove(f.Chart1->viewport(), at);
-        QTRY_VERIFY(f.Label28->text() != QStringLiteral("Значение перегрева :"));
+        QTRY_VERIFY(!f.Label28->text().endsWith(QStringLiteral("—")));
         const QPointF value = chart->mapToValue(target, f.Series1);
         QCOMPARE(f.Label28->text(),
                  QStringLiteral("Значение скорости :") + QLocale().toString(value.y(), 'f', 1));

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs each fuzz target for a few seconds, checks that the README's run command brings the window
-# up, then builds the project with the sanitizers and runs every test.
+# up, runs the unit tests of the plain code built for Windows under Wine, then builds the project
+# with the sanitizers and runs every test.
 # On a fresh machine it first installs the Debian packages it needs (scripts/install-deps).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -35,6 +36,10 @@ check_run calibration --calibration
 # The Debian package of the release build above: its desktop entry and AppStream metadata
 # validated.
 ./packaging/build-deb release
+
+# The plain libraries and their unit tests cross-built for Windows and run under Wine
+# (docs/windows.md).
+./scripts/test-windows-core
 
 # The tests last, so their summary closes the output.
 cmake --preset debug

@@ -286,6 +286,10 @@ class TForm1 : public QMainWindow {
   private:
     void CentreOnScreen();
     void BuildControls();
+    // Points the form members `device` and `reference` at the control `get` picks from each
+    // meter panel.
+    template <class Control, class Get>
+    void NameControl(Control* TForm1::*device, Control* TForm1::*reference, Get get);
     void BuildMenu();
     QAction* AddItem(QMenu* menu, QAction* parent, const char* name, const QString& caption,
                      void (TForm1::*handler)(QObject*), const QKeySequence& key = {});

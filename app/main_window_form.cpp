@@ -47,6 +47,12 @@ deln::SerialPort* Required(deln::SerialPort* port) {
 
 }  // namespace
 
+template <class Control, class Get>
+void TForm1::NameControl(Control* TForm1::*device, Control* TForm1::*reference, Get get) {
+    this->*device = get(*devicePanel_);
+    this->*reference = get(*referencePanel_);
+}
+
 TForm1::TForm1(deln::SerialPort* comPort1, deln::SerialPort* comPort2, QWidget* parent)
     : QMainWindow(parent),
       device_(std::make_unique<deln::LineChannel>(Required(comPort1), deln::PortRole::Device,
@@ -121,32 +127,7 @@ void TForm1::BuildControls() {
     setCentralWidget(client);
 
     devicePanel_ = std::make_unique<deln::MeterPanel>(client, deln::kDevicePanel);
-    const deln::MeterPanel& d = *devicePanel_;
-    GroupBox2 = d.group;
-    Label2 = d.identity;
-    GroupBox4 = d.clockGroup;
-    Label29 = d.clockLabels[0];
-    Label30 = d.clockLabels[1];
-    Edit23 = d.clock[0];
-    Edit24 = d.clock[1];
-    Edit25 = d.clock[2];
-    Edit26 = d.clock[3];
-    Edit28 = d.clock[4];
-    Edit29 = d.clock[5];
-    GroupBox7 = d.compositionGroup;
-    StringGrid1 = d.composition;
-    GroupBox8 = d.parameterGroup;
-    StringGrid3 = d.parameters;
-    GroupBox3 = d.lastPointGroup;
-    Label21 = d.lastPointLabels[0];
-    Label26 = d.lastPointLabels[1];
-    Edit7 = d.speed;
-    Edit22 = d.overheat;
-    ComLed1 = d.transmitLamp;
-    ComLed2 = d.receiveLamp;
-    ProgressBar1 = d.progress;
-    Edit1 = d.status;
-    GroupBox7->hide();
+    devicePanel_->compositionGroup->hide();  // shown in the calibration view
 
     // Lies wholly under "Текущие расходы": reachable by the Tab key only.
     Button1 = new QPushButton(QStringLiteral("Button1"), client);
@@ -183,31 +164,46 @@ void TForm1::BuildControls() {
 
     // Never shown in the main view, but they hold values like the others.
     referencePanel_ = std::make_unique<deln::MeterPanel>(client, deln::kReferencePanel);
-    const deln::MeterPanel& r = *referencePanel_;
-    GroupBox1 = r.group;
-    Label1 = r.identity;
-    GroupBox5 = r.clockGroup;
-    Label3 = r.clockLabels[0];
-    Label4 = r.clockLabels[1];
-    Edit3 = r.clock[0];
-    Edit4 = r.clock[1];
-    Edit5 = r.clock[2];
-    Edit8 = r.clock[3];
-    Edit6 = r.clock[4];
-    Edit9 = r.clock[5];
-    GroupBox6 = r.compositionGroup;
-    StringGrid2 = r.composition;
-    GroupBox9 = r.parameterGroup;
-    StringGrid4 = r.parameters;
-    GroupBox10 = r.lastPointGroup;
-    Label5 = r.lastPointLabels[0];
-    Label6 = r.lastPointLabels[1];
-    Edit10 = r.speed;
-    Edit11 = r.overheat;
-    ComLed5 = r.transmitLamp;
-    ComLed6 = r.receiveLamp;
-    ProgressBar3 = r.progress;
-    Edit2 = r.status;
+    // The form's names of both panels' controls: the device's, the reference meter's.
+    using deln::MeterPanel;
+    NameControl(&TForm1::GroupBox2, &TForm1::GroupBox1,
+                [](const MeterPanel& p) { return p.group; });
+    NameControl(&TForm1::Label2, &TForm1::Label1, [](const MeterPanel& p) { return p.identity; });
+    NameControl(&TForm1::GroupBox4, &TForm1::GroupBox5,
+                [](const MeterPanel& p) { return p.clockGroup; });
+    NameControl(&TForm1::Label29, &TForm1::Label3,
+                [](const MeterPanel& p) { return p.clockLabels[0]; });
+    NameControl(&TForm1::Label30, &TForm1::Label4,
+                [](const MeterPanel& p) { return p.clockLabels[1]; });
+    NameControl(&TForm1::Edit23, &TForm1::Edit3, [](const MeterPanel& p) { return p.clock[0]; });
+    NameControl(&TForm1::Edit24, &TForm1::Edit4, [](const MeterPanel& p) { return p.clock[1]; });
+    NameControl(&TForm1::Edit25, &TForm1::Edit5, [](const MeterPanel& p) { return p.clock[2]; });
+    NameControl(&TForm1::Edit26, &TForm1::Edit8, [](const MeterPanel& p) { return p.clock[3]; });
+    NameControl(&TForm1::Edit28, &TForm1::Edit6, [](const MeterPanel& p) { return p.clock[4]; });
+    NameControl(&TForm1::Edit29, &TForm1::Edit9, [](const MeterPanel& p) { return p.clock[5]; });
+    NameControl(&TForm1::GroupBox7, &TForm1::GroupBox6,
+                [](const MeterPanel& p) { return p.compositionGroup; });
+    NameControl(&TForm1::StringGrid1, &TForm1::StringGrid2,
+                [](const MeterPanel& p) { return p.composition; });
+    NameControl(&TForm1::GroupBox8, &TForm1::GroupBox9,
+                [](const MeterPanel& p) { return p.parameterGroup; });
+    NameControl(&TForm1::StringGrid3, &TForm1::StringGrid4,
+                [](const MeterPanel& p) { return p.parameters; });
+    NameControl(&TForm1::GroupBox3, &TForm1::GroupBox10,
+                [](const MeterPanel& p) { return p.lastPointGroup; });
+    NameControl(&TForm1::Label21, &TForm1::Label5,
+                [](const MeterPanel& p) { return p.lastPointLabels[0]; });
+    NameControl(&TForm1::Label26, &TForm1::Label6,
+                [](const MeterPanel& p) { return p.lastPointLabels[1]; });
+    NameControl(&TForm1::Edit7, &TForm1::Edit10, [](const MeterPanel& p) { return p.speed; });
+    NameControl(&TForm1::Edit22, &TForm1::Edit11, [](const MeterPanel& p) { return p.overheat; });
+    NameControl(&TForm1::ComLed1, &TForm1::ComLed5,
+                [](const MeterPanel& p) { return p.transmitLamp; });
+    NameControl(&TForm1::ComLed2, &TForm1::ComLed6,
+                [](const MeterPanel& p) { return p.receiveLamp; });
+    NameControl(&TForm1::ProgressBar1, &TForm1::ProgressBar3,
+                [](const MeterPanel& p) { return p.progress; });
+    NameControl(&TForm1::Edit1, &TForm1::Edit2, [](const MeterPanel& p) { return p.status; });
     referencePanel_->SetVisible(false);
 
     calibration_ = std::make_unique<deln::CalibrationView>(client, this, CalPoints, DeviceRecord,

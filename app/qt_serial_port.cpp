@@ -3,12 +3,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
-#ifdef Q_OS_UNIX
-#include <termios.h>
-#endif
-#ifdef Q_OS_LINUX
-#include <sys/ioctl.h>
-#endif
+#include "app/serial_system.h"
 
 namespace deln {
 
@@ -61,11 +56,8 @@ void QtSerialPort::open() {
         QString message;
         switch (error) {
             case QSerialPort::PermissionError:
-                message = QStringLiteral(
-                              "Нет доступа к порту %1: %2. Порт занят другой программой, или "
-                              "пользователь не входит в группу dialout (sudo usermod -aG dialout "
-                              "$USER, затем войти в систему заново).")
-                              .arg(location(), reason);
+                message = QStringLiteral("Нет доступа к порту %1: %2. %3")
+                              .arg(location(), reason, PermissionAdvice());
                 break;
             case QSerialPort::DeviceNotFoundError:
                 message = QStringLiteral("Порт %1 не найден: %2").arg(location(), reason);
@@ -118,20 +110,13 @@ QString QtSerialPort::applySettings(PortSettings& settings) {
           port_.parity());
     apply(port_.setFlowControl(settings.flowControl), DescribeFlowControl(settings.flowControl),
           settings.flowControl, port_.flowControl());
-#ifdef Q_OS_UNIX
-    // termios has no 1.5 stop bits, and QSerialPort then sets 1 without a word.
-    termios tio{};
-    if (settings.stopBits == QSerialPort::OneAndHalfStop &&
-        ::tcgetattr(static_cast<int>(port_.handle()), &tio) == 0) {
-        const auto inForce =
-            (tio.c_cflag & CSTOPB) != 0 ? QSerialPort::TwoStop : QSerialPort::OneStop;
+    if (const auto inForce = StopBitsSubstituted(port_, settings.stopBits)) {
         refused << QStringLiteral("%1 (система знает только 1 и 2 стоповых бита, действует %2)")
-                       .arg(DescribeStopBits(settings.stopBits), inForce == QSerialPort::TwoStop
+                       .arg(DescribeStopBits(settings.stopBits), *inForce == QSerialPort::TwoStop
                                                                      ? QStringLiteral("2")
                                                                      : QStringLiteral("1"));
-        settings.stopBits = inForce;
+        settings.stopBits = *inForce;
     }
-#endif
     port_.clearError();
     if (refused.isEmpty()) {
         return {};
@@ -141,13 +126,7 @@ QString QtSerialPort::applySettings(PortSettings& settings) {
 }
 
 qint64 QtSerialPort::systemPending() const {
-#ifdef Q_OS_LINUX
-    int pending = 0;
-    if (port_.isOpen() && ::ioctl(static_cast<int>(port_.handle()), TIOCOUTQ, &pending) == 0) {
-        return pending;
-    }
-#endif
-    return 0;
+    return DriverOutputPending(port_);
 }
 
 qint64 QtSerialPort::write(const QByteArray& bytes, int timeoutMs) {

@@ -4,14 +4,6 @@
 
 namespace deln {
 
-QString FirstSerialPortName() {
-#ifdef Q_OS_WIN
-    return QStringLiteral("COM1");
-#else
-    return QStringLiteral("ttyS0");
-#endif
-}
-
 PortSettings DevicePortSettings(const QString& name) {
     PortSettings s;
     s.name = name;
@@ -24,17 +16,6 @@ PortSettings ReferencePortSettings(const QString& name) {
     s.name = name;
     s.baudRate = 9600;
     return s;
-}
-
-QString SystemLocation(const QString& name) {
-#ifdef Q_OS_WIN
-    return name;
-#else
-    if (name.startsWith(QLatin1Char('/'))) {
-        return name;
-    }
-    return QStringLiteral("/dev/") + name;
-#endif
 }
 
 QString DescribeBaudRate(qint32 rate) {

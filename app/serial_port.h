@@ -10,6 +10,8 @@
 #include <QString>
 #include <stdexcept>
 
+#include "app/serial_system.h"
+
 namespace deln {
 
 // A port that will not open, is not open, or fails a write. The text names the port and the
@@ -33,16 +35,9 @@ struct PortSettings {
 // Driver buffers of both ports, input and output.
 inline constexpr qint64 kPortBufferSize = 1024;
 
-// The platform's first serial port: "ttyS0" on Linux, "COM1" on Windows.
-QString FirstSerialPortName();
-
 // The device port runs at 4800 baud, the reference port at 9600; otherwise alike (8N1, RTS/CTS).
 PortSettings DevicePortSettings(const QString& name);
 PortSettings ReferencePortSettings(const QString& name);
-
-// The device file a port name stands for: a name without a leading slash lives in /dev on
-// Unix ("ttyS0" is /dev/ttyS0); full paths and Windows names are kept.
-QString SystemLocation(const QString& name);
 
 // How a setting reads in a message: "скорость 9600", "стоповые биты 1,5", "чётность чёт".
 QString DescribeBaudRate(qint32 rate);

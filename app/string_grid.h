@@ -3,7 +3,7 @@
 // A string grid: cells addressed as (column, row) like the form's grids, with row 0 and column 0
 // drawn as fixed heading cells. Qt's own headers are hidden.
 //
-// Like the original grid, a cell holds what is typed into it at every keystroke, so a command
+// A cell holds what is typed into it at every keystroke, so a command
 // that reads the cells while the editor is still open sees the engineer's text. While a cell is
 // being edited, text that the program writes into that cell (a reply, a reset) does not replace
 // the engineer's typing: it is kept as the cell's "meter text", named in the cell's tooltip, and

@@ -206,7 +206,7 @@ std::string_view NoSuggestionText(NoSuggestion reason) {
 std::string SuggestionText(const CalibrationAssessment& assessment, std::string_view separator) {
     if (assessment.suggestedCoefficient) {
         return std::string(kSuggestedCoefficient) + ": " +
-               ShortestFloatText(*assessment.suggestedCoefficient, separator);
+               FloatToShortestText(*assessment.suggestedCoefficient, separator);
     }
     return std::string(kNoSuggestionPrefix) +
            std::string(NoSuggestionText(assessment.noSuggestion));

@@ -37,16 +37,4 @@ std::string FixedText(double value, int decimals, std::string_view separator) {
     return WithSeparator(std::move(text), separator);
 }
 
-std::string ShortestFloatText(float value, std::string_view separator) {
-    if (!std::isfinite(value)) {
-        return RealToText(static_cast<double>(value), separator);
-    }
-    if (value == 0) {
-        value = 0;  // -0 shows as 0, as elsewhere
-    }
-    char buf[64];
-    const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
-    return WithSeparator(std::string(buf, end), separator);
-}
-
 }  // namespace deln

@@ -31,10 +31,7 @@ class CsvWriter {
     template <typename... Fields>
     void row(const Fields&... fields) {
         bool first = true;
-        ((text_ +=
-          (first ? "" : std::string(1, separator_)) + Field(std::string_view(fields), separator_),
-          first = false),
-         ...);
+        (cell(std::string_view(fields), first), ...);
         text_ += "\r\n";
     }
 
@@ -42,8 +39,7 @@ class CsvWriter {
     void rowOf(const Container& fields) {
         bool first = true;
         for (const auto& f : fields) {
-            text_ += (first ? "" : std::string(1, separator_)) + Field(f, separator_);
-            first = false;
+            cell(f, first);
         }
         text_ += "\r\n";
     }
@@ -58,6 +54,15 @@ class CsvWriter {
     std::string take() { return std::move(text_); }
 
   private:
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a sum of temporaries here.
+    void cell(std::string_view field, bool& first) {
+        if (!first) {
+            text_ += separator_;
+        }
+        text_ += Field(field, separator_);
+        first = false;
+    }
+
     char separator_;
     std::string text_;
 };
@@ -83,21 +88,21 @@ std::string ReportValueText(std::string_view cell, std::string_view separator) {
     if (RealToText(static_cast<double>(value), separator) != cell) {
         return std::string(cell);
     }
-    return ShortestFloatText(value, separator);
+    return FloatToShortestText(value, separator);
 }
 
 void SetReportCalibration(CalibrationReport& report,
                           const std::array<PointRow, kPointsPerCalibration>& rows,
                           const CalibrationAssessment& assessment, std::string_view separator) {
     report.permittedError =
-        assessment.limit ? ShortestFloatText(*assessment.limit, separator) : std::string();
+        assessment.limit ? FloatToShortestText(*assessment.limit, separator) : std::string();
     for (std::size_t k = 0; k < rows.size(); ++k) {
         report.points[k] = rows[k].shown;
     }
     report.verdict = DeviceVerdictText(assessment.verdict);
     if (assessment.suggestedCoefficient) {
         report.suggestedCoefficient =
-            ShortestFloatText(*assessment.suggestedCoefficient, separator);
+            FloatToShortestText(*assessment.suggestedCoefficient, separator);
         report.noSuggestion.clear();
     } else {
         report.suggestedCoefficient.clear();

@@ -86,8 +86,11 @@ class HtmlWriter {
   private:
     static std::string Element(std::string_view tag, std::string_view text,
                                std::string_view attributes = {}) {
-        return "<" + std::string(tag) + std::string(attributes) + ">" + HtmlEscape(text) + "</" +
-               std::string(tag) + ">";
+        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a sum of temporaries.
+        std::string element = "<";
+        element.append(tag).append(attributes).append(">");
+        element.append(HtmlEscape(text)).append("</").append(tag).append(">");
+        return element;
     }
 
     std::string html_;

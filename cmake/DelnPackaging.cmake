@@ -15,8 +15,8 @@ set(DELN_SCREENSHOT_URL "${DELN_HOMEPAGE_URL}/raw/main/docs/screenshot.png"
     CACHE STRING "Where the AppStream screenshot (docs/screenshot.png) is published")
 set(DELN_APPSTREAM_ID "io.github.deln_setup.DelnSetup")
 set(DELN_RELEASE_DATE "2026-12-16")  # of PROJECT_VERSION
-set(DELN_SCREENSHOT_WIDTH 424)
-set(DELN_SCREENSHOT_HEIGHT 294)
+set(DELN_SCREENSHOT_WIDTH 1024)  # of docs/screenshot.png
+set(DELN_SCREENSHOT_HEIGHT 630)
 
 set(_deln_packaging ${PROJECT_SOURCE_DIR}/packaging)
 

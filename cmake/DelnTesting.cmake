@@ -1,5 +1,14 @@
 # Helpers for registering tests with CTest.
-find_package(GTest REQUIRED)
+
+# GoogleTest comes installed for the build machine; a cross build compiles it from its sources
+# (Debian's googletest package ships them in /usr/src/googletest).
+set(DELN_GTEST_SOURCE_DIR "" CACHE PATH "GoogleTest sources to build instead of an installed GoogleTest")
+if(DELN_GTEST_SOURCE_DIR)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${DELN_GTEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+else()
+  find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 
 set(DELN_TEST_ENV
@@ -13,7 +22,14 @@ function(deln_add_gtest target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ENVIRONMENT "${DELN_TEST_ENV}")
+  if(CMAKE_CROSSCOMPILING)
+    # Listing the cases would run the program at build time: the whole program is one test,
+    # run through CMAKE_CROSSCOMPILING_EMULATOR.
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "${DELN_TEST_ENV}" TIMEOUT 300)
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ENVIRONMENT "${DELN_TEST_ENV}")
+  endif()
 endfunction()
 
 # deln_add_test(<name> <command...>): any other test program (Qt Test, end-to-end).

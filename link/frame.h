@@ -17,6 +17,14 @@ inline constexpr std::string_view kStopMarker = "VARNFOOTER";
 inline constexpr int kMaxPayload = 21;
 inline constexpr int kFrameOverhead = 31;
 
+// Where the fields of a request frame lie: FF FF "VARNHEADER", length (2), device, two bytes,
+// command, register, payload, checksum (2), "VARNFOOTER".
+inline constexpr int kFrameDevice = 14;
+inline constexpr int kFrameCommand = 17;
+inline constexpr int kFrameRegister = 18;
+inline constexpr int kFramePayload = 19;
+inline constexpr int kFrameTail = 12;  // checksum and stop marker
+
 enum class Command : std::uint8_t { Write = 1, Read = 2 };
 
 // Sum of the bytes taken as unsigned values; 0 for no bytes.

@@ -60,6 +60,58 @@ std::string RealToText(double value, std::string_view separator) {
     return text;
 }
 
+std::string FloatToShortestText(float value, std::string_view separator) {
+    if (value == 0) {
+        value = 0;  // -0 shows as 0, as in RealToText
+    }
+    char buf[32];
+    const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const std::string_view text(buf, written.ptr);
+    const std::size_t e = text.find('e');
+    if (e == std::string_view::npos) {
+        return std::string(text);  // nan, inf, -inf
+    }
+    // "[-]d[.ddd]e±xx": the shortest digits and the decimal exponent of the first one.
+    const bool negative = text.front() == '-';
+    std::string digits;
+    for (char c : text.substr(0, e)) {
+        if (IsDigit(c)) {
+            digits += c;
+        }
+    }
+    int exponent = 0;
+    const std::string_view expText = text.substr(text[e + 1] == '+' ? e + 2 : e + 1);
+    std::from_chars(expText.data(), expText.data() + expText.size(), exponent);
+
+    std::string out = negative ? "-" : "";
+    if (exponent < -4 || exponent > 14) {
+        out += digits.front();
+        if (digits.size() > 1) {
+            out.append(separator);
+            out.append(digits, 1);
+        }
+        out.append(text.substr(e));
+        return out;
+    }
+    if (exponent < 0) {
+        out += '0';
+        out.append(separator);
+        out.append(static_cast<std::size_t>(-exponent - 1), '0');
+        out += digits;
+        return out;
+    }
+    const auto whole = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= whole) {
+        out += digits;
+        out.append(whole - digits.size(), '0');
+        return out;
+    }
+    out.append(digits, 0, whole);
+    out.append(separator);
+    out.append(digits, whole);
+    return out;
+}
+
 std::int32_t TextToWhole(std::string_view text) {
     const std::string_view s = Trim(text);
     std::size_t i = 0;

@@ -7,6 +7,15 @@
 
 namespace deln {
 
+const RegisterInfo* FindByRow(Grid grid, int row) {
+    for (const RegisterInfo& r : kRegisterTable) {
+        if (r.grid == grid && row >= r.row && row < r.row + r.Rows()) {
+            return &r;
+        }
+    }
+    return nullptr;
+}
+
 void StoreValue(const RegisterInfo& r, const std::uint8_t* v, DeviceData& d) {
     std::visit(
         Overloaded{

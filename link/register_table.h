@@ -68,6 +68,13 @@ struct RegisterInfo {
 
     constexpr bool Readable() const { return access != Access::Write; }
     constexpr bool Writable() const { return access != Access::Read; }
+    // Grid rows the value fills: one for each float of the coefficients, none off the grids.
+    constexpr int Rows() const {
+        if (grid == Grid::None) {
+            return 0;
+        }
+        return kind == ValueKind::Floats ? width / 4 : 1;
+    }
     // Bytes a reply must carry for the decoder: none for the remainder, whose value is not used.
     constexpr int DecodedWidth() const { return kind == ValueKind::Remainder ? 0 : width; }
 
@@ -230,6 +237,10 @@ constexpr const RegisterInfo* FindRegister(std::uint8_t reg) {
     const int slot = register_entry::kSlots[reg];
     return slot < 0 ? nullptr : &kRegisterTable[static_cast<std::size_t>(slot)];
 }
+
+// The entry whose value shows in a row of the grid (the coefficients' entry for rows 7 to 9), or
+// nullptr for a row that no register fills (the heading, "Уров сброса").
+const RegisterInfo* FindByRow(Grid grid, int row);
 
 // Copies a value of the register's width into its field of the record; nothing for a register
 // whose value is not kept. `value` must hold `width` bytes.

@@ -7,6 +7,7 @@
 
 #include "link/bytes.h"
 #include "link/errors.h"
+#include "link/local_time.h"
 #include "link/numtext.h"
 #include "link/register_table.h"
 
@@ -49,10 +50,15 @@ struct WriteStep {
     // The message also covers sending: whatever fails in the step shows it, and the sequence
     // goes on. Otherwise a send error leaves the sequence.
     bool coversSending;
-    float upper;  // a positive float's largest value
+    WrittenRange range;  // what is sent once the text converts
 };
 
-constexpr float kUnbounded = std::numeric_limits<float>::infinity();
+constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+// A diameter is a whole number of millimetres in 16 bits; cutting a larger one (or a negative
+// one) to 16 bits would write another diameter ("-100" as 65436 mm).
+constexpr WrittenRange kDiameterRange{0.0, 0xFFFF};
+constexpr WrittenRange kPositive{0.0, kUnbounded};
+constexpr WrittenRange kAnyValue{};
 
 bool IsNotRead(std::string_view text) {
     return text == std::string_view(kNotRead);
@@ -83,12 +89,10 @@ void DiameterStep(const WriteStep& step, StepOutcome& o, const StepInput& in) {
         o.message = step.message;
         return;
     }
-    // Cutting to 16 bits would write another diameter ("-100" as 65436 mm).
-    if (value < 0 || value > 0xFFFF) {
-        o.message = step.message;
-        return;
-    }
-    if (value == 0) {
+    if (!step.range.Holds(value)) {
+        if (value != 0) {
+            o.message = step.message;
+        }
         return;
     }
     o.requests.push_back(Request(r, static_cast<std::uint16_t>(value)));
@@ -111,14 +115,14 @@ void CoefficientsStep(const WriteStep& step, StepOutcome& o, const StepInput& in
             o.message = kMessages[i];
             return;
         }
-        if (!(values[i] > 0.0F)) {
+        if (!step.range.Holds(values[i])) {
             return;
         }
     }
     o.requests.push_back(Request(r, values));
 }
 
-// A float within (0, upper]; the bounds apply to the single-precision value that is sent.
+// A float within the step's range; the bounds apply to the single-precision value that is sent.
 void PositiveFloatStep(const WriteStep& step, StepOutcome& o, const StepInput& in) {
     const RegisterInfo& r = Register(step.reg);
     const std::string text = in.cell(r.row);
@@ -132,7 +136,7 @@ void PositiveFloatStep(const WriteStep& step, StepOutcome& o, const StepInput& i
         o.message = step.message;
         return;
     }
-    if (!(value > 0.0F && value <= step.upper)) {
+    if (!step.range.Holds(value)) {
         o.message = step.message;
         return;
     }
@@ -162,14 +166,14 @@ void ClockStep(const WriteStep& step, StepOutcome& o, const StepInput& in) {
 
 // The seven steps in their order on the wire.
 constexpr std::array<WriteStep, kWriteSteps> kSteps = {{
-    {reg::kDiameter, DiameterStep, kDiameterMessage, false, 0.0F},
-    {reg::kCoefficients, CoefficientsStep, nullptr, false, 0.0F},
-    {reg::kLowerSpeedLimit, PositiveFloatStep, kLowerSpeedLimitMessage, true, 10.0F},
-    {reg::kSpeedCoefficient, PositiveFloatStep, kSpeedCoefficientMessage, true, 5.0F},
-    {reg::kDayStart, DayStartStep, kDayStartMessage, true, 0.0F},
+    {reg::kDiameter, DiameterStep, kDiameterMessage, false, kDiameterRange},
+    {reg::kCoefficients, CoefficientsStep, nullptr, false, kPositive},
+    {reg::kLowerSpeedLimit, PositiveFloatStep, kLowerSpeedLimitMessage, true, {0.0, 10.0}},
+    {reg::kSpeedCoefficient, PositiveFloatStep, kSpeedCoefficientMessage, true, {0.0, 5.0}},
+    {reg::kDayStart, DayStartStep, kDayStartMessage, true, kAnyValue},
     // A gas density is positive, with no upper bound.
-    {reg::kDensity, PositiveFloatStep, kDensityMessage, true, kUnbounded},
-    {reg::kClock, ClockStep, kClockMessage, true, 0.0F},
+    {reg::kDensity, PositiveFloatStep, kDensityMessage, true, kPositive},
+    {reg::kClock, ClockStep, kClockMessage, true, kAnyValue},
 }};
 
 constexpr bool IsWritable(std::uint8_t reg) {
@@ -246,18 +250,25 @@ std::vector<StepOutcome> PlanParameterWrite(const ParamCells& cells, std::string
     return outcomes;
 }
 
+WrittenRange WrittenRangeOfRow(int row) {
+    if (const RegisterInfo* r = FindByRow(Grid::Parameters, row); r != nullptr) {
+        for (const WriteStep& s : kSteps) {
+            if (s.reg == r->reg) {
+                return s.range;
+            }
+        }
+    }
+    throw std::out_of_range("parameter row " + std::to_string(row) + " is not written");
+}
+
 std::tm LocalTimeNow() {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    const bool ok = now != static_cast<std::time_t>(-1) && localtime_s(&local, &now) == 0;
-#else
-    const bool ok = now != static_cast<std::time_t>(-1) && localtime_r(&now, &local) != nullptr;
-#endif
-    if (!ok) {
+    const std::optional<std::tm> local =
+        now != static_cast<std::time_t>(-1) ? LocalTime(now) : std::nullopt;
+    if (!local) {
         throw std::runtime_error("Не удалось получить местное время");
     }
-    return local;
+    return *local;
 }
 
 void RunParameterWrite(const ParameterWriteIo& io, std::string_view separator) {

@@ -1,10 +1,13 @@
 // deln-sim: serves the simulated meter (and optionally a reference meter) on pseudo-terminals,
 // so the program, the end-to-end tests and the benchmarks can open it like a serial port.
 
+#ifndef __linux__
+#error "deln-sim serves its meters on Linux pseudo-terminals: it builds on Linux only"
+#endif
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,22 +25,24 @@
 #include <string_view>
 #include <vector>
 
+#include "link/local_time.h"
 #include "link/trace.h"
 #include "sim/bus.h"
 #include "sim/faults.h"
 #include "sim/meter.h"
 #include "sim/options.h"
+#include "sim/pty.h"
 #include "sim/stand.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using deln::sim::AddFlags;
 using deln::sim::Bytes;
 
 constexpr std::size_t kOutputLimit = 64 * 1024;  // a client that never reads loses its replies
 constexpr auto kPieceGap = std::chrono::milliseconds(2);  // lets split pieces arrive apart
 constexpr auto kHangupRetry = std::chrono::milliseconds(100);
-constexpr std::size_t kCommandLimit = 256;  // a longer line on standard input is no command
 
 int signalPipe[2] = {-1, -1};
 
@@ -46,22 +51,6 @@ void OnSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const auto n = write(signalPipe[1], &byte, 1);
     errno = saved;
-}
-
-bool SetRaw(int fd) {
-    termios t{};
-    if (tcgetattr(fd, &t) != 0) {
-        return false;
-    }
-    cfmakeraw(&t);
-    return tcsetattr(fd, TCSANOW, &t) == 0;
-}
-
-void AddFlags(int fd, int statusFlags) {
-    fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
-    if (statusFlags != 0) {
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | statusFlags);
-    }
 }
 
 // The meters of one line on one pseudo-terminal.
@@ -102,32 +91,6 @@ struct Endpoint {
     Endpoint(const Endpoint&) = delete;
     Endpoint& operator=(const Endpoint&) = delete;
 };
-
-bool OpenPty(Endpoint& ep) {
-    ep.master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (ep.master < 0 || grantpt(ep.master) != 0 || unlockpt(ep.master) != 0) {
-        std::perror("deln-sim: pseudo-terminal");
-        return false;
-    }
-    const char* name = ptsname(ep.master);
-    if (name == nullptr) {
-        std::perror("deln-sim: ptsname");
-        return false;
-    }
-    ep.path = name;
-    ep.slave = open(name, O_RDWR | O_NOCTTY);
-    if (ep.slave < 0) {
-        std::perror("deln-sim: open slave");
-        return false;
-    }
-    if (!SetRaw(ep.slave) || !SetRaw(ep.master)) {
-        std::perror("deln-sim: raw mode");
-        return false;
-    }
-    AddFlags(ep.master, O_NONBLOCK);
-    AddFlags(ep.slave, 0);
-    return true;
-}
 
 const char* Reason(deln::sim::RequestStatus status) {
     using deln::sim::RequestStatus;
@@ -281,50 +244,24 @@ void Say(const std::string& line) {
     std::fflush(stdout);
 }
 
-// Lines of stand commands from a descriptor that may hand them over in any pieces.
-class CommandReader {
-  public:
-    // Takes what is there and carries out every whole line; false at the end of the input.
-    bool Read(int fd, deln::sim::Stand& stand) {
-        char chunk[512];
-        const ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n < 0) {
-            return errno == EINTR || errno == EAGAIN;
-        }
-        if (n == 0) {
-            return false;
-        }
-        for (char c : std::string_view(chunk, static_cast<std::size_t>(n))) {
-            if (c != '\n') {
-                if (line_.size() < kCommandLimit) {
-                    line_ += c;
-                } else {
-                    tooLong_ = true;
-                }
-                continue;
-            }
-            if (tooLong_) {
-                std::fprintf(stderr, "deln-sim: a stand command is at most %zu characters\n",
-                             kCommandLimit);
-            } else {
-                const auto reply = stand.Command(line_);
-                if (!reply.announcement.empty()) {
-                    Say(reply.announcement);
-                }
-                if (!reply.error.empty()) {
-                    std::fprintf(stderr, "deln-sim: %s\n", reply.error.c_str());
-                }
-            }
-            line_.clear();
-            tooLong_ = false;
-        }
-        return true;
+// Takes what is there of the stand's commands and carries them out; false at the end of the
+// input.
+bool ReadCommands(int fd, deln::sim::Stand& stand) {
+    char chunk[512];
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n <= 0) {
+        return n < 0 && (errno == EINTR || errno == EAGAIN);
     }
-
-  private:
-    std::string line_;
-    bool tooLong_ = false;
-};
+    for (const auto& reply : stand.Input({chunk, static_cast<std::size_t>(n)})) {
+        if (!reply.announcement.empty()) {
+            Say(reply.announcement);
+        }
+        if (!reply.error.empty()) {
+            std::fprintf(stderr, "deln-sim: %s\n", reply.error.c_str());
+        }
+    }
+    return true;
+}
 
 int Run(const deln::sim::SimOptions& options) {
     if (pipe(signalPipe) != 0) {
@@ -346,10 +283,7 @@ int Run(const deln::sim::SimOptions& options) {
     sigaction(SIGTTIN, &ignore, nullptr);
 
     // The meters start at the PC's local time and run on from there.
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    const auto start = deln::ClockFromTm(local);
+    const auto start = deln::ClockFromTm(deln::LocalTime(std::time(nullptr)).value_or(std::tm{}));
 
     // The stand outlives the meters that sit on it.
     std::optional<deln::sim::Stand> stand;
@@ -384,7 +318,7 @@ int Run(const deln::sim::SimOptions& options) {
     const std::string* traces[] = {&options.trace, &options.referenceTrace};
     for (std::size_t i = 0; i < endpoints.size(); ++i) {
         Endpoint& ep = *endpoints[i];
-        if (!OpenPty(ep)) {
+        if (!deln::sim::OpenPty(ep.master, ep.slave, ep.path)) {
             return 1;
         }
         const std::string none;
@@ -402,7 +336,6 @@ int Run(const deln::sim::SimOptions& options) {
     std::fflush(stdout);
     // The stand's commands come on standard input, until it ends.
     int commands = stand ? STDIN_FILENO : -1;
-    CommandReader reader;
 
     auto last = Clock::now();
     for (;;) {
@@ -452,7 +385,7 @@ int Run(const deln::sim::SimOptions& options) {
             for (const std::string& change : stand->Advance(dt)) {
                 Say(change);
             }
-            if (ready > 0 && fds.back().revents != 0 && !reader.Read(commands, *stand)) {
+            if (ready > 0 && fds.back().revents != 0 && !ReadCommands(commands, *stand)) {
                 commands = -1;
             }
         }

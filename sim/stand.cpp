@@ -179,6 +179,31 @@ Stand::Reply Stand::Command(std::string_view line) {
     return {{}, "the stand takes 'flow M/S' and 'next', not: " + std::string(text)};
 }
 
+std::vector<Stand::Reply> Stand::Input(std::string_view text) {
+    std::vector<Reply> replies;
+    for (char c : text) {
+        if (c != '\n') {
+            if (input_.size() < kCommandLimit) {
+                input_ += c;
+            } else {
+                inputTooLong_ = true;
+            }
+            continue;
+        }
+        if (inputTooLong_) {
+            replies.push_back(
+                {{},
+                 "a stand command is at most " + std::to_string(kCommandLimit) + " characters"});
+        } else if (Reply reply = Command(input_);
+                   !reply.announcement.empty() || !reply.error.empty()) {
+            replies.push_back(std::move(reply));
+        }
+        input_.clear();
+        inputTooLong_ = false;
+    }
+    return replies;
+}
+
 std::optional<std::size_t> Stand::Station() const {
     return held_ ? std::nullopt : std::optional<std::size_t>(station_);
 }

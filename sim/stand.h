@@ -25,6 +25,7 @@ inline constexpr double kMaxDeviceError = 50;        // percent, either way
 inline constexpr double kReadingNoise = 0.002;       // a reading is off by at most this share
 inline constexpr float kLineGasTemperature = 20.0f;  // deg C, what both meters report
 inline constexpr std::size_t kMaxStations = 50;
+inline constexpr std::size_t kCommandLimit = 256;  // characters: a longer line is no command
 
 struct StandOptions {
     std::vector<double> stations{0.5, 2, 5, 12, 24};  // m/s, visited in this order
@@ -68,6 +69,10 @@ class Stand {
     // gives an empty reply.
     Reply Command(std::string_view line);
 
+    // The operator's input as it comes, in any pieces: a reply for each line it completes (a
+    // line longer than kCommandLimit is refused whole).
+    std::vector<Reply> Input(std::string_view text);
+
     double Speed() const { return speed_; }  // of the line, m/s
     // The station the line is at, counted from 0; nullopt while a flow set by hand holds.
     std::optional<std::size_t> Station() const;
@@ -90,6 +95,8 @@ class Stand {
 
     StandOptions options_;
     std::vector<std::pair<double, double>> errorCurve_;  // (speed, share), by speed
+    std::string input_;                                  // the start of a line not yet complete
+    bool inputTooLong_ = false;  // of that line, more than kCommandLimit came
     std::size_t station_ = 0;
     bool held_ = false;
     double speed_ = 0;

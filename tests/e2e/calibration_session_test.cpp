@@ -16,7 +16,10 @@
 #include <vector>
 
 #include "app/string_grid.h"
+#include "app/window_texts.h"
+#include "calib/assessment.h"
 #include "calib/points.h"
+#include "calib/table.h"
 #include "meter_session.h"
 #include "sim/stand.h"
 
@@ -77,14 +80,15 @@ class CalibrationSessionTest : public QObject {
         const auto writes = [&] {
             QList<QByteArray> frames = s.sim.requests().mid(beforeWrite);
             return static_cast<int>(std::count_if(frames.begin(), frames.end(), [](const auto& fr) {
-                return fr.size() > 17 && fr[17] == 1;
+                return fr.size() > deln::kFrameCommand &&
+                       fr[deln::kFrameCommand] == static_cast<char>(deln::Command::Write);
             }));
         };
         QVERIFY2(QTest::qWaitFor([&] { return writes() >= 8; }, kWaitMs),
                  qPrintable(QString::number(writes())));
         QVERIFY(s.waitAnswered());
         QCOMPARE(s.messages, QStringList{});
-        QCOMPARE(f.Edit1->text(), QStringLiteral("Связь в норме"));
+        QCOMPARE(f.Edit1->text(), QString::fromUtf8(deln::text::kLinkOk));
         const int polled = static_cast<int>(RegistersOf(s.sim.requests()).count(52));
 
         // The latest reference reading sits in the slot of the next point.
@@ -112,14 +116,19 @@ class CalibrationSessionTest : public QObject {
 
         // The table holds the five captured points, as the meters sent them: one per station,
         // speeds rising, the overheat falling, and the device off by its error at each station.
-        const double deviationSlack = 2 * deln::sim::kReadingNoise * 100 * 1.05 + 0.005;
+        // Both readings' noise, and the rounding of the texts.
+        const double deviationSlack = 2 * deln::sim::kReadingNoise * 100 * 1.05 +
+                                      0.50001 * std::pow(10.0, -deln::kDeviationDecimals);
+        const double lastDecimal = std::pow(10.0, -deln::kSpeedDecimals);  // of a speed shown
         for (int k = 1; k <= 5; ++k) {
             const QString at = QStringLiteral("point %1").arg(k);
             const double station = stations[k - 1];
             const float reference = f.CalPoints[deln::cal_slot::RefSpeed(k - 1)];
             const float device = f.CalPoints[deln::cal_slot::DevSpeed(k - 1)];
-            QCOMPARE(f.CalibrationTable->cell(3, k),
-                     QLocale().toString(static_cast<double>(device), 'g', 15));
+            bool shown = false;
+            const double deviceCell = QLocale().toDouble(f.CalibrationTable->cell(3, k), &shown);
+            QVERIFY2(shown && std::abs(deviceCell - device) <= 0.50001 * lastDecimal,
+                     qPrintable(at + QStringLiteral(": ") + f.CalibrationTable->cell(3, k)));
             QVERIFY2(std::abs(reference - station) <= station * deln::sim::kReadingNoise * 1.001,
                      qPrintable(at));
             if (k > 1) {

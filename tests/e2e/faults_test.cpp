@@ -22,10 +22,12 @@
 
 #include "app/port_dialog.h"
 #include "app/string_grid.h"
+#include "app/window_texts.h"
 #include "link/numtext.h"
 #include "meter_session.h"
 #include "pseudo_terminal.h"
 
+using e2e::EndSession;
 using e2e::Frame;
 using e2e::kWaitMs;
 using e2e::Registers;
@@ -36,9 +38,9 @@ namespace {
 constexpr std::array<std::uint8_t, 12> kReadAll = {1, 2, 9, 17, 19, 20, 21, 22, 25, 50, 53, 10};
 constexpr std::uint8_t kMarker = 26;  // a request of the test's own: what came before is all
 
-const QString kLinkOk = QStringLiteral("Связь в норме");
-const QString kLinkFailed = QStringLiteral("Сбой связи");
-const QString kWaiting = QStringLiteral("Ожидание");
+const QString kLinkOk = QString::fromUtf8(deln::text::kLinkOk);
+const QString kLinkFailed = QString::fromUtf8(deln::text::kLinkFailed);
+const QString kWaiting = QString::fromUtf8(deln::text::kWaiting);
 const QString kNotRead = QStringLiteral("Неизвестно");
 
 const QString kDiameter = QStringLiteral("Неверно задан диаметр трубопровода");
@@ -204,16 +206,7 @@ class FaultsTest : public QObject {
   private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
 
-    void cleanup() {
-        if (!session_) {
-            return;
-        }
-        const bool clean = session_->stop();
-        session_.reset();
-        if (!meterKilled_) {
-            QVERIFY2(clean, "deln-sim did not end cleanly");
-        }
-    }
+    void cleanup() { EndSession(session_, meterKilled_); }
 
     // F1 on a held line: the first request times out, the pass ends there with "Сбой связи",
     // nothing of it reaches the meter even after the line is released, and the next F1 reads.

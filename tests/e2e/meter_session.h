@@ -279,4 +279,17 @@ class Session {
     QByteArray received_;
 };
 
+// A test's cleanup: the session ends, and the simulated meter must have ended cleanly unless
+// the test killed it.
+inline void EndSession(std::unique_ptr<Session>& session, bool meterKilled) {
+    if (!session) {
+        return;
+    }
+    const bool clean = session->stop();
+    session.reset();
+    if (!meterKilled) {
+        QVERIFY2(clean, "deln-sim did not end cleanly");
+    }
+}
+
 }  // namespace e2e

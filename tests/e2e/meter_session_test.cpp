@@ -10,11 +10,13 @@
 #include <cstring>
 
 #include "app/string_grid.h"
+#include "app/window_texts.h"
 #include "link/decode.h"
 #include "link/errors.h"
 #include "link/numtext.h"
 #include "meter_session.h"
 
+using e2e::EndSession;
 using e2e::Frame;
 using e2e::kWaitMs;
 using e2e::Registers;
@@ -28,7 +30,7 @@ constexpr std::array<std::uint8_t, 3> kPoll = {52, 25, 10};
 constexpr std::uint8_t kIgnoredRead = 26;  // the meter answers, the window shows nothing
 
 const QString kDevicePrefix = QStringLiteral("Поверяемый прибор :ДЕЛН4.020-Ex №");
-const QString kLinkOk = QStringLiteral("Связь в норме");
+const QString kLinkOk = QString::fromUtf8(deln::text::kLinkOk);
 
 QString Identity(int serial, int major, int minor) {
     return kDevicePrefix + QString::number(serial) + QStringLiteral(" версия ") +
@@ -201,16 +203,7 @@ class MeterSessionTest : public QObject {
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
 
     // The simulator must end cleanly: no crash, no sanitizer report.
-    void cleanup() {
-        if (!session_) {
-            return;
-        }
-        const bool clean = session_->stop();
-        session_.reset();
-        if (!meterKilled_) {
-            QVERIFY2(clean, "deln-sim did not end cleanly");
-        }
-    }
+    void cleanup() { EndSession(session_, meterKilled_); }
 
     // F1: exactly the twelve requests of the read-all list, and the meter's replies in the
     // window; replies that fail their checksum change nothing.
@@ -429,7 +422,8 @@ class MeterSessionTest : public QObject {
 
         s.sim.kill();
         meterKilled_ = true;
-        QTRY_COMPARE_WITH_TIMEOUT(f.Edit1->text(), QStringLiteral("Сбой связи"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.Edit1->text(), QString::fromUtf8(deln::text::kLinkFailed),
+                                  kWaitMs);
         QVERIFY(!f.CheckBox1->isChecked());
         QVERIFY(!f.ComPort1->isOpen());
         QCOMPARE(ParametersShown(f), StartParameters());

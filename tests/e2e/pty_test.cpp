@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "app/qt_serial_port.h"
 #include "app/string_grid.h"
+#include "app/window_texts.h"
 #include "pseudo_terminal.h"
 
 namespace {
@@ -133,22 +134,22 @@ class PtyTest : public QObject {
         QVERIFY(f.ComPort1->isOpen());
         // Only the diameter passes its checks: one parameter request and the two clock ones.
         f.StringGrid3->setCell(1, 5, QStringLiteral("150"));
-        f.Edit1->setText(QStringLiteral("Связь в норме"));
+        f.Edit1->setText(QString::fromUtf8(deln::text::kLinkOk));
         f.SetItemEnabled(f.N26, true);
         LineHold line(meter.slavePath());
         QVERIFY(line.hold(true));
 
         f.N26->trigger();
-        QCOMPARE(f.Edit1->text(), QStringLiteral("Сбой связи"));
+        QCOMPARE(f.Edit1->text(), QString::fromUtf8(deln::text::kLinkFailed));
         QCOMPARE(f.StringGrid3->cell(1, 5), QStringLiteral("150"));
         QVERIFY(line.hold(false));
         QTest::qWait(200);
         QCOMPARE(meter.received(), QByteArray());  // what timed out was dropped, not sent late
 
         w.messages.clear();
-        f.Edit1->setText(QStringLiteral("Связь в норме"));
+        f.Edit1->setText(QString::fromUtf8(deln::text::kLinkOk));
         f.N26->trigger();
-        QCOMPARE(f.Edit1->text(), QStringLiteral("Связь в норме"));
+        QCOMPARE(f.Edit1->text(), QString::fromUtf8(deln::text::kLinkOk));
         QTRY_VERIFY_WITH_TIMEOUT(meter.received().contains(QByteArray::fromHex("09 9600")), 10000);
     }
 

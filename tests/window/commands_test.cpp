@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "app/com_data_packet.h"
+#include "app/window_texts.h"
 #include "link/registers.h"
 #include "support.h"
 
@@ -31,7 +32,7 @@ using testing_support::Window;
 
 namespace {
 
-const QList<int> kReadAll = {1, 2, 9, 17, 19, 20, 21, 22, 25, 50, 53, 10};
+const QList<int> kReadAll(deln::kReadAllList.begin(), deln::kReadAllList.end());
 const QList<int> kProgressBefore = {0, 8, 16, 25, 33, 41, 50, 58, 66, 75, 83, 91};
 const QString kDeviceEmpty = QStringLiteral("Поверяемый прибор  не подключен ");
 const QString kReferenceEmpty = QStringLiteral("Эталонный прибор  не подключен ");
@@ -191,7 +192,7 @@ class CommandsTest : public QObject {
         QCOMPARE(f.ProgressBar1->value(), 100);
         QCOMPARE(f.GroupBox2->title(),
                  QStringLiteral("Поверяемый прибор :ДЕЛН4.020-Ex №0 версия 0.0"));
-        QCOMPARE(f.Edit1->text(), QStringLiteral("Связь в норме"));
+        QCOMPARE(f.Edit1->text(), QString::fromUtf8(deln::text::kLinkOk));
         QVERIFY(f.ItemEnabled(f.N21));
         QVERIFY(f.ItemEnabled(f.N26));
         QVERIFY(f.Timer1->isActive());
@@ -238,7 +239,7 @@ class CommandsTest : public QObject {
         QCOMPARE(f.GroupBox2->title(), caption);
         QCOMPARE(f.ItemEnabled(f.N21), n21);
         QCOMPARE(f.Timer1->isActive(), timer);
-        QCOMPARE(f.Edit1->text(), QStringLiteral("Сбой связи"));
+        QCOMPARE(f.Edit1->text(), QString::fromUtf8(deln::text::kLinkFailed));
         QVERIFY(!f.ItemEnabled(f.N26));
         QVERIFY(w.messages.isEmpty());
     }
@@ -287,7 +288,7 @@ class CommandsTest : public QObject {
         QCOMPARE(w.port1->writes.size(), written);
         QCOMPARE(f.ProgressBar1->value(), bar);
         QCOMPARE(w.port1->isOpen(), portOpen);
-        QCOMPARE(f.Edit1->text(), QStringLiteral("Ожидание"));
+        QCOMPARE(f.Edit1->text(), QString::fromUtf8(deln::text::kWaiting));
         QVERIFY(!f.ItemEnabled(f.N26));
         QVERIFY(!f.ItemEnabled(f.N21));
         QVERIFY(!f.Timer1->isActive());
@@ -475,7 +476,7 @@ class CommandsTest : public QObject {
             QCOMPARE(progress, kProgressBefore);
             QCOMPARE(f.ProgressBar3->value(), 100);
         }
-        QCOMPARE(f.Edit2->text(), QStringLiteral("Ожидание"));
+        QCOMPARE(f.Edit2->text(), QString::fromUtf8(deln::text::kWaiting));
     }
 
     // Ctrl+C: both ports, both meters, with its own messages and no reset and no status of the
@@ -706,8 +707,9 @@ class CommandsTest : public QObject {
         QTest::addColumn<QList<int>>("registers");
         QTest::addColumn<QString>("status");
         QTest::newRow("Цикл unchecked: nothing sent, the status stays")
-            << false << QList<int>{} << "Сбой связи";
-        QTest::newRow("Цикл checked") << true << QList<int>{52, 25, 10} << "Связь в норме";
+            << false << QList<int>{} << QString::fromUtf8(deln::text::kLinkFailed);
+        QTest::newRow("Цикл checked")
+            << true << QList<int>{52, 25, 10} << QString::fromUtf8(deln::text::kLinkOk);
     }
     void devicePoll() {
         QFETCH(bool, cycle);
@@ -717,7 +719,7 @@ class CommandsTest : public QObject {
         TForm1& f = *w.form;
         ReadDevice(w);
         f.CheckBox1->setChecked(cycle);
-        f.Edit1->setText(QStringLiteral("Сбой связи"));
+        f.Edit1->setText(QString::fromUtf8(deln::text::kLinkFailed));
         for (int tick = 0; tick < 2; ++tick) {
             Tick(f.Timer1);
         }
@@ -789,7 +791,7 @@ class CommandsTest : public QObject {
         w.port1->writes.clear();
         Tick(f.Timer1);
         QVERIFY(w.port1->writes.isEmpty());
-        QCOMPARE(f.Edit1->text(), QStringLiteral("Сбой связи"));
+        QCOMPARE(f.Edit1->text(), QString::fromUtf8(deln::text::kLinkFailed));
         QVERIFY(w.messages.isEmpty());
     }
 
@@ -860,7 +862,7 @@ class CommandsTest : public QObject {
         Tick(f.Timer2);
         QCOMPARE(RegistersOf(w.port2->writes), (QList<int>{52, 25}));
         QCOMPARE(f.ComDataPacket2->pending(), std::size_t{2});
-        QCOMPARE(f.Edit2->text(), QStringLiteral("Ожидание"));
+        QCOMPARE(f.Edit2->text(), QString::fromUtf8(deln::text::kWaiting));
         QVERIFY(w.port1->writes.isEmpty());
         QVERIFY(f.Timer2->isActive());
         QVERIFY(w.messages.isEmpty());
@@ -889,7 +891,7 @@ class CommandsTest : public QObject {
             QCOMPARE(w.port1->writes[0].at(kFrameCommand), '\x02');
             QCOMPARE(PayloadOf(w.port1->writes[0]), QByteArray());
         }
-        QCOMPARE(f.Edit1->text(), QStringLiteral(" Ожидание"));
+        QCOMPARE(f.Edit1->text(), QString::fromUtf8(deln::text::kWaitingAtStart));
         QVERIFY(w.port2->writes.isEmpty());
     }
 

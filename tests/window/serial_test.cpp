@@ -116,8 +116,8 @@ class SerialTest : public QObject {
         w.form->Edit12->setText("3");
         QVERIFY(w.form->SendFrame(deln::Command::Read, 25, w.port1, nullptr, 0));
         QCOMPARE(w.port1->writes.size(), 2);
-        QCOMPARE(w.port1->writes[0].at(14), '\x01');
-        QCOMPARE(w.port1->writes[1].at(14), '\x03');
+        QCOMPARE(w.port1->writes[0].at(deln::kFrameDevice), '\x01');
+        QCOMPARE(w.port1->writes[1].at(deln::kFrameDevice), '\x03');
     }
 
     void shortWrite_data() {

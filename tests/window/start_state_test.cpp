@@ -22,6 +22,7 @@
 #include "app/about_window.h"
 #include "app/com_led.h"
 #include "app/up_down.h"
+#include "app/window_texts.h"
 #include "support.h"
 
 using testing_support::TextOf;
@@ -54,7 +55,7 @@ class StartStateTest : public QObject {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("text");
         const QList<std::pair<const char*, const char*>> rows = {
-            {"Edit1", " Ожидание"},
+            {"Edit1", deln::text::kWaitingAtStart},
             {"GroupBox2", "Прибор  не подключен "},
             {"Label2", " "},
             {"GroupBox4", "Время в приборе"},
@@ -87,7 +88,7 @@ class StartStateTest : public QObject {
             {"Label27", "Значение скорости :"},
             {"Label28", "Значение перегрева :"},
             {"GroupBox7", "Состав газа"},
-            {"Edit2", "Ожидание"},
+            {"Edit2", deln::text::kWaiting},
             {"GroupBox1", "Эталонный прибор  не подключен "},
             {"Label1", " "},
             {"GroupBox5", "Время в приборе"},

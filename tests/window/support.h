@@ -28,16 +28,16 @@
 #include "app/main_window.h"
 #include "app/serial_port.h"
 #include "app/string_grid.h"
+#include "link/frame.h"
 
 namespace testing_support {
 
-// Where the fields of a request frame lie: FF FF "VARNHEADER", length (2), device, two bytes,
-// command, register, payload, checksum (2), "VARNFOOTER".
-inline constexpr int kFrameDevice = 14;
-inline constexpr int kFrameCommand = 17;
-inline constexpr int kFrameRegister = 18;
-inline constexpr int kFramePayload = 19;
-inline constexpr int kFrameTail = 12;  // checksum and stop string
+// Where the fields of a request frame lie.
+using deln::kFrameCommand;
+using deln::kFrameDevice;
+using deln::kFramePayload;
+using deln::kFrameRegister;
+using deln::kFrameTail;
 
 inline int RegisterOf(const QByteArray& frame) {
     return frame.size() > kFrameRegister ? static_cast<std::uint8_t>(frame.at(kFrameRegister)) : -1;

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "app/string_grid.h"
+#include "app/window_texts.h"
 #include "link/registers.h"
 #include "params/param_write.h"
 #include "support.h"
@@ -189,16 +190,18 @@ class WriteTest : public QObject {
         QTest::addColumn<int>("shortBy");
         QTest::addColumn<int>("shortRegister");
         QTest::addColumn<QString>("status");
-        QTest::newRow("every request held") << 100 << -1 << "Сбой связи";
-        QTest::newRow("only the clock short") << 0 << 25 << "Сбой связи";
-        QTest::newRow("all written") << 0 << -1 << "Связь в норме";
+        QTest::newRow("every request held")
+            << 100 << -1 << QString::fromUtf8(deln::text::kLinkFailed);
+        QTest::newRow("only the clock short")
+            << 0 << 25 << QString::fromUtf8(deln::text::kLinkFailed);
+        QTest::newRow("all written") << 0 << -1 << QString::fromUtf8(deln::text::kLinkOk);
     }
     void shortWritesShowFailure() {
         QFETCH(int, shortBy);
         QFETCH(int, shortRegister);
         QFETCH(QString, status);
         WriteWindow w(kValid);
-        w.form->Edit1->setText(QStringLiteral("Связь в норме"));
+        w.form->Edit1->setText(QString::fromUtf8(deln::text::kLinkOk));
         w.port1->shortBy = shortBy;
         if (shortRegister >= 0) {
             w.port1->shortRegister = shortRegister;

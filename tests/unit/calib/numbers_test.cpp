@@ -39,6 +39,7 @@ TEST(FixedText, DecimalsSeparatorAndSign) {
 }
 
 // The shortest text reads back through the decimal-number conversion as the very same float.
+// The report prints a meter's float this way.
 TEST(ShortestFloatText, ShortestAndReadsBack) {
     struct Case {
         float value;
@@ -58,13 +59,13 @@ TEST(ShortestFloatText, ShortestAndReadsBack) {
         {std::numeric_limits<float>::denorm_min(), ",", "1e-45"},
     };
     for (const Case& c : cases) {
-        const std::string text = ShortestFloatText(c.value, c.separator);
+        const std::string text = FloatToShortestText(c.value, c.separator);
         EXPECT_EQ(text, c.text) << c.text;
         EXPECT_EQ(TextToDecimal(text, c.separator), c.value) << c.text;
     }
-    EXPECT_EQ(ShortestFloatText(-0.0F, ","), "0");
-    EXPECT_EQ(ShortestFloatText(std::numeric_limits<float>::quiet_NaN(), ","), "nan");
-    EXPECT_EQ(ShortestFloatText(std::numeric_limits<float>::infinity(), ","), "inf");
+    EXPECT_EQ(FloatToShortestText(-0.0F, ","), "0");
+    EXPECT_EQ(FloatToShortestText(std::numeric_limits<float>::quiet_NaN(), ","), "nan");
+    EXPECT_EQ(FloatToShortestText(std::numeric_limits<float>::infinity(), ","), "inf");
 }
 
 }  // namespace

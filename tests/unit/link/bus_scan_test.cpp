@@ -46,10 +46,10 @@ struct Port {
 
     BusScan::SendFrameFn Fn() {
         return [this](const std::vector<std::uint8_t>& frame) {
-            const int number = frame.at(14);
-            const int reg = frame.at(18);
+            const int number = frame.at(kFrameDevice);
+            const int reg = frame.at(kFrameRegister);
             // Exactly a read request, nothing else.
-            EXPECT_EQ(frame, BuildFrame(frame[14], Command::Read, frame[18]));
+            EXPECT_EQ(frame, BuildFrame(frame[kFrameDevice], Command::Read, frame[kFrameRegister]));
             if (number == throwAt) {
                 throw std::runtime_error("port closed");
             }
@@ -116,12 +116,12 @@ struct Line {
     BusScan::SendFrameFn Sender() {
         return [this](const std::vector<std::uint8_t>& frame) {
             const bool written = port.Fn()(frame);
-            const auto meter = meters.find(frame[14]);
+            const auto meter = meters.find(frame[kFrameDevice]);
             if (written && meter != meters.end()) {
                 const FakeMeter& m = meter->second;
-                inFlight.emplace(now + m.delay, frame[18] == kSerial
-                                                    ? SerialReply(frame[14], m.serial)
-                                                    : VersionReply(frame[14], m.version));
+                inFlight.emplace(now + m.delay, frame[kFrameRegister] == kSerial
+                                                    ? SerialReply(frame[kFrameDevice], m.serial)
+                                                    : VersionReply(frame[kFrameDevice], m.version));
             }
             return written;
         };

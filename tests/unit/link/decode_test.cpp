@@ -245,8 +245,9 @@ TEST_P(Dropped, ChangesNothing) {
 
 std::vector<std::uint8_t> Overlong() {
     // L = 300 bytes of 0xFF: the sum 76500 exceeds 16 bits, so no checksum field can match it.
-    std::vector<std::uint8_t> p = {0x2C, 0x01};
-    p.resize(2 + 300, 0xFF);
+    std::vector<std::uint8_t> p(2 + 300, 0xFF);
+    p[0] = 0x2C;
+    p[1] = 0x01;
     AppendU16(p, static_cast<std::uint16_t>(76500 & 0xFFFF));
     return p;
 }

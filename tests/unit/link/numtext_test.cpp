@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "link/errors.h"
@@ -36,6 +38,57 @@ TEST(WholeToText, PlainDecimal) {
     EXPECT_EQ(WholeToText(5), "5");
     EXPECT_EQ(WholeToText(-1), "-1");
     EXPECT_EQ(WholeToText(65535), "65535");
+}
+
+// The awkward floats of a configuration file and the edges of the notation: positional from
+// 1e-4 to below 1e15, as the display, exponent form beyond.
+TEST(FloatToShortestText, ShortestDecimalInTheGivenSeparator) {
+    const std::pair<float, const char*> cases[] = {
+        {0.1f, "0,1"},
+        {1.2f, "1,2"},
+        {98.2f, "98,2"},
+        {-98.2f, "-98,2"},
+        {1e-7f, "1e-07"},
+        {1.5e-7f, "1,5e-07"},
+        {0.0001f, "0,0001"},
+        {0.00012f, "0,00012"},
+        {0.00001f, "1e-05"},
+        {200.0f, "200"},
+        {100000.0f, "100000"},
+        {16777216.0f, "16777216"},
+        // The float is 123456792; nine digits already tell it from its neighbours.
+        {123456792.0f, "123456790"},
+        {1e14f, "100000000000000"},
+        {1e15f, "1e+15"},
+        {std::numeric_limits<float>::max(), "3,4028235e+38"},
+        {std::numeric_limits<float>::min(), "1,1754944e-38"},
+        {std::numeric_limits<float>::denorm_min(), "1e-45"},
+        {0.0f, "0"},
+        {-0.0f, "0"},
+        {std::numeric_limits<float>::infinity(), "inf"},
+        {-std::numeric_limits<float>::infinity(), "-inf"},
+    };
+    for (const auto& [value, text] : cases) {
+        EXPECT_EQ(FloatToShortestText(value, ","), text) << value;
+    }
+    EXPECT_EQ(FloatToShortestText(98.2f, "."), "98.2");
+    EXPECT_EQ(FloatToShortestText(1.5e-7f, "."), "1.5e-07");
+    EXPECT_EQ(FloatToShortestText(std::numeric_limits<float>::quiet_NaN(), ","), "nan");
+}
+
+// Every text reads back through the cell conversion as the very same float (-0 as 0), over a
+// spread of bit patterns that covers every exponent, subnormals included.
+TEST(FloatToShortestText, ReadsBackAsTheSameFloat) {
+    int checked = 0;
+    for (std::uint64_t bits = 0; bits < 0x7F800000u; bits += 0x7F800000u / 40009u + 1u) {
+        for (const std::uint32_t sign : {0u, 0x80000000u}) {
+            const float value = std::bit_cast<float>(static_cast<std::uint32_t>(bits) | sign);
+            const std::string text = FloatToShortestText(value, ",");
+            EXPECT_EQ(TextToDecimal(text, ","), value) << text;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 80000);
 }
 
 TEST(TextToWhole, AcceptsSignedThirtyTwoBitDecimals) {

@@ -140,6 +140,30 @@ TEST(RegisterTable, HoldsTheWorkedRegistersAndNoOther) {
     }
 }
 
+// A grid row leads to the register whose worked reply shows in that row; rows that no reply
+// fills (the headings, "Уров сброса") lead nowhere.
+TEST(RegisterTable, FindByRowGivesTheRegisterShownInTheRow) {
+    const std::pair<Grid, Target> grids[] = {{Grid::Parameters, Target::ParameterCell},
+                                             {Grid::Composition, Target::CompositionCell}};
+    for (const auto& [grid, target] : grids) {
+        const int rows = grid == Grid::Parameters ? kParamRows : kCompositionRows;
+        for (int row = 0; row < rows + 1; ++row) {
+            std::optional<int> shownBy;
+            for (const RegisterInfo& r : kRegisterTable) {
+                for (const ShowText& show : WorkedFor(r.reg)->shows) {
+                    if (show.target == target && show.row == row) {
+                        shownBy = r.reg;
+                    }
+                }
+            }
+            const RegisterInfo* found = FindByRow(grid, row);
+            EXPECT_EQ(found ? std::optional<int>(found->reg) : std::nullopt, shownBy)
+                << "row " << row;
+        }
+    }
+    EXPECT_EQ(FindByRow(Grid::None, 1), nullptr);
+}
+
 class EachRegister : public testing::TestWithParam<RegisterInfo> {};
 
 TEST_P(EachRegister, HasTheWorkedWidthKindAndAccess) {

@@ -13,18 +13,21 @@ namespace {
 TEST(TraceLine, WritesAndReadsBack) {
     const std::array<std::uint8_t, 4> bytes = {0xFF, 0x0A, 0x56, 0x00};
     const auto when = std::chrono::system_clock::now();
-    const std::string line = TraceLine(when, "/dev/pts/3", "RX", bytes, "reg 9: 1000");
-    ASSERT_EQ(line.back(), '\n');
-    EXPECT_NE(line.find("\t/dev/pts/3\tRX\tFF 0A 56 00\treg 9: 1000\n"), std::string::npos);
-    EXPECT_EQ(line[4], '-');
-    EXPECT_EQ(line[19], '.');  // milliseconds
+    // Port names as Linux and Windows give them, the device path of COM10 and above included.
+    for (const std::string port : {"/dev/pts/3", "COM1", "\\\\.\\COM10"}) {
+        const std::string line = TraceLine(when, port, "RX", bytes, "reg 9: 1000");
+        ASSERT_EQ(line.back(), '\n');
+        EXPECT_NE(line.find("\t" + port + "\tRX\tFF 0A 56 00\treg 9: 1000\n"), std::string::npos);
+        EXPECT_EQ(line[4], '-');
+        EXPECT_EQ(line[19], '.');  // milliseconds
 
-    const auto r = ParseTraceLine(std::string_view(line).substr(0, line.size() - 1));
-    ASSERT_TRUE(r.has_value());
-    EXPECT_EQ(r->port, "/dev/pts/3");
-    EXPECT_EQ(r->direction, "RX");
-    EXPECT_EQ(r->bytes, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    EXPECT_EQ(r->note, "reg 9: 1000");
+        const auto r = ParseTraceLine(std::string_view(line).substr(0, line.size() - 1));
+        ASSERT_TRUE(r.has_value()) << port;
+        EXPECT_EQ(r->port, port);
+        EXPECT_EQ(r->direction, "RX");
+        EXPECT_EQ(r->bytes, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        EXPECT_EQ(r->note, "reg 9: 1000");
+    }
 }
 
 TEST(TraceLine, EmptyBytesAndNote) {
@@ -86,12 +89,12 @@ TEST(TraceFile, AppendsAndRefusesAnUnwritablePath) {
     EXPECT_EQ(lines, 2);
     std::remove(path.c_str());
 
+    const std::string missing = ::testing::TempDir() + "deln-no-such-dir/trace.txt";
     try {
-        TraceFile bad("/proc/deln-no-such-dir/trace.txt");
+        TraceFile bad(missing);
         ADD_FAILURE() << "opened";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("/proc/deln-no-such-dir/trace.txt"),
-                  std::string::npos);
+        EXPECT_NE(std::string(e.what()).find(missing), std::string::npos);
     }
 }
 

@@ -3,12 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "link/numtext.h"
 #include "link/register_table.h"
 #include "tests/support/times.h"
 
@@ -16,6 +18,8 @@ namespace deln {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 const std::string kPlaceholder = "Неизвестно";
 const std::string kDiameterMsg = "Неверно задан диаметр трубопровода";
@@ -364,6 +368,49 @@ TEST(PlanParameterStep, ReadsTheRowsTheTableGivesItsRegister) {
             rows = {info->row, info->row + 1, info->row + 2};
         }
         EXPECT_EQ(read, rows) << "step " << step;
+    }
+}
+
+// The published range of each written row is the one its step holds values to: a value in the
+// range goes out in the step's request, one outside does not. The texts sit on and next to the
+// bounds (the decimal ones as single-precision floats, as the write checks them).
+struct RangeCase {
+    int row;
+    WrittenRange range;
+    std::vector<const char*> texts;
+};
+
+const RangeCase kRangeCases[] = {
+    {param_row::kDiameter, {0, 65535}, {"-1", "0", "1", "150", "65535", "65536"}},
+    {param_row::kSpeedCoefficient, {0, 5}, {"-1", "0", "1e-45", "5", "5,0000001", "5,01"}},
+    {param_row::kA, {0, kInf}, {"-1", "0", "1e-45", "3,4028234e38"}},
+    {param_row::kB, {0, kInf}, {"-1", "0", "1e-45", "3,4028234e38"}},
+    {param_row::kN, {0, kInf}, {"-1", "0", "1e-45", "3,4028234e38"}},
+    {param_row::kDayStart, {}, {"-2147483648", "-1", "0", "86400", "2147483647"}},
+    {param_row::kDensity, {0, kInf}, {"-1", "0", "1e-45", "3,4028234e38"}},
+    {param_row::kLowerSpeedLimit, {0, 10}, {"-1", "0", "1e-45", "10", "10,0000001", "10,001"}},
+};
+
+TEST(WrittenRangeOfRow, IsTheRangeTheStepSends) {
+    for (const RangeCase& c : kRangeCases) {
+        EXPECT_EQ(WrittenRangeOfRow(c.row), c.range) << "row " << c.row;
+        const RegisterInfo* r = FindByRow(Grid::Parameters, c.row);
+        ASSERT_NE(r, nullptr);
+        for (const char* text : c.texts) {
+            ParamCells cells = ValidGrid();
+            cells[static_cast<std::size_t>(c.row)] = text;
+            const double value = r->kind == ValueKind::U16 || r->kind == ValueKind::I32
+                                     ? TextToWhole(text)
+                                     : TextToDecimal(text, ",");
+            bool sent = false;
+            for (const WriteRequest& w : Flatten(PlanParameterWrite(cells, ",", March2004()))) {
+                sent = sent || w.reg == r->reg;
+            }
+            EXPECT_EQ(sent, c.range.Holds(value)) << "row " << c.row << ", " << text;
+        }
+    }
+    for (int row : {0, 1, 2, 3, 4, 11, 14}) {
+        EXPECT_THROW(WrittenRangeOfRow(row), std::out_of_range) << "row " << row;
     }
 }
 

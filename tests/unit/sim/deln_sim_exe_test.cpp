@@ -225,6 +225,14 @@ std::string PathFrom(const std::optional<std::string>& line, const std::string& 
     return line->substr(prefix.size());
 }
 
+// The paths of the device's and the reference's lines, which deln-sim --reference prints first;
+// empty where a line was not what it should be.
+std::pair<std::string, std::string> ReadPaths(SimProcess& sim) {
+    std::string device = PathFrom(sim.ReadLine(After(kBound)), "device");
+    std::string reference = PathFrom(sim.ReadLine(After(kBound)), "reference");
+    return {device, reference};
+}
+
 // " FF FF 56 ...": the bytes of a refusals line.
 std::string SpacedHex(const Bytes& frame) {
     std::string text;
@@ -301,8 +309,7 @@ TEST(DelnSimExe, ServesARequestAndKeepsServingAfterTheClientReopens) {
 TEST(DelnSimExe, ReferenceMeterAndDeviceNumber) {
     SimProcess sim({"--reference", "--device-number", "5"});
     ASSERT_TRUE(sim.Started());
-    const std::string device = PathFrom(sim.ReadLine(After(kBound)), "device");
-    const std::string reference = PathFrom(sim.ReadLine(After(kBound)), "reference");
+    const auto [device, reference] = ReadPaths(sim);
     ASSERT_FALSE(device.empty());
     ASSERT_FALSE(reference.empty());
     EXPECT_NE(device, reference);
@@ -329,8 +336,7 @@ TEST(DelnSimExe, ReferenceMeterAndDeviceNumber) {
 TEST(DelnSimExe, SeveralMetersOnOneLine) {
     SimProcess sim({"--device-number", "1,7,12", "--reference"});
     ASSERT_TRUE(sim.Started());
-    const std::string device = PathFrom(sim.ReadLine(After(kBound)), "device");
-    const std::string reference = PathFrom(sim.ReadLine(After(kBound)), "reference");
+    const auto [device, reference] = ReadPaths(sim);
     ASSERT_FALSE(device.empty());
     ASSERT_FALSE(reference.empty());
 
@@ -372,8 +378,7 @@ std::array<float, 4> PointFrom(Line& line) {
 TEST(DelnSimExe, StandTakesItsCommandsOnStandardInput) {
     SimProcess sim({"--stand", "--dwell", "3600", "--reference"});
     ASSERT_TRUE(sim.Started());
-    const std::string device = PathFrom(sim.ReadLine(After(kBound)), "device");
-    const std::string reference = PathFrom(sim.ReadLine(After(kBound)), "reference");
+    const auto [device, reference] = ReadPaths(sim);
     ASSERT_FALSE(device.empty());
     ASSERT_FALSE(reference.empty());
     EXPECT_EQ(sim.ReadLine(After(kBound)), "stand: station 1 of 5, 0.5 m/s");

@@ -153,6 +153,29 @@ TEST(StandCommands, ABlankLineIsNoCommand) {
     }
 }
 
+TEST(StandCommands, InputInAnyPiecesIsTakenLineByLine) {
+    Stand stand(ThreeStations());
+    EXPECT_TRUE(stand.Input("ne").empty());
+    const auto replies = stand.Input("xt\r\n\nflow 2.5\nfl");
+    ASSERT_EQ(replies.size(), 2u) << "the blank line gives no reply";
+    EXPECT_EQ(replies[0].announcement, "stand: station 2 of 3, 4 m/s");
+    EXPECT_EQ(replies[1].announcement, "stand: flow 2.5 m/s, held until next");
+    EXPECT_EQ(stand.Input("ow 3").size(), 0u);
+    EXPECT_EQ(stand.Input("\n").at(0).announcement, "stand: flow 3 m/s, held until next");
+}
+
+TEST(StandCommands, AnOverlongLineIsRefusedWholeAndTheNextIsTaken) {
+    Stand stand(ThreeStations());
+    // Long enough to hold a whole command past the limit: none of it is carried out.
+    const std::string overlong = std::string(kCommandLimit, ' ') + "next";
+    const auto replies = stand.Input(overlong + "\nflow 9\n");
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_NE(replies[0].error.find("at most"), std::string::npos) << replies[0].error;
+    EXPECT_EQ(replies[1].announcement, "stand: flow 9 m/s, held until next");
+    EXPECT_EQ(stand.Input(std::string(kCommandLimit, ' ') + "\n").size(), 0u)
+        << "as long as allowed: a blank line";
+}
+
 // ---- the device's error ---------------------------------------------------------------------
 
 TEST(StandDeviceError, TheDefaultCurveFallsFromPlus3ToMinus1Point5) {

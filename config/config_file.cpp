@@ -1,0 +1,474 @@
+#include "config/config_file.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QSaveFile>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <variant>
+
+#include "link/errors.h"
+#include "link/numtext.h"
+#include "link/overloaded.h"
+#include "link/registers.h"
+#include "params/param_write.h"
+
+namespace deln {
+
+namespace {
+
+constexpr const char* kNoNumber = "не число";
+constexpr const char* kNoChanges = "Значения в файле совпадают со считанными из прибора";
+
+// Sections of the document.
+constexpr const char* kFormatKey = "format";
+constexpr const char* kVersionKey = "formatVersion";
+constexpr const char* kMeterKey = "meter";
+enum Section : std::size_t { kWritten, kReadOnly, kShares, kSectionCount };
+constexpr std::array<const char*, kSectionCount> kSectionKeys = {"parameters", "readOnly",
+                                                                 "composition"};
+constexpr const char* kValueKey = "value";
+constexpr const char* kUnitKey = "unit";
+
+// One value of the file: its key in its section, its unit, and the grid row it belongs to.
+// The section follows from the register table: a written parameter, a read-only one, or a
+// composition share. In grid row order, parameters first.
+struct ValueKey {
+    const char* key;
+    const char* unit;
+    Grid grid;
+    int row;
+};
+
+constexpr std::array kValueKeys = {
+    ValueKey{"thermalResistance", "K/W", Grid::Parameters, param_row::kThermalResistance},
+    ValueKey{"tempDrop", "K", Grid::Parameters, param_row::kTempDrop},
+    ValueKey{"tempCorrection", "", Grid::Parameters, param_row::kTempCorrection},
+    ValueKey{"pressure", "bar", Grid::Parameters, param_row::kPressure},
+    ValueKey{"pipeDiameter", "mm", Grid::Parameters, param_row::kDiameter},
+    ValueKey{"speedCoefficient", "", Grid::Parameters, param_row::kSpeedCoefficient},
+    ValueKey{"coefficientA", "", Grid::Parameters, param_row::kA},
+    ValueKey{"coefficientB", "", Grid::Parameters, param_row::kB},
+    ValueKey{"coefficientN", "", Grid::Parameters, param_row::kN},
+    ValueKey{"dayStart", "s", Grid::Parameters, param_row::kDayStart},
+    ValueKey{"density", "kg/m³", Grid::Parameters, param_row::kDensity},
+    ValueKey{"lowerSpeedLimit", "m/s", Grid::Parameters, param_row::kLowerSpeedLimit},
+    ValueKey{"air", "%", Grid::Composition, 1},
+    ValueKey{"methane", "%", Grid::Composition, 2},
+    ValueKey{"propane", "%", Grid::Composition, 3},
+    ValueKey{"ethane", "%", Grid::Composition, 4},
+    ValueKey{"hydrogen", "%", Grid::Composition, 5},
+    ValueKey{"carbonDioxide", "%", Grid::Composition, 6},
+    ValueKey{"carbonMonoxide", "%", Grid::Composition, 7},
+    ValueKey{"nitrogen", "%", Grid::Composition, 8},
+    ValueKey{"waterVapour", "%", Grid::Composition, 9},
+    ValueKey{"nButane", "%", Grid::Composition, 10},
+    ValueKey{"nPentane", "%", Grid::Composition, 11},
+    ValueKey{"nHexane", "%", Grid::Composition, 12},
+    ValueKey{"nHeptane", "%", Grid::Composition, 13},
+    ValueKey{"nOctane", "%", Grid::Composition, 14},
+    ValueKey{"nNonane", "%", Grid::Composition, 15},
+    ValueKey{"nDecane", "%", Grid::Composition, 16},
+    ValueKey{"ethylene", "%", Grid::Composition, 17},
+    ValueKey{"propylene", "%", Grid::Composition, 18},
+    ValueKey{"butenes", "%", Grid::Composition, 19},
+    ValueKey{"remainder", "%", Grid::Composition, 20},
+};
+
+const RegisterInfo& RegisterOf(const ValueKey& k) {
+    const RegisterInfo* r = FindByRow(k.grid, k.row);
+    if (r == nullptr) {
+        throw std::logic_error(std::string("no register fills the row of ") + k.key);
+    }
+    return *r;
+}
+
+bool IsWritten(const ValueKey& k) {
+    return k.grid == Grid::Parameters && RegisterOf(k).Writable();
+}
+
+Section SectionOf(const ValueKey& k) {
+    if (k.grid == Grid::Composition) {
+        return kShares;
+    }
+    return IsWritten(k) ? kWritten : kReadOnly;
+}
+
+const char* RowName(const ValueKey& k) {
+    const auto row = static_cast<std::size_t>(k.row);
+    return k.grid == Grid::Composition ? kCompositionRowNames.at(row) : kParamRowNames.at(row);
+}
+
+// A value of the record or the file: a whole number, or a float (NaN or an infinity where the
+// meter holds no number, null in the file).
+using Number = std::variant<std::int64_t, float>;
+
+bool IsWhole(const ValueKey& k) {
+    const ValueKind kind = RegisterOf(k).kind;
+    return kind == ValueKind::U16 || kind == ValueKind::I32;
+}
+
+Number RecordValue(const DeviceData& d, const ValueKey& k) {
+    const RegisterInfo& r = RegisterOf(k);
+    return std::visit(
+        Overloaded{
+            [&](std::uint16_t DeviceData::*m) -> Number { return std::int64_t{d.*m}; },
+            [&](std::int32_t DeviceData::*m) -> Number { return std::int64_t{d.*m}; },
+            [&](float DeviceData::*m) -> Number { return d.*m; },
+            [&](std::array<float, 3> DeviceData::*m) -> Number {
+                return (d.*m).at(static_cast<std::size_t>(k.row - r.row));
+            },
+            [&](ShareField f) -> Number {
+                return d.composition.at(static_cast<std::size_t>(f.index));
+            },
+            [&](const auto&) -> Number {
+                throw std::logic_error(std::string("no number behind ") + k.key);
+            },
+        },
+        r.field);
+}
+
+bool SameValue(const Number& a, const Number& b) {
+    if (a.index() != b.index()) {
+        return false;
+    }
+    if (const auto* x = std::get_if<float>(&a)) {
+        const float y = std::get<float>(b);
+        return *x == y || (!std::isfinite(*x) && !std::isfinite(y));
+    }
+    return a == b;
+}
+
+std::string ValueText(const Number& n, std::string_view separator) {
+    if (const auto* whole = std::get_if<std::int64_t>(&n)) {
+        return WholeToText(*whole);
+    }
+    const float real = std::get<float>(n);
+    return std::isfinite(real) ? FloatToShortestText(real, separator) : kNoNumber;
+}
+
+// ---- Saving ----
+
+// The float as the double nearest its shortest decimal, which the JSON writer writes with the
+// same digits; a float widened exactly would be written with up to 17.
+QJsonValue JsonNumber(const Number& n) {
+    if (const auto* whole = std::get_if<std::int64_t>(&n)) {
+        return static_cast<qint64>(*whole);
+    }
+    const float real = std::get<float>(n);
+    if (!std::isfinite(real)) {
+        return QJsonValue(QJsonValue::Null);
+    }
+    const std::string text = FloatToShortestText(real, ".");
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+QString Q(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// ---- Loading ----
+
+// The whole numbers the write sends for a row, within the 32 bits of the cell conversion.
+std::pair<std::int64_t, std::int64_t> WholeBounds(const WrittenRange& r) {
+    constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+    const double low = std::max(std::floor(r.above) + 1.0, static_cast<double>(kMin));
+    const double high = std::min(std::floor(r.atMost), static_cast<double>(kMax));
+    return {static_cast<std::int64_t>(low), static_cast<std::int64_t>(high)};
+}
+
+// What the write takes for a written row, in words: "от 1 до 65535", "больше 0 и не больше 10".
+std::string AllowedText(const WrittenRange& r, bool whole, std::string_view separator) {
+    if (whole) {
+        const auto [low, high] = WholeBounds(r);
+        return "от " + WholeToText(low) + " до " + WholeToText(high);
+    }
+    std::string text;
+    if (std::isfinite(r.above)) {
+        text = "больше " + FloatToShortestText(static_cast<float>(r.above), separator);
+    }
+    if (std::isfinite(r.atMost)) {
+        text += (text.empty() ? "" : " и ");
+        text += "не больше " + FloatToShortestText(static_cast<float>(r.atMost), separator);
+    }
+    return text;
+}
+
+// The float a cell holding the number would give: the number's shortest text through the cell
+// conversion, so a value just beyond the largest float still gives it, as a typed one would.
+std::optional<float> SinglePrecision(double value) {
+    char buf[32];
+    const auto written = std::to_chars(buf, buf + sizeof buf, value);
+    try {
+        return TextToDecimal(std::string_view(buf, written.ptr), ".");
+    } catch (const ConversionError&) {
+        return std::nullopt;  // beyond the single-precision range, or too small to be told from 0
+    }
+}
+
+// The line and column (in characters) of a byte offset, both from 1.
+std::pair<int, int> LineAndColumn(const QByteArray& bytes, qsizetype offset) {
+    int line = 1;
+    int column = 1;
+    for (qsizetype i = 0; i < offset && i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else if ((c & 0xC0) != 0x80) {  // not a UTF-8 continuation byte
+            ++column;
+        }
+    }
+    return {line, column};
+}
+
+// Reads and checks a document. Every fault throws ConfigError with the message.
+class DocumentReader {
+  public:
+    DocumentReader(std::string_view fileName, std::string_view separator)
+        : file_(fileName), separator_(separator) {}
+
+    QJsonObject Root(const QByteArray& bytes) const {
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+        if (error.error != QJsonParseError::NoError) {
+            const auto [line, column] = LineAndColumn(bytes, error.offset);
+            Fail("Файл " + file_ + " не является файлом JSON: ошибка в строке " +
+                 std::to_string(line) + ", позиции " + std::to_string(column));
+        }
+        const QJsonObject root = doc.object();
+        const QJsonValue format = root.value(Q(kFormatKey));
+        if (!doc.isObject() || !format.isString()) {
+            NotConfiguration("формат не указан");
+        }
+        if (format.toString() != Q(kConfigFormat)) {
+            NotConfiguration("формат «" + format.toString().toStdString() + "»");
+        }
+        const QJsonValue version = root.value(Q(kVersionKey));
+        const double v = version.toDouble(0.0);
+        if (!version.isDouble() || v < 1 || v != std::floor(v)) {
+            NotConfiguration("неверная версия формата");
+        }
+        if (v > kConfigFormatVersion) {
+            Fail("Файл " + file_ + " записан более новой версией программы: версия формата " +
+                 WholeToText(static_cast<std::int64_t>(std::min(v, 1e15))) +
+                 ", эта программа читает версию " + WholeToText(kConfigFormatVersion));
+        }
+        return root;
+    }
+
+    // The value of a key, checked for type, unit and range.
+    Number Value(const QJsonObject& root, const ValueKey& k) const {
+        const std::string section = kSectionKeys[SectionOf(k)];
+        const QJsonObject entries = Object(root, section, section);
+        const std::string path = section + "." + k.key;
+        const QJsonObject entry = Object(entries, k.key, path);
+
+        const std::string unitPath = path + "." + kUnitKey;
+        const QJsonValue unit = Present(entry, kUnitKey, unitPath);
+        if (!unit.isString() || unit.toString() != Q(k.unit)) {
+            Fail("В файле " + file_ + " значение «" + unitPath + "» должно быть «" + k.unit + "»");
+        }
+
+        const std::string valuePath = path + "." + kValueKey;
+        const QJsonValue value = Present(entry, kValueKey, valuePath);
+        const bool whole = IsWhole(k);
+        // A meter's float that is no number is saved as null; only a written value must be one.
+        if (value.isNull() && !whole && !IsWritten(k)) {
+            return std::numeric_limits<float>::quiet_NaN();
+        }
+        if (!value.isDouble()) {
+            WrongType(valuePath, whole ? "целым числом" : "числом");
+        }
+        // Only the written parameters are held to a range: the parameter write's.
+        const WrittenRange range = IsWritten(k) ? WrittenRangeOfRow(k.row) : WrittenRange{};
+        const double d = value.toDouble();
+        if (whole) {
+            if (d != std::floor(d)) {
+                WrongType(valuePath, "целым числом");
+            }
+            const auto [low, high] = WholeBounds(range);
+            if (d < static_cast<double>(low) || d > static_cast<double>(high)) {
+                OutOfRange(valuePath, range, whole);
+            }
+            return static_cast<std::int64_t>(d);
+        }
+        const std::optional<float> f = SinglePrecision(d);
+        if (!f) {
+            Fail("В файле " + file_ + " значение «" + valuePath +
+                 "» не помещается в число одинарной точности");
+        }
+        // Checked as the write checks it: the single-precision value.
+        if (!range.Holds(*f)) {
+            OutOfRange(valuePath, range, whole);
+        }
+        return *f;
+    }
+
+  private:
+    [[noreturn]] void Fail(const std::string& message) const { throw ConfigError(message); }
+
+    [[noreturn]] void NotConfiguration(const std::string& reason) const {
+        Fail("Файл " + file_ + " не является файлом конфигурации прибора: " + reason);
+    }
+
+    [[noreturn]] void OutOfRange(const std::string& path, const WrittenRange& range,
+                                 bool whole) const {
+        Fail("В файле " + file_ + " значение «" + path + "» вне допустимых пределов: допускается " +
+             AllowedText(range, whole, separator_));
+    }
+
+    [[noreturn]] void WrongType(const std::string& path, const char* kind) const {
+        Fail("В файле " + file_ + " значение «" + path + "» должно быть " + kind);
+    }
+
+    QJsonValue Present(const QJsonObject& parent, const std::string& key,
+                       const std::string& path) const {
+        const QJsonValue value = parent.value(QString::fromStdString(key));
+        if (value.isUndefined()) {
+            Fail("В файле " + file_ + " нет значения «" + path + "»");
+        }
+        return value;
+    }
+
+    QJsonObject Object(const QJsonObject& parent, const std::string& key,
+                       const std::string& path) const {
+        const QJsonValue value = Present(parent, key, path);
+        if (!value.isObject()) {
+            WrongType(path, "объектом");
+        }
+        return value.toObject();
+    }
+
+    std::string file_;
+    std::string_view separator_;
+};
+
+struct FileValue {
+    const ValueKey* key;
+    Number file;
+};
+
+// Every value of the document, checked, in the order of kValueKeys.
+std::vector<FileValue> ReadValues(const QByteArray& document, std::string_view fileName,
+                                  std::string_view separator) {
+    const DocumentReader reader(fileName, separator);
+    const QJsonObject root = reader.Root(document);
+    std::vector<FileValue> values;
+    values.reserve(kValueKeys.size());
+    for (const ValueKey& k : kValueKeys) {
+        values.push_back({&k, reader.Value(root, k)});
+    }
+    return values;
+}
+
+ConfigDifference Difference(const ValueKey& k, const Number& file, const Number& meter,
+                            std::string_view separator) {
+    return {k.grid, k.row, RowName(k), ValueText(file, separator), ValueText(meter, separator)};
+}
+
+}  // namespace
+
+QByteArray SaveConfiguration(const DeviceData& record, const QDateTime& readAt) {
+    std::array<QJsonObject, kSectionCount> sections;
+    for (const ValueKey& k : kValueKeys) {
+        sections[SectionOf(k)].insert(
+            Q(k.key), QJsonObject{{Q(kValueKey), JsonNumber(RecordValue(record, k))},
+                                  {Q(kUnitKey), Q(k.unit)}});
+    }
+    const QDateTime withOffset = readAt.toOffsetFromUtc(readAt.offsetFromUtc());
+    const QJsonObject meter{
+        {QStringLiteral("serialNumber"), static_cast<int>(record.serialNumber)},
+        {QStringLiteral("version"),
+         QStringLiteral("%1.%2").arg(record.versionMajor).arg(record.versionMinor)},
+        {QStringLiteral("readAt"), withOffset.toString(Qt::ISODate)},
+    };
+    const QJsonObject root{
+        {Q(kFormatKey), Q(kConfigFormat)},
+        {Q(kVersionKey), kConfigFormatVersion},
+        {Q(kMeterKey), meter},
+        {Q(kSectionKeys[kWritten]), sections[kWritten]},
+        {Q(kSectionKeys[kReadOnly]), sections[kReadOnly]},
+        {Q(kSectionKeys[kShares]), sections[kShares]},
+    };
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+void WriteConfigurationFile(const QString& path, const QByteArray& document) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size() ||
+        !file.commit()) {
+        throw ConfigError(QStringLiteral("Конфигурация не сохранена в %1: %2")
+                              .arg(path, file.errorString())
+                              .toStdString());
+    }
+}
+
+QByteArray ReadConfigurationFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw ConfigError(QStringLiteral("Файл %1 не открывается для чтения: %2")
+                              .arg(path, file.errorString())
+                              .toStdString());
+    }
+    return file.readAll();
+}
+
+LoadedConfiguration LoadConfiguration(const QByteArray& document, std::string_view fileName,
+                                      const DeviceData& record, std::string_view separator) {
+    LoadedConfiguration loaded;
+    for (const FileValue& v : ReadValues(document, fileName, separator)) {
+        if (!IsWritten(*v.key)) {
+            continue;
+        }
+        loaded.cells.push_back({v.key->row, ValueText(v.file, separator)});
+        const Number meter = RecordValue(record, *v.key);
+        if (!SameValue(v.file, meter)) {
+            loaded.changes.push_back(Difference(*v.key, v.file, meter, separator));
+        }
+    }
+    return loaded;
+}
+
+std::vector<ConfigDifference> CompareConfiguration(const QByteArray& document,
+                                                   std::string_view fileName,
+                                                   const DeviceData& record,
+                                                   std::string_view separator) {
+    std::vector<ConfigDifference> differences;
+    for (const FileValue& v : ReadValues(document, fileName, separator)) {
+        const Number meter = RecordValue(record, *v.key);
+        if (!SameValue(v.file, meter)) {
+            differences.push_back(Difference(*v.key, v.file, meter, separator));
+        }
+    }
+    return differences;
+}
+
+std::string ChangeSummary(const std::vector<ConfigDifference>& changes) {
+    if (changes.empty()) {
+        return kNoChanges;
+    }
+    std::string text;
+    for (const ConfigDifference& c : changes) {
+        if (!text.empty()) {
+            text += '\n';
+        }
+        text += c.name + ": " + c.meterText + " → " + c.fileText;
+    }
+    return text;
+}
+
+}  // namespace deln

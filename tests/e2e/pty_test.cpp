@@ -180,7 +180,7 @@ class PtyTest : public QObject {
         program.setProcessEnvironment(env);
         const QString path = QStringLiteral("/proc/deln-no-such-dir/line.txt");
         program.start(QStringLiteral(DELN_SETUP_PATH),
-                      {"--port", "/dev/deln-no-such-port", "--trace", path});
+                      {"--no-settings", "--port", "/dev/deln-no-such-port", "--trace", path});
         QVERIFY(program.waitForFinished(30000));
         QCOMPARE(program.exitCode(), 1);
         const QString said = QString::fromUtf8(program.readAllStandardError());
@@ -197,7 +197,8 @@ class PtyTest : public QObject {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         program.setProcessEnvironment(env);
-        program.start(QStringLiteral(DELN_SETUP_PATH), {"--port", meter.slavePath()});
+        program.start(QStringLiteral(DELN_SETUP_PATH),
+                      {"--no-settings", "--port", meter.slavePath()});
         QVERIFY(program.waitForStarted(30000));
         QTRY_VERIFY_WITH_TIMEOUT(HoldsOpen(program.processId(), meter.slavePath()), 30000);
         QCOMPARE(program.state(), QProcess::Running);  // no error box holds it up, no exit

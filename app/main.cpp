@@ -21,13 +21,15 @@ const QString kTitle = QStringLiteral("Настройка ДЕЛН 4020-Ех");
 
 struct Options {
     QCommandLineOption port{QStringLiteral("port"),
-                            QStringLiteral("Serial port of the device (default %1). A name without "
-                                           "a slash is looked up in /dev; full paths such as "
-                                           "/dev/pts/3 are taken as given.")
+                            QStringLiteral("Serial port of the device for this run (default: the "
+                                           "port opened last, else %1). A name without a slash is "
+                                           "looked up in /dev; full paths such as /dev/pts/3 are "
+                                           "taken as given.")
                                 .arg(deln::FirstSerialPortName()),
                             QStringLiteral("NAME")};
     QCommandLineOption refPort{QStringLiteral("ref-port"),
-                               QStringLiteral("Serial port of the reference device (default %1).")
+                               QStringLiteral("Serial port of the reference device for this run "
+                                              "(default: the port opened last, else %1).")
                                    .arg(deln::FirstSerialPortName()),
                                QStringLiteral("NAME")};
     QCommandLineOption trace{QStringLiteral("trace"),

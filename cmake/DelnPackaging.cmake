@@ -38,6 +38,8 @@ endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME deln-setup)
+# The version the program's --version and About window show.
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "deln-setup authors")
 set(CPACK_PACKAGE_CONTACT "deln-setup authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "set-up tool for the DELN 4020-Ex gas flow meter")

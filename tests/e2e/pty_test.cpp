@@ -188,6 +188,35 @@ class PtyTest : public QObject {
                  qPrintable(said));
     }
 
+    // A port that will not open at start: its box comes up, and the same text is said on the
+    // terminal, where nobody may be watching the screen.
+    void startFailureIsSaidOnTheTerminal() {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        program.setProcessEnvironment(env);
+        const QString port = QStringLiteral("/dev/deln-no-such-port");
+        program.start(QStringLiteral(DELN_SETUP_PATH), {"--no-settings", "--port", port});
+        QVERIFY(program.waitForStarted(30000));
+        QString said;
+        const auto saidALine = [&] {
+            said += QString::fromUtf8(program.readAllStandardError());
+            const qsizetype at = said.indexOf(QStringLiteral("deln-setup: "));
+            return at >= 0 && said.indexOf(QLatin1Char('\n'), at) > at;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(saidALine(), 30000);
+        // The box holds the program: it has not ended.
+        QCOMPARE(program.state(), QProcess::Running);
+        program.kill();
+        QVERIFY(program.waitForFinished(30000));
+        Window w(port);
+        w.form->OpenAtStart();
+        QCOMPARE(w.messages.size(), 1);
+        QVERIFY2(said.contains(QStringLiteral("deln-setup: ") + w.messages[0] + QLatin1Char('\n')),
+                 qPrintable(said));
+    }
+
     // The program opens the port named on its command line at start.
     void programOpensThePortGiven() {
         PseudoTerminal meter;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <cmath>
 #include <span>
 
 #include "app/com_led.h"
@@ -12,7 +13,10 @@
 #include "app/string_grid.h"
 #include "app/value_edit.h"
 #include "app/window_texts.h"
+#include "calib/analysis.h"
+#include "link/numtext.h"
 #include "link/registers.h"
+#include "params/param_write.h"
 
 namespace deln {
 
@@ -35,6 +39,56 @@ void WriteGridStartTexts(StringGrid* grid, std::span<const char* const> names, c
         grid->setCell(0, static_cast<int>(row), Q(names[row]));
         grid->setCell(1, static_cast<int>(row), Q(row == 0 ? heading : placeholder));
     }
+}
+
+// "1–65535", "больше 0, не более 10", "целое число".
+QString RangeText(const AcceptedRange& range) {
+    const std::string separator = form::DecimalSeparator();
+    const auto number = [&](double v) {
+        return Q(range.whole ? WholeToText(static_cast<std::int64_t>(v))
+                             : RealToText(v, separator));
+    };
+    const bool bounded = std::isfinite(range.lower) && std::isfinite(range.upper);
+    if (range.whole && bounded && range.lowerIncluded) {
+        return QStringLiteral("%1–%2").arg(number(range.lower), number(range.upper));
+    }
+    QStringList parts;
+    if (range.whole) {
+        parts << QStringLiteral("целое число");
+    }
+    if (std::isfinite(range.lower)) {
+        parts << (range.lowerIncluded ? QStringLiteral("не менее %1") : QStringLiteral("больше %1"))
+                     .arg(number(range.lower));
+    }
+    if (std::isfinite(range.upper)) {
+        parts << QStringLiteral("не более %1").arg(number(range.upper));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+// "Диаметр — внутренний диаметр трубопровода, мм, 1–65535".
+QString ParameterHelp(int row) {
+    const RowMeaning& meaning = kParamRowMeanings[static_cast<std::size_t>(row)];
+    QStringList parts{Q(meaning.what)};
+    if (*meaning.unit != '\0') {
+        parts << Q(meaning.unit);
+    }
+    if (const std::optional<AcceptedRange> range = AcceptedValues(row)) {
+        parts << RangeText(*range);
+    }
+    return QStringLiteral("%1 — %2").arg(Q(kParamRowNames[static_cast<std::size_t>(row)]),
+                                         parts.join(QStringLiteral(", ")));
+}
+
+// "Угл.газ (углекислый газ) — доля в составе газа, % по объёму, сумма всех долей не более 100".
+QString CompositionHelp(int row) {
+    const auto at = static_cast<std::size_t>(row);
+    QString name = Q(kCompositionRowNames[at]);
+    if (*kCompositionRowMeanings[at] != '\0') {
+        name += QStringLiteral(" (%1)").arg(Q(kCompositionRowMeanings[at]));
+    }
+    return QStringLiteral("%1 — доля в составе газа, % по объёму, сумма всех долей не более %2")
+        .arg(name, Q(RealToText(kCompositionSum, form::DecimalSeparator())));
 }
 
 }  // namespace
@@ -229,6 +283,12 @@ void MeterPanel::ShowIdentity(const DeviceData& record) {
 void MeterPanel::WriteStartTexts() {
     WriteGridStartTexts(composition, kCompositionRowNames, "Процент", kShareNotRead);
     WriteGridStartTexts(parameters, kParamRowNames, "Значение", kNotRead);
+    for (int row = 1; row < kCompositionRows; ++row) {
+        composition->setHelp(0, row, CompositionHelp(row));
+    }
+    for (int row = 1; row < kParamRows; ++row) {
+        parameters->setHelp(0, row, ParameterHelp(row));
+    }
 }
 
 void MeterPanel::Clear() {

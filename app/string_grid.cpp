@@ -10,6 +10,7 @@ namespace deln {
 
 namespace {
 constexpr int kColumnWidth = 70;
+constexpr int kHelpRole = Qt::UserRole + 1;
 constexpr int kRowHeight = 20;
 
 // Hands the editor's text to the cell at every keystroke, and wraps the heading row's texts
@@ -136,11 +137,21 @@ bool StringGrid::isCut(int column, int row) const {
     return QFontMetrics(font()).horizontalAdvance(it->text()) > room;
 }
 
+void StringGrid::setHelp(int column, int row, const QString& help) {
+    if (QTableWidgetItem* it = item(row, column)) {
+        it->setData(kHelpRole, help);
+        updateTip(it);
+    }
+}
+
 void StringGrid::updateTip(QTableWidgetItem* it) {
     QString tip;
+    const QString help = it->data(kHelpRole).toString();
     if (meterText_ && editing_.isValid() && editing_.row() == it->row() &&
         editing_.column() == it->column()) {
         tip = QStringLiteral("В приборе: %1 (Esc: вернуть)").arg(*meterText_);
+    } else if (!help.isEmpty()) {
+        tip = help;
     } else if (isCut(it->column(), it->row())) {
         tip = it->text();
     }

@@ -33,6 +33,8 @@ class StringGrid : public QTableWidget {
     bool isEditing() const { return editing_.isValid(); }
     // Whether the cell's text is wider than its column.
     bool isCut(int column, int row) const;
+    // What the cell is, shown as its tooltip in place of the cut text.
+    void setHelp(int column, int row, const QString& help);
 
   protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;

@@ -53,6 +53,9 @@ struct WriteStep {
 };
 
 constexpr float kUnbounded = std::numeric_limits<float>::infinity();
+// A diameter travels as 16 bits; 0 is not written.
+constexpr std::int32_t kLargestDiameter = 0xFFFF;
+constexpr std::int32_t kSmallestDiameter = 1;
 
 bool IsNotRead(std::string_view text) {
     return text == std::string_view(kNotRead);
@@ -84,11 +87,11 @@ void DiameterStep(const WriteStep& step, StepOutcome& o, const StepInput& in) {
         return;
     }
     // Cutting to 16 bits would write another diameter ("-100" as 65436 mm).
-    if (value < 0 || value > 0xFFFF) {
+    if (value < 0 || value > kLargestDiameter) {
         o.message = step.message;
         return;
     }
-    if (value == 0) {
+    if (value < kSmallestDiameter) {
         return;
     }
     o.requests.push_back(Request(r, static_cast<std::uint16_t>(value)));
@@ -217,7 +220,30 @@ StepOutcome Plan(int number, const StepInput& in) {
     return o;
 }
 
+// How many grid rows a step reads from its register's row on.
+int RowsOf(const WriteStep& step) {
+    return step.decide == CoefficientsStep ? 3 : 1;
+}
+
 }  // namespace
+
+std::optional<AcceptedRange> AcceptedValues(int row) {
+    for (const WriteStep& s : kSteps) {
+        const RegisterInfo& r = Register(s.reg);
+        if (r.grid != Grid::Parameters || row < r.row || row >= r.row + RowsOf(s)) {
+            continue;
+        }
+        if (s.decide == DiameterStep) {
+            return AcceptedRange{kSmallestDiameter, true, kLargestDiameter, true};
+        }
+        if (s.decide == DayStartStep) {
+            return AcceptedRange{-kUnbounded, false, kUnbounded, true};
+        }
+        const float upper = s.decide == CoefficientsStep ? kUnbounded : s.upper;
+        return AcceptedRange{0, false, upper, false};
+    }
+    return std::nullopt;
+}
 
 StepOutcome PlanParameterStep(int step, const CellReader& cell, std::string_view separator) {
     if (step < 1 || step >= kWriteSteps) {

@@ -57,6 +57,18 @@ StepOutcome PlanParameterStep(int step, const std::function<std::string(int row)
 // Step 7: register 25 with the clock bytes, then register 24 with no payload.
 StepOutcome PlanClockStep(const std::tm& now);
 
+// The values the write takes for a parameter row, as its checks apply them: a value outside is
+// refused with the row's message or left unwritten.
+struct AcceptedRange {
+    double lower = 0;
+    bool lowerIncluded = false;
+    double upper = 0;  // infinity: no upper bound
+    bool whole = false;
+};
+
+// The range of a row the write checks; nothing for a row it does not write or check.
+std::optional<AcceptedRange> AcceptedValues(int row);
+
 // The PC's current local time. Throws std::runtime_error if the system cannot break it down.
 std::tm LocalTimeNow();
 

@@ -3,12 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "link/numtext.h"
 #include "link/register_table.h"
 #include "tests/support/times.h"
 
@@ -364,6 +367,56 @@ TEST(PlanParameterStep, ReadsTheRowsTheTableGivesItsRegister) {
             rows = {info->row, info->row + 1, info->row + 2};
         }
         EXPECT_EQ(read, rows) << "step " << step;
+    }
+}
+
+// The range a row's help gives is the one the write applies: a value at each bound goes out,
+// a value just beyond it does not; a row without a range is read by no step.
+TEST(AcceptedValues, AreTheBoundsTheChecksApply) {
+    for (int row = 1; row < kParamRows; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        const ParamCells valid = ValidGrid();
+        std::optional<int> stepOfRow;
+        for (int step = 1; step < kWriteSteps; ++step) {
+            PlanParameterStep(
+                step,
+                [&](int r) {
+                    if (r == row) {
+                        stepOfRow = step;
+                    }
+                    return valid.at(static_cast<std::size_t>(r));
+                },
+                ",");
+        }
+        const std::optional<AcceptedRange> range = AcceptedValues(row);
+        ASSERT_EQ(range.has_value(), stepOfRow.has_value());
+        if (!range) {
+            continue;
+        }
+        const auto sends = [&](double value) {
+            const std::string text = range->whole ? WholeToText(static_cast<std::int64_t>(value))
+                                                  : RealToText(value, ",");
+            const StepOutcome o = PlanParameterStep(
+                *stepOfRow,
+                [&](int r) { return r == row ? text : valid.at(static_cast<std::size_t>(r)); },
+                ",");
+            return !o.requests.empty() && !o.message;
+        };
+        // Whole numbers step by one; a float by its next representable value.
+        const auto below = [&](double v) {
+            return range->whole ? v - 1 : double(std::nextafter(float(v), -INFINITY));
+        };
+        const auto above = [&](double v) {
+            return range->whole ? v + 1 : double(std::nextafter(float(v), INFINITY));
+        };
+        if (std::isfinite(range->lower)) {
+            EXPECT_EQ(sends(range->lower), range->lowerIncluded);
+            EXPECT_FALSE(sends(below(range->lower)));
+        }
+        if (std::isfinite(range->upper)) {
+            EXPECT_TRUE(sends(range->upper));
+            EXPECT_FALSE(sends(above(range->upper)));
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/about_window.h"
+#include "app/languages.h"
 #include "app/main_window.h"
 #include "app/port_memory.h"
 #include "app/qt_serial_port.h"
@@ -92,6 +93,15 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("deln-setup"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/deln-setup.png")));
     parser.process(app);
+    // Qt's own dialogs and buttons in the window's language.
+    const QStringList missing = deln::InstallTranslations(app, deln::Language::Russian);
+    if (!missing.isEmpty()) {
+        std::fprintf(stderr, "deln-setup: %s\n",
+                     QStringLiteral("не найдены переводы Qt: %1")
+                         .arg(missing.join(QStringLiteral(", ")))
+                         .toUtf8()
+                         .constData());
+    }
 
     // The remembered ports; outlive the window, whose ports write to them.
     std::unique_ptr<deln::PortMemory> memory;

@@ -210,11 +210,15 @@ class PtyTest : public QObject {
         QCOMPARE(program.state(), QProcess::Running);
         program.kill();
         QVERIFY(program.waitForFinished(30000));
+        const qsizetype from = said.indexOf(QStringLiteral("deln-setup: ")) + 12;
+        const QString line = said.mid(from, said.indexOf(QLatin1Char('\n'), from) - from);
+        // The box's text; the system's reason after the colon is in the program's language.
         Window w(port);
         w.form->OpenAtStart();
         QCOMPARE(w.messages.size(), 1);
-        QVERIFY2(said.contains(QStringLiteral("deln-setup: ") + w.messages[0] + QLatin1Char('\n')),
-                 qPrintable(said));
+        QCOMPARE(line.section(QStringLiteral(": "), 0, 0),
+                 w.messages[0].section(QStringLiteral(": "), 0, 0));
+        QVERIFY2(line.contains(port), qPrintable(line));
     }
 
     // The program opens the port named on its command line at start.

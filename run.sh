@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release preset and starts the set-up program.
 #   ./run.sh [--port NAME] [--ref-port NAME]   (other arguments go to the program; ./run.sh --help)
+# The build is quiet: its output goes to build/run-build.log and is shown only when it fails.
 #
 # Without --port there is no meter to talk to, so it starts the simulated meter (deln-sim, with
 # a reference meter too) on pseudo-terminals and opens the program on them: F1 then fills the
@@ -18,23 +19,65 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-./scripts/install-deps
-cmake --preset release
-cmake --build --preset release
+usage() {
+  cat <<'EOF'
+Usage: ./run.sh [--port NAME] [--ref-port NAME] [program options]
 
-program="$PWD/build/release/app/deln-setup"
-simulator="$PWD/build/release/sim/deln-sim"
+Installs the missing Debian packages, builds the release preset and starts deln-setup.
+  --port NAME      the device's serial port (a real meter; serial ports need membership of
+                   the dialout group); the program then runs on that port only
+  --ref-port NAME  the reference meter's serial port
+Without --port it starts the simulated meter deln-sim, with a reference meter, on
+pseudo-terminals and opens the program on them: F1 then fills the window. The simulator stops
+when the program ends. With --calibration (and no --port) the simulated meters sit on the
+simulator's calibration stand; its commands go to the named pipe whose path it prints.
+
+Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) it starts a virtual one with Xvfb,
+saves a screenshot of the window once it is up and prints the file's path.
+  DELN_SCREENSHOT=FILE          where the screenshot goes
+                                (default build/deln-setup-screenshot.png)
+  DELN_EXIT_AFTER_SCREENSHOT=1  stop the program right after the screenshot
+
+The program's own options follow.
+
+EOF
+}
 
 # --help and --version need neither a meter nor a display.
 port_given=0
 calibration=0
+info=""
 for arg in "$@"; do
   case "$arg" in
-    -h|--help|--help-all|-v|--version) exec "$program" "$@" ;;
+    -h|--help|--help-all) info=help ;;
+    -v|--version) info=version ;;
     --port|--port=*) port_given=1 ;;
     --calibration) calibration=1 ;;
   esac
 done
+if [ "$info" = help ]; then
+  usage
+fi
+
+# The build says nothing unless it fails.
+./scripts/install-deps
+mkdir -p build
+build_log="$PWD/build/run-build.log"
+if [ -z "$info" ]; then
+  echo "Building the release preset (log: $build_log)"
+fi
+if ! { cmake --preset release && cmake --build --preset release; } >"$build_log" 2>&1; then
+  cat "$build_log" >&2
+  echo "The build failed; its log: $build_log" >&2
+  exit 1
+fi
+
+program="$PWD/build/release/app/deln-setup"
+simulator="$PWD/build/release/sim/deln-sim"
+
+if [ -n "$info" ]; then
+  exec "$program" "$@"
+fi
 
 workdir="$(mktemp -d)"
 xvfb_pid=""

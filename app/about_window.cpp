@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QVersionNumber>
 
 #include "app/fonts.h"
 #include "app/form_builders.h"
@@ -37,7 +38,11 @@ TForm2::TForm2(QWidget* parent)
     Label1->setFont(big);
     Label5 = Label(Panel1, "Label5", {58, 48, 165, 24}, QStringLiteral("ДЕЛН 4020-Ех"));
     Label5->setFont(big);
-    Label2 = Label(Panel1, "Label2", {206, 68, 70, 13}, QStringLiteral("Версия 1.0"));
+    // The build's version, as the package and --version carry it; shown as major.minor.
+    const QVersionNumber version = QVersionNumber::fromString(QStringLiteral(DELN_VERSION));
+    Label2 = Label(
+        Panel1, "Label2", {206, 68, 70, 13},
+        QStringLiteral("Версия %1.%2").arg(version.majorVersion()).arg(version.minorVersion()));
     Label3 = Label(this, "Label3", {8, 96, 115, 13}, QStringLiteral("Страница проекта"));
     Label4 = Label(this, "Label4", {130, 96, 150, 13}, QStringLiteral("Поддержка: см. README"));
 }

@@ -7,9 +7,12 @@
 #include <QMessageBox>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "app/about_window.h"
+#include "app/languages.h"
 #include "app/main_window.h"
+#include "app/port_memory.h"
 #include "app/qt_serial_port.h"
 #include "app/serial_port.h"
 
@@ -19,19 +22,25 @@ const QString kTitle = QStringLiteral("Настройка ДЕЛН 4020-Ех");
 
 struct Options {
     QCommandLineOption port{QStringLiteral("port"),
-                            QStringLiteral("Serial port of the device (default %1). A name without "
-                                           "a slash is looked up in /dev; full paths such as "
-                                           "/dev/pts/3 are taken as given.")
+                            QStringLiteral("Serial port of the device for this run (default: the "
+                                           "port opened last, else %1). A name without a slash is "
+                                           "looked up in /dev; full paths such as /dev/pts/3 are "
+                                           "taken as given.")
                                 .arg(deln::FirstSerialPortName()),
                             QStringLiteral("NAME")};
     QCommandLineOption refPort{QStringLiteral("ref-port"),
-                               QStringLiteral("Serial port of the reference device (default %1).")
+                               QStringLiteral("Serial port of the reference device for this run "
+                                              "(default: the port opened last, else %1).")
                                    .arg(deln::FirstSerialPortName()),
                                QStringLiteral("NAME")};
     QCommandLineOption trace{QStringLiteral("trace"),
                              QStringLiteral("Append every frame written and every packet received "
                                             "on either port to FILE, a line each."),
                              QStringLiteral("FILE")};
+    QCommandLineOption noSettings{
+        QStringLiteral("no-settings"),
+        QStringLiteral("Neither read nor write the remembered ports: each port starts as if "
+                       "none had been used before.")};
     QCommandLineOption calibration{
         QStringLiteral("calibration"),
         QStringLiteral("Show the calibration view: the reference device, the calibration menu, "
@@ -39,6 +48,7 @@ struct Options {
 };
 
 void Describe(QCommandLineParser& parser, const Options& options) {
+    QCoreApplication::setOrganizationName(QStringLiteral("deln-setup"));
     QCoreApplication::setApplicationName(kTitle);
     QCoreApplication::setApplicationVersion(QStringLiteral(DELN_VERSION));
     parser.setApplicationDescription(
@@ -47,6 +57,7 @@ void Describe(QCommandLineParser& parser, const Options& options) {
     parser.addVersionOption();
     parser.addOption(options.port);
     parser.addOption(options.refPort);
+    parser.addOption(options.noSettings);
     parser.addOption(options.calibration);
     parser.addOption(options.trace);
 }
@@ -82,17 +93,45 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("deln-setup"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/deln-setup.png")));
     parser.process(app);
+    // Qt's own dialogs and buttons in the window's language.
+    const QStringList missing = deln::InstallTranslations(app, deln::Language::Russian);
+    if (!missing.isEmpty()) {
+        std::fprintf(stderr, "deln-setup: %s\n",
+                     QStringLiteral("не найдены переводы Qt: %1")
+                         .arg(missing.join(QStringLiteral(", ")))
+                         .toUtf8()
+                         .constData());
+    }
 
+    // The remembered ports; outlive the window, whose ports write to them.
+    std::unique_ptr<deln::PortMemory> memory;
+    if (!parser.isSet(options.noSettings)) {
+        memory = std::make_unique<deln::PortMemory>(deln::PortMemory::UserSettings());
+        if (!memory->Problem().isEmpty()) {
+            std::fprintf(stderr, "deln-setup: %s\n", memory->Problem().toUtf8().constData());
+        }
+    }
     std::unique_ptr<TForm1> form1;
     std::unique_ptr<TForm2> form2;
     try {
-        const QString first = deln::FirstSerialPortName();
-        const QString devicePort = parser.isSet(options.port) ? parser.value(options.port) : first;
-        const QString referencePort =
-            parser.isSet(options.refPort) ? parser.value(options.refPort) : first;
-        form1 = std::make_unique<TForm1>(
-            new deln::QtSerialPort(deln::DevicePortSettings(devicePort)),
-            new deln::QtSerialPort(deln::ReferencePortSettings(referencePort)));
+        // A port named on the command line is for this run only: it is not remembered.
+        const auto given = [&parser](const QCommandLineOption& option) {
+            return parser.isSet(option) ? std::optional<QString>(parser.value(option))
+                                        : std::nullopt;
+        };
+        const std::optional<QString> devicePort = given(options.port);
+        const std::optional<QString> referencePort = given(options.refPort);
+        form1 =
+            std::make_unique<TForm1>(new deln::QtSerialPort(deln::StartSettings(
+                                         deln::PortRole::Device, devicePort, memory.get())),
+                                     new deln::QtSerialPort(deln::StartSettings(
+                                         deln::PortRole::Reference, referencePort, memory.get())));
+        if (memory && !devicePort) {
+            deln::RememberWhenOpened(*form1->ComPort1, deln::PortRole::Device, *memory);
+        }
+        if (memory && !referencePort) {
+            deln::RememberWhenOpened(*form1->ComPort2, deln::PortRole::Reference, *memory);
+        }
         if (parser.isSet(options.trace)) {
             form1->SetTrace(
                 std::make_unique<deln::TraceFile>(parser.value(options.trace).toStdString()));

@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <cstdio>
 #include <span>
 #include <stdexcept>
 
@@ -82,6 +83,8 @@ void TForm1::OpenAtStart() {
     try {
         ComPort1->open();
     } catch (const std::exception& e) {
+        // On the terminal too: a box on a display nobody watches goes unseen.
+        std::fprintf(stderr, "deln-setup: %s\n", e.what());
         ShowMessage(QString::fromUtf8(e.what()));
     }
 }

@@ -5,7 +5,10 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <span>
+#include <stdexcept>
 
 #include "app/com_led.h"
 #include "app/form_builders.h"
@@ -13,7 +16,11 @@
 #include "app/string_grid.h"
 #include "app/value_edit.h"
 #include "app/window_texts.h"
+#include "calib/analysis.h"
+#include "link/numtext.h"
+#include "link/register_table.h"
 #include "link/registers.h"
+#include "params/param_write.h"
 
 namespace deln {
 
@@ -38,6 +45,66 @@ void WriteGridStartTexts(StringGrid* grid, std::span<const char* const> names, c
         grid->setCell(0, static_cast<int>(row), Q(names[row]));
         grid->setCell(1, static_cast<int>(row), Q(row == 0 ? heading : placeholder));
     }
+}
+
+// "1–65535", "больше 0, не более 10", "целое число".
+QString RangeText(const WrittenRange& range, bool whole) {
+    const std::string separator = form::DecimalSeparator();
+    if (whole) {
+        // The whole numbers within: above 0 is from 1 on.
+        const double lowest = std::floor(range.above) + 1.0;
+        const double highest = std::floor(range.atMost);
+        if (std::isfinite(lowest) && std::isfinite(highest)) {
+            return QStringLiteral("%1–%2").arg(Q(WholeToText(static_cast<std::int64_t>(lowest))),
+                                               Q(WholeToText(static_cast<std::int64_t>(highest))));
+        }
+    }
+    QStringList parts;
+    if (whole) {
+        parts << QStringLiteral("целое число");
+    }
+    if (std::isfinite(range.above)) {
+        parts << QStringLiteral("больше %1").arg(Q(RealToText(range.above, separator)));
+    }
+    if (std::isfinite(range.atMost)) {
+        parts << QStringLiteral("не более %1").arg(Q(RealToText(range.atMost, separator)));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+// The range the write holds a parameter row to; nothing for a row it does not write.
+std::optional<WrittenRange> RangeOfRow(int row) {
+    try {
+        return WrittenRangeOfRow(row);
+    } catch (const std::out_of_range&) {
+        return std::nullopt;
+    }
+}
+
+// "Диаметр — внутренний диаметр трубопровода, мм, 1–65535".
+QString ParameterHelp(int row) {
+    const RowMeaning& meaning = kParamRowMeanings[static_cast<std::size_t>(row)];
+    QStringList parts{Q(meaning.what)};
+    if (*meaning.unit != '\0') {
+        parts << Q(meaning.unit);
+    }
+    if (const std::optional<WrittenRange> range = RangeOfRow(row)) {
+        const ValueKind kind = FindByRow(Grid::Parameters, row)->kind;
+        parts << RangeText(*range, kind == ValueKind::U16 || kind == ValueKind::I32);
+    }
+    return QStringLiteral("%1 — %2").arg(Q(kParamRowNames[static_cast<std::size_t>(row)]),
+                                         parts.join(QStringLiteral(", ")));
+}
+
+// "Угл.газ (углекислый газ) — доля в составе газа, % по объёму, сумма всех долей не более 100".
+QString CompositionHelp(int row) {
+    const auto at = static_cast<std::size_t>(row);
+    QString name = Q(kCompositionRowNames[at]);
+    if (*kCompositionRowMeanings[at] != '\0') {
+        name += QStringLiteral(" (%1)").arg(Q(kCompositionRowMeanings[at]));
+    }
+    return QStringLiteral("%1 — доля в составе газа, % по объёму, сумма всех долей не более %2")
+        .arg(name, Q(RealToText(kCompositionSum, form::DecimalSeparator())));
 }
 
 }  // namespace
@@ -232,6 +299,12 @@ void MeterPanel::ShowIdentity(const DeviceData& record) {
 void MeterPanel::WriteStartTexts() {
     WriteGridStartTexts(composition, kCompositionRowNames, "Процент", kShareNotRead);
     WriteGridStartTexts(parameters, kParamRowNames, "Значение", kNotRead);
+    for (int row = 1; row < kCompositionRows; ++row) {
+        composition->setCellTip(0, row, CompositionHelp(row));
+    }
+    for (int row = 1; row < kParamRows; ++row) {
+        parameters->setCellTip(0, row, ParameterHelp(row));
+    }
 }
 
 void MeterPanel::Clear() {

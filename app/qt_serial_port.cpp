@@ -72,6 +72,7 @@ void QtSerialPort::open() {
     if (!port_.setDataTerminalReady(false)) {
         port_.clearError();
     }
+    Q_EMIT inUse();
 }
 
 void QtSerialPort::close() {

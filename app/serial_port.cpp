@@ -91,6 +91,7 @@ void SerialPort::setSettings(const PortSettings& settings) {
     PortSettings inForce = settings;
     const QString refused = applySettings(inForce);
     settings_ = inForce;
+    Q_EMIT inUse();
     if (!refused.isEmpty()) {
         throw PortError(refused.toStdString());
     }

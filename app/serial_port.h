@@ -82,6 +82,9 @@ class SerialPort : public QObject {
     // The port went away under us (adapter pulled, other end closed) and has been closed.
     // Emitted once per loss.
     void vanished(const QString& message);
+    // The port is open with settings() in force: after an open, and after new settings reached
+    // the open port.
+    void inUse();
 
   protected:
     // Settings changed on an open port that keeps its name. Leaves in `settings` what the port

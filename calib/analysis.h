@@ -37,7 +37,8 @@ struct AnalysisResult {
 
 // Largest composition sum that passes: shares are floats, so 33,33 + 33,33 + 33,34 adds up to a
 // little over 100.
-inline constexpr double kCompositionLimit = 100 + 0.001;
+inline constexpr double kCompositionSum = 100;  // percent by volume
+inline constexpr double kCompositionLimit = kCompositionSum + 0.001;
 
 // Runs the analysis on the captured points:
 //  1. composition cells rows 1..20 into `inputs.composition`, each stored as it converts;

@@ -38,6 +38,8 @@ endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME deln-setup)
+# The version the program's --version and About window show.
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "deln-setup authors")
 set(CPACK_PACKAGE_CONTACT "deln-setup authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "set-up tool for the DELN 4020-Ex gas flow meter")
@@ -54,8 +56,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # deln-setup_1.0.0_amd64.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The dependencies are what the binaries link, as dpkg-shlibdeps finds them (the Qt runtime
-# libraries, which bring the X11 platform plugin with them); nothing is listed by hand.
+# libraries, which bring the X11 platform plugin with them), and Qt's own translations, which
+# the program loads for its dialogs and buttons.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 include(CPack)

@@ -67,6 +67,15 @@ inline constexpr int kCompositionRows = 21;  // heading row included
 extern const std::array<const char*, kCompositionRows> kCompositionRowNames;
 extern const std::array<const char*, kParamRows> kParamRowNames;
 
+// What a parameter row holds and its unit, for the row's help; the heading row's are empty.
+struct RowMeaning {
+    const char* what;
+    const char* unit;  // empty for a plain number
+};
+extern const std::array<RowMeaning, kParamRows> kParamRowMeanings;
+// A composition row's component in full where the row name abbreviates it; empty otherwise.
+extern const std::array<const char*, kCompositionRows> kCompositionRowMeanings;
+
 inline constexpr const char* kNotRead = "Неизвестно";  // a parameter not read
 inline constexpr const char* kShareNotRead = "0%";     // a composition share not read
 

@@ -181,12 +181,45 @@ class PtyTest : public QObject {
         program.setProcessEnvironment(env);
         const QString path = QStringLiteral("/proc/deln-no-such-dir/line.txt");
         program.start(QStringLiteral(DELN_SETUP_PATH),
-                      {"--port", "/dev/deln-no-such-port", "--trace", path});
+                      {"--no-settings", "--port", "/dev/deln-no-such-port", "--trace", path});
         QVERIFY(program.waitForFinished(30000));
         QCOMPARE(program.exitCode(), 1);
         const QString said = QString::fromUtf8(program.readAllStandardError());
         QVERIFY2(said.contains(QStringLiteral("deln-setup: Файл трассировки ") + path),
                  qPrintable(said));
+    }
+
+    // A port that will not open at start: its box comes up, and the same text is said on the
+    // terminal, where nobody may be watching the screen.
+    void startFailureIsSaidOnTheTerminal() {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        program.setProcessEnvironment(env);
+        const QString port = QStringLiteral("/dev/deln-no-such-port");
+        program.start(QStringLiteral(DELN_SETUP_PATH), {"--no-settings", "--port", port});
+        QVERIFY(program.waitForStarted(30000));
+        QString said;
+        const auto saidALine = [&] {
+            said += QString::fromUtf8(program.readAllStandardError());
+            const qsizetype at = said.indexOf(QStringLiteral("deln-setup: "));
+            return at >= 0 && said.indexOf(QLatin1Char('\n'), at) > at;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(saidALine(), 30000);
+        // The box holds the program: it has not ended.
+        QCOMPARE(program.state(), QProcess::Running);
+        program.kill();
+        QVERIFY(program.waitForFinished(30000));
+        const qsizetype from = said.indexOf(QStringLiteral("deln-setup: ")) + 12;
+        const QString line = said.mid(from, said.indexOf(QLatin1Char('\n'), from) - from);
+        // The box's text; the system's reason after the colon is in the program's language.
+        Window w(port);
+        w.form->OpenAtStart();
+        QCOMPARE(w.messages.size(), 1);
+        QCOMPARE(line.section(QStringLiteral(": "), 0, 0),
+                 w.messages[0].section(QStringLiteral(": "), 0, 0));
+        QVERIFY2(line.contains(port), qPrintable(line));
     }
 
     // The program opens the port named on its command line at start.
@@ -198,7 +231,8 @@ class PtyTest : public QObject {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         program.setProcessEnvironment(env);
-        program.start(QStringLiteral(DELN_SETUP_PATH), {"--port", meter.slavePath()});
+        program.start(QStringLiteral(DELN_SETUP_PATH),
+                      {"--no-settings", "--port", meter.slavePath()});
         QVERIFY(program.waitForStarted(30000));
         QTRY_VERIFY_WITH_TIMEOUT(HoldsOpen(program.processId(), meter.slavePath()), 30000);
         QCOMPARE(program.state(), QProcess::Running);  // no error box holds it up, no exit

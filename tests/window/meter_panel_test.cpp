@@ -112,6 +112,68 @@ class MeterPanelTest : public QObject {
         QCOMPARE(panel.progress->value(), 0);
     }
 
+    // Each row name of the parameter and composition grids says what the row is, its unit and
+    // the range the write checks; on both meters, and after the grids are written again.
+    void rowHelp_data() {
+        QTest::addColumn<bool>("parameters");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("help");
+        const auto parameter = [](const char* tag, int row, const char* help) {
+            QTest::newRow(tag) << true << row << QString::fromUtf8(help);
+        };
+        parameter("Rтепловое", 1, "Rтепловое — тепловое сопротивление датчика, К/Вт");
+        parameter("Tпоправка", 3, "Tпоправка — поправочный коэффициент температуры газа");
+        parameter("Давление", 4, "Давление — давление газа, бар");
+        parameter("Диаметр", 5, "Диаметр — внутренний диаметр трубопровода, мм, 1–65535");
+        parameter("Коеф скорости", 6,
+                  "Коеф скорости — коэффициент скорости, множитель к рассчитанной скорости, "
+                  "больше 0, не более 5");
+        parameter("N", 9, "N — показатель степени N градуировочной характеристики, больше 0");
+        parameter("Начало сут", 10, "Начало сут — смещение начала учётных суток, целое число");
+        parameter("Уров сброса", 11, "Уров сброса — уровень сброса; прибор его не передаёт");
+        parameter("Плотность", 12, "Плотность — плотность газа, кг/м³, больше 0");
+        parameter("Min скорость", 13,
+                  "Min скорость — нижний предел скорости, м/с, больше 0, не более 10");
+        QTest::newRow("Метан") << false << 2
+                               << "Метан — доля в составе газа, % по объёму, сумма всех долей "
+                                  "не более 100";
+        QTest::newRow("Угл.газ") << false << 6
+                                 << "Угл.газ (углекислый газ) — доля в составе газа, % по "
+                                    "объёму, сумма всех долей не более 100";
+        QTest::newRow("Остаток") << false << 20
+                                 << "Остаток (прочие компоненты) — доля в составе газа, % по "
+                                    "объёму, сумма всех долей не более 100";
+    }
+    void rowHelp() {
+        QFETCH(bool, parameters);
+        QFETCH(int, row);
+        QFETCH(QString, help);
+        for (const deln::MeterPanelLayout* layout : {&deln::kDevicePanel, &deln::kReferencePanel}) {
+            QWidget client;
+            deln::MeterPanel panel(&client, *layout);
+            deln::StringGrid* grid = parameters ? panel.parameters : panel.composition;
+            panel.WriteStartTexts();
+            QCOMPARE(grid->item(row, 0)->toolTip(), help);
+            panel.Clear();
+            QCOMPARE(grid->item(row, 0)->toolTip(), help);
+            QVERIFY(grid->item(0, 0)->toolTip().isEmpty());  // the heading has none
+        }
+    }
+
+    // Every row has its help, beginning with the row's own name.
+    void everyRowHasHelp() {
+        QWidget client;
+        deln::MeterPanel panel(&client, deln::kDevicePanel);
+        panel.WriteStartTexts();
+        for (deln::StringGrid* grid : {panel.parameters, panel.composition}) {
+            for (int row = 1; row < grid->rowCount(); ++row) {
+                const QString tip = grid->item(row, 0)->toolTip();
+                QVERIFY2(tip.startsWith(grid->cell(0, row) + QStringLiteral(" ")), qPrintable(tip));
+                QVERIFY2(tip.contains(QStringLiteral(" — ")), qPrintable(tip));
+            }
+        }
+    }
+
     // Flows go to the edits handed to the panel.
     void flows() {
         QWidget client;

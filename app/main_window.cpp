@@ -498,16 +498,21 @@ deln::CalibrationReport TForm1::Report(const QDateTime& when) const {
                       DeviceRecord.versionMinor},
                      {"Эталонный прибор", ReferenceRecord.serialNumber,
                       ReferenceRecord.versionMajor, ReferenceRecord.versionMinor}};
-    const auto rows = [](const deln::StringGrid* grid) {
+    if (referencePanel_->IdentityShown()) {
+        report.standard = deln::StandardText(ReferenceRecord);
+    }
+    const std::string separator = DecimalSeparator();
+    const auto rows = [&separator](const deln::StringGrid* grid) {
         std::vector<std::pair<std::string, std::string>> out;
         for (int row = 1; row < grid->rowCount(); ++row) {
-            out.emplace_back(grid->cell(0, row).toStdString(), grid->cell(1, row).toStdString());
+            out.emplace_back(grid->cell(0, row).toStdString(),
+                             deln::ReportValueText(grid->cell(1, row).toStdString(), separator));
         }
         return out;
     };
     report.parameters = rows(StringGrid3);
     report.composition = rows(StringGrid1);
-    report.points = calibration_->Rows();
+    deln::SetReportCalibration(report, calibration_->Rows(), calibration_->Assessment(), separator);
     return report;
 }
 
@@ -516,7 +521,7 @@ void TForm1::SaveReport(const QString& path, const QDateTime& when) const {
 }
 
 void TForm1::PrintReport(QPrinter& printer, const QDateTime& when) const {
-    deln::PrintReport(printer, Report(when), calibration_->Chart().view);
+    deln::PrintReport(printer, Report(when), calibration_->Chart());
 }
 
 QPrinter* TForm1::ReportPrinter() {

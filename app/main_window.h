@@ -254,6 +254,9 @@ class TForm1 : public QMainWindow {
     QLineSeries* Series3 = nullptr;                // the model curve
     QLineSeries* Series4 = nullptr;                // only ever cleared
     deln::StringGrid* CalibrationTable = nullptr;  // the captured points, shown with --calibration
+    QLineEdit* PermittedError = nullptr;      // "Допускаемая погрешность, %"
+    QPushButton* ApplyCoefficient = nullptr;  // "Применить коэффициент"
+    deln::StringGrid* CorrectionTable = nullptr;  // deviations after the suggested coefficient
 
     // --- Main menu MainMenu1
     QMenuBar* MainMenu1;

@@ -212,7 +212,8 @@ void TForm1::BuildControls() {
         [this](const QString& text) { ShowMessage(text); });
 
     calibration_ = std::make_unique<deln::CalibrationView>(client, this, CalPoints, DeviceRecord,
-                                                           ReferenceRecord);
+                                                           ReferenceRecord, *StringGrid3);
+    calibration_->SetGuard([this](const std::function<void()>& action) { RunGuarded(action); });
     calibration_->SetOnBuilt([this] {
         deln::CalibrationChart& chart = calibration_->Chart();
         Chart1 = chart.view;
@@ -223,6 +224,9 @@ void TForm1::BuildControls() {
         Label27 = chart.overheatReadout;
         Label28 = chart.speedReadout;
         CalibrationTable = &calibration_->Table();
+        PermittedError = calibration_->permittedError;
+        ApplyCoefficient = calibration_->apply;
+        CorrectionTable = calibration_->correction;
     });
 }
 
@@ -234,14 +238,13 @@ void TForm1::ShowCalibrationView() {
     // The device view stays where it is; the reference meter goes beside it, the chart, the
     // point table and the composition under them.
     constexpr int kWide = 2 * kClientWidth + 176;
-    constexpr int kTall = 612;
+    constexpr int kTall = 680;
     constexpr int kLower = kClientHeight + 8;
     centralWidget()->setFixedSize(kWide, kTall);
     referencePanel_->Place(kClientWidth + 4, kWide);
     referencePanel_->SetVisible(true);
-    calibration_->Place(kLower, kWide, kTall);
     GroupBox7->setParent(centralWidget());
-    GroupBox7->setGeometry(kWide - 228, kLower + 166, 224, kTall - kLower - 170);
+    GroupBox7->setGeometry(calibration_->Place(kLower, kWide, kTall));
     StringGrid1->setGeometry(8, 16, StringGrid1->width(), GroupBox7->height() - 24);
     GroupBox7->show();
     for (QAction* item : {N2, SaveReportItem, N5, N12, N16, N20}) {

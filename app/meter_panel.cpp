@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <algorithm>
 #include <span>
 
 #include "app/com_led.h"
@@ -28,6 +29,8 @@ constexpr int kRightWidth = 220;  // clock and parameter group boxes
 constexpr int kClockWidth = 24;   // two digits in full
 constexpr int kRowTop = 248;      // lamps, progress bar and status line
 constexpr int kDeviceWidth = 424;
+constexpr int kMargin = 4;       // between the groups and the client's edges
+constexpr int kInnerMargin = 8;  // inside a group
 
 void WriteGridStartTexts(StringGrid* grid, std::span<const char* const> names, const char* heading,
                          const char* placeholder) {
@@ -242,11 +245,29 @@ void MeterPanel::Clear() {
 }
 
 void MeterPanel::Place(int left, int right) {
-    group->move(left, 0);
+    // The group and the status line end together, a margin short of `right`.
+    const int width = right - kMargin - left;
+    group->setGeometry(left, 0, std::max(width, kGroupWidth), kGroupHeight);
     transmitLamp->move(left, kRowTop);
     receiveLamp->move(left + 24, kRowTop);
     progress->move(left + 48, kRowTop);
-    status->setGeometry(left + 195, kRowTop, right - left - 195, 28);
+    status->setGeometry(left + 195, kRowTop, width - 195, 28);
+    if (width <= kGroupWidth) {
+        return;
+    }
+    // A wider group: the composition and the parameters side by side, each half of it, the clock
+    // above the parameters; the grids' value columns take the extra width.
+    const int column = (width - 3 * kInnerMargin) / 2;
+    const int second = 2 * kInnerMargin + column;
+    compositionGroup->setGeometry(kInnerMargin, compositionGroup->y(), column,
+                                  compositionGroup->height());
+    parameterGroup->setGeometry(second, parameterGroup->y(), column, parameterGroup->height());
+    clockGroup->setGeometry(second, clockGroup->y(), column, clockGroup->height());
+    for (StringGrid* grid : {composition, parameters}) {
+        const int extra = column - 2 * kInnerMargin - grid->width();
+        grid->resize(grid->width() + extra, grid->height());
+        grid->setNameValueWidths(grid->columnWidth(0), grid->columnWidth(1) + extra);
+    }
 }
 
 void MeterPanel::SetVisible(bool visible) {

@@ -1,18 +1,73 @@
 #include "app/report_printer.h"
 
-#include <QChartView>
-#include <QPrinter>
+#include <QAbstractTextDocumentLayout>
+#include <QChart>
+#include <QGraphicsScene>
+#include <QGuiApplication>
+#include <QPagedPaintDevice>
+#include <QPainter>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTextDocument>
-#include <QUrl>
+#include <QTextFormat>
+#include <QTextObjectInterface>
+#include <QTextOption>
+#include <memory>
 #include <stdexcept>
 
+#include "app/calibration_chart.h"
 #include "app/form_builders.h"
-#include "calib/captions.h"
+#include "calib/report_html.h"
 
 namespace deln {
 
 using form::Q;
+
+namespace {
+
+// Draws the report's chart where the document has its image: the chart's own painting on the
+// printer's painter, so lines and texts stay vector graphics. Other images are not drawn.
+class ChartObject : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+  public:
+    explicit ChartObject(const CalibrationChart& chart)
+        : chart_(chart.PageChart(QSizeF(kReportChartWidth, kReportChartHeight))) {
+        scene_.addItem(chart_.get());
+    }
+    ~ChartObject() override { scene_.removeItem(chart_.get()); }
+
+    // The image's size in pixels of the screen, in the units of the device the document is laid
+    // out for, as the document's own images are.
+    QSizeF intrinsicSize(QTextDocument* doc, int /*posInDocument*/,
+                         const QTextFormat& format) override {
+        const QTextImageFormat image = format.toImageFormat();
+        const QSizeF pixels(image.width() > 0 ? image.width() : kReportChartWidth,
+                            image.height() > 0 ? image.height() : kReportChartHeight);
+        const QPaintDevice* device = doc->documentLayout()->paintDevice();
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (device == nullptr || screen == nullptr) {
+            return pixels;
+        }
+        return {pixels.width() * device->logicalDpiX() / screen->logicalDotsPerInchX(),
+                pixels.height() * device->logicalDpiY() / screen->logicalDotsPerInchY()};
+    }
+
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* /*doc*/,
+                    int /*posInDocument*/, const QTextFormat& format) override {
+        if (format.toImageFormat().name() != Q(std::string(kReportChartImage))) {
+            return;
+        }
+        scene_.render(painter, rect, chart_->geometry(), Qt::KeepAspectRatio);
+    }
+
+  private:
+    QGraphicsScene scene_;
+    std::unique_ptr<QChart> chart_;
+};
+
+}  // namespace
 
 void SaveReportCsv(const QString& path, const CalibrationReport& report,
                    std::string_view decimalSeparator) {
@@ -28,50 +83,19 @@ void SaveReportCsv(const QString& path, const CalibrationReport& report,
     }
 }
 
-void PrintReport(QPrinter& printer, const CalibrationReport& report, QChartView* chart) {
-    const auto esc = [](const std::string& text) { return Q(text).toHtmlEscaped(); };
-    QString html = QStringLiteral("<h2>%1</h2><p>%2</p><table border=1 cellpadding=3>")
-                       .arg(esc(std::string(kReportTitle)), esc(report.dateTime));
-    html += QStringLiteral("<tr><th>Прибор</th><th>Заводской номер</th><th>Версия</th></tr>");
-    for (const ReportMeter& m : report.meters) {
-        html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3.%4</td></tr>")
-                    .arg(esc(m.role))
-                    .arg(m.serialNumber)
-                    .arg(m.versionMajor)
-                    .arg(m.versionMinor);
-    }
-    html += QStringLiteral("</table>");
-    const auto pairs = [&esc](const QString& title, const auto& rows) {
-        QString part = QStringLiteral("<h3>%1</h3><table border=1 cellpadding=2>").arg(title);
-        for (const auto& [name, value] : rows) {
-            part += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(esc(name), esc(value));
-        }
-        return part + QStringLiteral("</table>");
-    };
-    html += QStringLiteral("<table><tr><td valign=top>") +
-            pairs(QStringLiteral("Параметры прибора"), report.parameters) +
-            QStringLiteral("</td><td valign=top>") +
-            pairs(QStringLiteral("Состав газа, %"), report.composition) +
-            QStringLiteral("</td></tr></table>");
-    html += QStringLiteral("<h3>Точки калибровки</h3><table border=1 cellpadding=3><tr>");
-    for (const char* title : kCalibrationColumns) {
-        html += QStringLiteral("<th>%1</th>").arg(esc(title));
-    }
-    html += QStringLiteral("</tr>");
-    for (const CalibrationRow& row : report.points) {
-        html += QStringLiteral("<tr>");
-        for (const std::string& cell : row) {
-            html += QStringLiteral("<td>%1</td>").arg(esc(cell));
-        }
-        html += QStringLiteral("</tr>");
-    }
-    html += QStringLiteral("</table><p><img src=\"chart.png\"></p>");
-
+void PrintReport(QPagedPaintDevice& printer, const CalibrationReport& report,
+                 const CalibrationChart& chart) {
     QTextDocument document;
-    document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("chart.png")),
-                         chart->grab().toImage());
-    document.setHtml(html);
+    // Lines break between words only: a heading or a number broken inside reads wrong.
+    QTextOption wrap = document.defaultTextOption();
+    wrap.setWrapMode(QTextOption::WordWrap);
+    document.setDefaultTextOption(wrap);
+    ChartObject chartObject(chart);
+    document.documentLayout()->registerHandler(QTextFormat::ImageObject, &chartObject);
+    document.setHtml(Q(ReportHtml(report)));
     document.print(&printer);
 }
 
 }  // namespace deln
+
+#include "report_printer.moc"

@@ -8,16 +8,19 @@
 
 #include "calib/report.h"
 
-class QChartView;
-class QPrinter;
+class QPagedPaintDevice;
 
 namespace deln {
+
+class CalibrationChart;
 
 // The report as CSV in `path`, written whole or not at all. Throws with a text naming the path.
 void SaveReportCsv(const QString& path, const CalibrationReport& report,
                    std::string_view decimalSeparator);
 
-// The report's document, then the chart.
-void PrintReport(QPrinter& printer, const CalibrationReport& report, QChartView* chart);
+// The report's document on `printer` (a QPrinter, or a QPdfWriter), with the chart of `chart`'s
+// points drawn for the page as vector graphics.
+void PrintReport(QPagedPaintDevice& printer, const CalibrationReport& report,
+                 const CalibrationChart& chart);
 
 }  // namespace deln

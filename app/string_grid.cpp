@@ -15,6 +15,8 @@ constexpr int kColumnWidth = 70;
 constexpr int kRowHeight = 20;
 // Where a cell keeps its mark's note.
 constexpr int kMarkRole = Qt::UserRole + 1;
+// Where a cell keeps the program's own tooltip.
+constexpr int kTipRole = Qt::UserRole + 2;
 const QColor kEditedColour(255, 248, 196);
 const QColor kDifferentColour(255, 218, 212);
 
@@ -134,9 +136,22 @@ void StringGrid::setCell(int column, int row, const QString& text) {
     it->setText(text);
 }
 
-void StringGrid::setEditedCell(int column, int row, const QString& text) {
+void StringGrid::setEditedCell(int column, int row, const QString& text, const QString& why) {
     setCell(column, row, text);
-    mark(column, row, kEditedColour, QStringLiteral("Изменено, в прибор ещё не записано"));
+    mark(column, row, kEditedColour,
+         why.isEmpty() ? QStringLiteral("Изменено, в прибор ещё не записано") : why);
+}
+
+bool StringGrid::isEditedCell(int column, int row) const {
+    const QTableWidgetItem* it = item(row, column);
+    return it != nullptr && it->data(kMarkRole).isValid() &&
+           it->background().color() == kEditedColour;
+}
+
+void StringGrid::setCellTip(int column, int row, const QString& tip) {
+    if (QTableWidgetItem* it = item(row, column)) {
+        it->setData(kTipRole, tip.isEmpty() ? QVariant() : QVariant(tip));
+    }
 }
 
 void StringGrid::markDifferent(int column, int row, const QString& note) {
@@ -185,6 +200,8 @@ void StringGrid::updateTip(QTableWidgetItem* it) {
     if (meterText_ && editing_.isValid() && editing_.row() == it->row() &&
         editing_.column() == it->column()) {
         tip = QStringLiteral("В приборе: %1 (Esc: вернуть)").arg(*meterText_);
+    } else if (const QVariant own = it->data(kTipRole); own.isValid()) {
+        tip = own.toString();
     } else if (isCut(it->column(), it->row())) {
         tip = it->text();
     }

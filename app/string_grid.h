@@ -28,8 +28,12 @@ class StringGrid : public QTableWidget {
 
     QString cell(int column, int row) const;
     void setCell(int column, int row, const QString& text);
-    // setCell, marked as edited and not yet written to the meter.
-    void setEditedCell(int column, int row, const QString& text);
+    // setCell, marked as edited and not yet written to the meter; `why` goes into the tooltip
+    // (by default that the meter does not hold it yet).
+    void setEditedCell(int column, int row, const QString& text, const QString& why = {});
+    bool isEditedCell(int column, int row) const;
+    // A tooltip of the program's for the cell, such as the whole value behind a rounded text.
+    void setCellTip(int column, int row, const QString& tip);
     // Marks the cell as differing, `note` in its tooltip; the text stays. An empty note ends a
     // difference mark (an edited cell keeps its own).
     void markDifferent(int column, int row, const QString& note);

@@ -23,11 +23,14 @@ enum class Cells {
     kNameAndValue,  // a name, then its value aligned as numbers are
 };
 
-std::string_view Alignment(Cells cells, bool firstColumn) {
+// A cell's attributes. A value is never broken over lines: "не годен" or a number split at its
+// comma reads wrong; headings wrap.
+std::string_view CellAttributes(Cells cells, bool firstColumn) {
     if (cells == Cells::kCentred) {
-        return " align=\"center\"";
+        return " align=\"center\" style=\"white-space: nowrap\"";
     }
-    return firstColumn ? "" : " align=\"right\"";
+    return firstColumn ? " style=\"white-space: nowrap\""
+                       : " align=\"right\" style=\"white-space: nowrap\"";
 }
 
 // Writes the document block by block, each block on a line of its own.
@@ -70,7 +73,7 @@ class HtmlWriter {
             std::string tr = "<tr>";
             bool first = true;
             for (const auto& cell : row) {
-                tr += Element("td", cell, Alignment(cells, first));
+                tr += Element("td", cell, CellAttributes(cells, first));
                 first = false;
             }
             line(tr + "</tr>");
@@ -163,18 +166,22 @@ std::string ReportHtml(const CalibrationReport& report) {
     html.table(kWideTableOpen, kCalibrationColumns, report.points, Cells::kCentred);
     html.verdict(report.verdict);
 
+    // A new page after the points: the correction, if any, then the chart and the signature
+    // lines.
+    constexpr std::string_view kNewPage = " style=\"page-break-before: always\"";
+    const bool correction = !report.suggestedCoefficient.empty() || !report.noSuggestion.empty();
+    if (correction) {
+        html.block("h3", kCorrection, kNewPage);
+    }
     if (!report.suggestedCoefficient.empty()) {
-        html.block("h3", kCorrection);
         html.labelled(kSuggestedCoefficient, report.suggestedCoefficient);
         html.table(kTableOpen, kCorrectionColumns, report.corrected, Cells::kCentred);
         html.verdict(report.correctedVerdict);
     } else if (!report.noSuggestion.empty()) {
-        html.block("h3", kCorrection);
         html.block("p", report.noSuggestion);
     }
 
-    // The chart and the signature lines start a new page.
-    html.block("h3", kChart, " style=\"page-break-before: always\"");
+    html.block("h3", kChart, correction ? std::string_view() : kNewPage);
     html.line("<p><img src=\"" + HtmlEscape(kReportChartImage) + "\" width=\"" +
               WholeToText(kReportChartWidth) + "\" height=\"" + WholeToText(kReportChartHeight) +
               "\"></p>");

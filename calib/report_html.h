@@ -1,8 +1,8 @@
 #pragma once
 
 // The printed calibration report as HTML, laid out like a verification record: the meters and
-// the standard, parameters and composition side by side, the point table with its verdicts, the
-// suggested speed coefficient, then on a page of its own the chart and the lines for the
+// the standard, parameters and composition side by side, the point table with its verdicts, then
+// on a page of their own the suggested speed coefficient, the chart and the lines for the
 // engineer's name, the date and a signature.
 //
 // The chart is an <img> named kReportChartImage, kReportChartWidth × kReportChartHeight, under

@@ -238,11 +238,16 @@ double Stand::Noise(std::uint64_t salt) const {
 StandSensor::StandSensor(const Stand& stand, StandRole role, std::uint64_t salt)
     : stand_(stand), role_(role), salt_(salt) {}
 
-float StandSensor::Speed(const RegisterBank&) const {
+float StandSensor::Speed(const RegisterBank& bank) const {
     double v = stand_.Speed();
     if (role_ == StandRole::Device) {
         v *= 1 + stand_.DeviceError();
     }
+    // The reading is in proportion to the speed coefficient: the errors are those the meter has
+    // with the coefficient it comes with, and a coefficient written since scales them.
+    const float own =
+        (role_ == StandRole::Device ? DeviceBank() : ReferenceBank()).speedCoefficient;
+    v *= static_cast<double>(bank.speedCoefficient) / static_cast<double>(own);
     return static_cast<float>(v * (1 + stand_.Noise(salt_)));
 }
 

@@ -105,7 +105,8 @@ class Stand {
 };
 
 // Which meter sits on the stand: the reference reads the line's speed, the meter under
-// calibration with its error curve on top.
+// calibration with its error curve on top. Either reading scales with a speed coefficient
+// written to the meter (register 50), against the one its bank comes with.
 enum class StandRole { Reference, Device };
 
 // One meter's view of the stand. Its overheat and sensor temperature are those at which the

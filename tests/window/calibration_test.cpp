@@ -19,38 +19,18 @@
 
 #include "app/com_led.h"
 #include "app/string_grid.h"
+#include "calibration_window.h"
 #include "link/registers.h"
 #include "support.h"
 
-using testing_support::Float;
-using testing_support::Framed;
+using calibration_support::CalibrationWindow;
+using calibration_support::kDevice;
+using calibration_support::LastPoint;
 using testing_support::RegistersOf;
-using testing_support::ReplyContent;
 using testing_support::Window;
 
 namespace {
 
-struct Reading {
-    float speed, overheat, third, fourth;
-};
-
-QByteArray LastPoint(const Reading& r) {
-    return Framed(
-        ReplyContent(52, Float(r.speed) + Float(r.overheat) + Float(r.third) + Float(r.fourth)));
-}
-
-// The worked example's five points: reference speed and overheat, gas temperature 20, and the
-// device's speed and sensor temperature.
-const Reading kReference[5] = {{0.33F, 6.08F, 20, 0},
-                               {5.53F, 4.45F, 20, 0},
-                               {13.39F, 3.74F, 20, 0},
-                               {17.53F, 3.51F, 20, 0},
-                               {24.39F, 3.25F, 20, 0}};
-const Reading kDevice[5] = {{1.5F, 6, 0, 25.74F},
-                            {4.2F, 5, 0, 24.84F},
-                            {11.2F, 4, 0, 23.7F},
-                            {18.4F, 3, 0, 23.31F},
-                            {24, 3, 0, 23.13F}};
 // What the model gives for them, as floats of the model's own arithmetic.
 const double kModel[5] = {0.8559507727622986, 1.5295276641845703, 2.868755578994751,
                           3.6600606441497803, 4.1239705085754395};
@@ -62,40 +42,6 @@ QList<QPointF> Points(const QLineSeries* s) {
 QColor ColourAt(const QLineSeries* s, int i) {
     return s->pointConfiguration(i).value(QXYSeries::PointConfiguration::Color).value<QColor>();
 }
-
-// Both ports open, the device's constants of the worked example read, a composition of air.
-struct CalibrationWindow : Window {
-    CalibrationWindow() {
-        port1->open();
-        port2->open();
-        TForm1& f = *form;
-        f.BuildCalibrationWidgets();
-        f.DeviceRecord.pipeDiameter = 200;
-        f.DeviceRecord.pressure = 1;
-        f.DeviceRecord.speedCoefficient = 1;
-        f.StringGrid1->setCell(1, 1, QStringLiteral("100"));
-        for (int row = 2; row <= 20; ++row) {
-            f.StringGrid1->setCell(1, row, QStringLiteral("0"));
-        }
-        f.StringGrid3->setCell(1, 1, QStringLiteral("100"));  // Rтепловое
-        f.StringGrid3->setCell(1, 2, QStringLiteral("0"));    // Tперепад
-        f.StringGrid3->setCell(1, 3, QStringLiteral("0"));    // Tпоправка
-    }
-
-    // Ctrl+G, and each meter answers.
-    void capture(const Reading& device, const Reading& reference) {
-        form->N19->trigger();
-        port1->inject(LastPoint(device));
-        port2->inject(LastPoint(reference));
-        QCoreApplication::processEvents();
-    }
-
-    void captureAll() {
-        for (int k = 0; k < 5; ++k) {
-            capture(kDevice[k], kReference[k]);
-        }
-    }
-};
 
 }  // namespace
 
@@ -310,7 +256,7 @@ class CalibrationTest : public QObject {
         const QPointF target(plot.left() + plot.width() * 0.25, plot.top() + plot.height() * 0.5);
         const QPoint at = f.Chart1->mapFromScene(chart->mapToScene(target));
         QTest::mouseMove(f.Chart1->viewport(), at);
-        QTRY_VERIFY(f.Label28->text() != QStringLiteral("Значение перегрева :"));
+        QTRY_VERIFY(!f.Label28->text().endsWith(QStringLiteral("—")));
         const QPointF value = chart->mapToValue(target, f.Series1);
         QCOMPARE(f.Label28->text(),
                  QStringLiteral("Значение скорости :") + QLocale().toString(value.y(), 'f', 1));

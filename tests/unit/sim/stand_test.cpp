@@ -290,6 +290,27 @@ TEST(StandSensorReading, AMeterOnTheStandAnswersRegister52WithTheLine) {
     EXPECT_LT(meter.LastPoint()[1], point[1]);
 }
 
+// A coefficient written to a meter scales its reading; the sensor on the line is the same.
+TEST(StandSensorReading, AWrittenSpeedCoefficientScalesTheReading) {
+    Stand stand;
+    stand.Command("next");
+    for (const auto& [role, bank] : {std::pair{StandRole::Device, DeviceBank()},
+                                     std::pair{StandRole::Reference, ReferenceBank()}}) {
+        const StandSensor sensor(stand, role, 3);
+        RegisterBank written = bank;
+        written.speedCoefficient = bank.speedCoefficient * 1.05f;
+        const double before = sensor.Speed(bank);
+        const double after = sensor.Speed(written);
+        EXPECT_NEAR(after / before,
+                    static_cast<double>(written.speedCoefficient) /
+                        static_cast<double>(bank.speedCoefficient),
+                    1e-6);
+    }
+    const StandSensor reference(stand, StandRole::Reference, 1);
+    EXPECT_NEAR(reference.Speed(ReferenceBank()), 2, 2 * kReadingNoise * 1.0001)
+        << "its own coefficient: the line's speed";
+}
+
 TEST(StandSensorReading, AWrittenParameterMovesTheSensorTemperature) {
     Stand stand;
     RegisterBank bank = DeviceBank();

@@ -1,6 +1,7 @@
 #include "app/line_channel.h"
 
 #include <QByteArray>
+#include <optional>
 #include <vector>
 
 #include "app/com_data_packet.h"
@@ -35,7 +36,10 @@ void LineChannel::SetPanel(MeterPanel* panel) {
 
 bool LineChannel::SendFrame(std::uint8_t device, Command command, std::uint8_t reg,
                             std::span<const std::uint8_t> payload) {
-    const std::vector<std::uint8_t> frame = BuildFrame(device, command, reg, payload);
+    return WriteFrame(BuildFrame(device, command, reg, payload));
+}
+
+bool LineChannel::WriteFrame(std::span<const std::uint8_t> frame) {
     const QByteArray bytes(reinterpret_cast<const char*>(frame.data()),
                            static_cast<qsizetype>(frame.size()));
     // A port that refuses the write before a byte goes out sends nothing: no light.
@@ -61,6 +65,8 @@ bool LineChannel::Request(std::uint8_t reg) {
 }
 
 bool LineChannel::ReadAll(ShortWrites shortWrites) {
+    ForgetAnswers();
+    readAllStarted_ = std::chrono::system_clock::now();
     const bool full = RunReadRequests(
         kReadAllList, [this](std::uint8_t reg) { return Request(reg); },
         [this](int done) { panel_->ShowProgress(done, static_cast<int>(kReadAllList.size())); },
@@ -80,7 +86,12 @@ bool LineChannel::Poll(std::span<const std::uint8_t> registers, ShortWrites shor
 
 void LineChannel::HandlePacket(const Packet& packet) {
     const std::string separator = form::DecimalSeparator();
-    const DecodeResult result = DecodeReply(packet, role_, record_, separator);
+    // A tapped packet is decoded into a scratch record, for the trace's note only.
+    std::optional<DeviceData> scratch;
+    if (tap_) {
+        scratch.emplace();
+    }
+    const DecodeResult result = DecodeReply(packet, role_, scratch ? *scratch : record_, separator);
     if (trace_ != nullptr) {
         // As it came over the line, between its markers.
         std::vector<std::uint8_t> bytes(kStartMarker.begin(), kStartMarker.end());
@@ -88,9 +99,15 @@ void LineChannel::HandlePacket(const Packet& packet) {
         bytes.insert(bytes.end(), kStopMarker.begin(), kStopMarker.end());
         Trace("RX", bytes, ReplyNote(result, separator));
     }
+    if (tap_) {
+        const auto tap = tap_;  // the tap may remove itself
+        tap(packet);
+        return;
+    }
     if (!result.accepted) {
         return;
     }
+    answered_.set(result.reg);
     panel_->ShowTexts(result.show);
     if (panel_->IdentityShown() && IsIdentityRegister(result.reg)) {
         panel_->ShowIdentity(record_);

@@ -6,6 +6,8 @@
 // and hand a last measured point on. The device and the reference meter each have one.
 
 #include <array>
+#include <bitset>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -44,11 +46,17 @@ class LineChannel {
     void SetPointSink(std::function<void(const std::array<float, 4>&)> sink) {
         pointSink_ = std::move(sink);
     }
+    // While a tap is set, every received packet goes to it instead of into the record: the
+    // record and the panel stay as they are (the bus scan's replies are not the meter's). The
+    // trace still gets every packet. An empty function removes the tap.
+    void SetPacketTap(std::function<void(const Packet&)> tap) { tap_ = std::move(tap); }
 
     // One request frame in one write. True when every byte went out, false on a short write.
     // Throws for a port that is not open or a failing write.
     bool SendFrame(std::uint8_t device, Command command, std::uint8_t reg,
                    std::span<const std::uint8_t> payload);
+    // A frame built elsewhere, written and traced as SendFrame writes its own.
+    bool WriteFrame(std::span<const std::uint8_t> frame);
     // A read request for `reg` to the meter numbered by SetDeviceNumber.
     bool Request(std::uint8_t reg);
 
@@ -62,6 +70,12 @@ class LineChannel {
     // Decode, trace, show, hand on the last point. A bad reply is dropped.
     void HandlePacket(const Packet& packet);
 
+    // Whether the meter has answered for `reg` since the last read-all pass began, and when that
+    // was. ForgetAnswers: what the panel shows is no longer that pass's.
+    bool Answered(std::uint8_t reg) const { return answered_.test(reg); }
+    std::chrono::system_clock::time_point ReadAllStarted() const { return readAllStarted_; }
+    void ForgetAnswers() { answered_.reset(); }
+
   private:
     void Trace(const char* direction, std::span<const std::uint8_t> bytes, const std::string& note);
 
@@ -73,6 +87,9 @@ class LineChannel {
     TraceFile* trace_ = nullptr;
     std::function<std::uint8_t()> number_;
     std::function<void(const std::array<float, 4>&)> pointSink_;
+    std::bitset<256> answered_;
+    std::chrono::system_clock::time_point readAllStarted_{};
+    std::function<void(const Packet&)> tap_;
 };
 
 }  // namespace deln

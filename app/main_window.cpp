@@ -24,10 +24,12 @@
 #include <stdexcept>
 
 #include "app/about_window.h"
+#include "app/bus_scan_dialog.h"
 #include "app/calibration_chart.h"
 #include "app/calibration_view.h"
 #include "app/com_data_packet.h"
 #include "app/com_led.h"
+#include "app/configuration_files.h"
 #include "app/fonts.h"
 #include "app/form_builders.h"
 #include "app/line_channel.h"
@@ -284,6 +286,7 @@ void TForm1::ClearPoints() {
 void TForm1::ClearDeviceView() {
     ClearPoints();
     devicePanel_->Clear();
+    device_->ForgetAnswers();
     for (QAction* item : {N21, N26}) {
         SetItemEnabled(item, false);
     }
@@ -299,6 +302,7 @@ void TForm1::ClearReferenceView() {
 
 void TForm1::ResetWindow() {
     CheckBox1->setChecked(false);
+    device_->ForgetAnswers();
     devicePanel_->ShowPoint(Q(deln::text::kNoValue), QStringLiteral("0"));
     for (QLineEdit* e : {Edit13, Edit14, Edit15}) {
         deln::ShowValue(e, Q(deln::text::kNoValue));
@@ -360,6 +364,21 @@ void TForm1::N20Click(QObject* /*Sender*/) {
     ClearDeviceView();
     ClearReferenceView();
     SetItemEnabled(N20, false);
+}
+
+void TForm1::ScanClick(QObject* /*Sender*/) {
+    // The device poll would talk over the scan on its line; it goes on after the dialog.
+    const bool polling = Timer1->isActive();
+    Timer1->stop();
+    const auto resume = qScopeGuard([this, polling] {
+        if (polling) {
+            Timer1->start();
+        }
+    });
+    deln::BusScanDialog dialog(*device_, this);
+    if (dialog.exec() == QDialog::Accepted && dialog.Chosen()) {
+        Edit12->setText(QString::number(*dialog.Chosen()));
+    }
 }
 
 void TForm1::N21Click(QObject* /*Sender*/) {
@@ -528,6 +547,18 @@ void TForm1::SaveReportClick(QObject* /*Sender*/) {
     if (!path.isEmpty()) {
         SaveReport(path, QDateTime::currentDateTime());
     }
+}
+
+void TForm1::SaveConfigClick(QObject* /*Sender*/) {
+    configFiles_->Save();
+}
+
+void TForm1::LoadConfigClick(QObject* /*Sender*/) {
+    configFiles_->Load();
+}
+
+void TForm1::CompareConfigClick(QObject* /*Sender*/) {
+    configFiles_->Compare();
 }
 
 void TForm1::N4Click(QObject* /*Sender*/) {

@@ -1,10 +1,10 @@
 #pragma once
 
 // The main window as the engineer sees it, and the façade over the rooms that do the work: the
-// two meter panels, the two line channels, the calibration with its chart, and the report
-// printer. Every control, menu item and handler keeps its form name here, so the controls are
-// members that point into the rooms and the handlers are short forwards. Rules about bytes,
-// numbers and texts live in the plain code of link/, params/ and calib/.
+// two meter panels, the two line channels, the calibration with its chart, the report printer
+// and the configuration files. Every control, menu item and handler keeps its form name here, so
+// the controls are members that point into the rooms and the handlers are short forwards. Rules
+// about bytes, numbers and texts live in the plain code of link/, params/, calib/ and config/.
 
 #include <QKeySequence>
 #include <QMainWindow>
@@ -46,6 +46,7 @@ namespace deln {
 class CalibrationView;
 class ComDataPacket;
 class ComLed;
+class ConfigurationFiles;
 class LineChannel;
 class MenuShortcuts;
 class MeterPanel;
@@ -113,6 +114,8 @@ class TForm1 : public QMainWindow {
     void PrintReport(QPrinter& printer, const QDateTime& when) const;
     // The printer the print dialog sets up; kept for the run, so its choices stay.
     QPrinter* ReportPrinter();
+    // The configuration files' room: tests give it their files and look at its list.
+    deln::ConfigurationFiles& ConfigFiles() { return *configFiles_; }
 
     // --- Read-all passes and the empty states of the views
     // Twelve read requests on ComPort1, ProgressBar1 advancing; false at the first short write.
@@ -151,11 +154,17 @@ class TForm1 : public QMainWindow {
     void N23Click(QObject* Sender);         // comparative analysis
     void N24Click(QObject* Sender);         // calibrate the device
     void N26Click(QObject* Sender);         // write the parameters
+    void ScanClick(QObject* Sender);        // find the meters on the device line
     // The axis values under the mouse; X, Y in the chart's client pixels.
     void Chart1MouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
     void Button1Click(QObject* Sender);
     void Timer1Timer(QObject* Sender);
     void Timer2Timer(QObject* Sender);
+
+    // The configuration file, forwarded to ConfigFiles()
+    void SaveConfigClick(QObject* Sender);  // Сохранить конфигурацию ...: the last read
+    void LoadConfigClick(QObject* Sender);  // Загрузить конфигурацию ...: into StringGrid3
+    void CompareConfigClick(QObject* Sender);  // Сравнить с прибором ...: a file and the meter
 
     // --- Components without a window
     deln::SerialPort* ComPort1;
@@ -251,11 +260,11 @@ class TForm1 : public QMainWindow {
 
     // --- Main menu MainMenu1
     QMenuBar* MainMenu1;
-    QAction* N1;              // Файл (hidden)
-    QAction* N2;              // Печатать ...: the calibration report
+    QAction* N1;              // Файл
+    QAction* N2;              // Печатать ...: the calibration report (--calibration)
     QAction* N3;              // separator
     QAction* N4;              // Выход
-    QAction* SaveReportItem;  // Сохранить отчёт ...
+    QAction* SaveReportItem;  // Сохранить отчёт ... (--calibration)
     QAction* N5;              // Калибровка (hidden)
     QAction* N6;              // Исходные данные
     QAction* N19;             // Считать точку n из 5 (Ctrl+G): capture a point
@@ -273,9 +282,16 @@ class TForm1 : public QMainWindow {
     QAction* N18;  // Считать  данные (F1): read the device
     QAction* N26;  // Записать  в прибор (Ctrl+F1): write the parameters and the clock
     QAction* N21;  // Разорвать связь: empty the device view
+    // Поиск приборов ...: the meters on the device line
+    QAction* ScanItem;
     QAction* N16;  // Установить соединение с приборами (Ctrl+C), hidden
     QAction* N20;  // Разорвать соединение с приборами, hidden
     QAction* N8;   // О программе ...
+
+    // In "Файл", before its separator
+    QAction* SaveConfigItem;     // Сохранить конфигурацию ...
+    QAction* LoadConfigItem;     // Загрузить конфигурацию ...
+    QAction* CompareConfigItem;  // Сравнить с прибором ...
 
     // Builds the chart, its series, the read-out and the point table if they are not built yet.
     void BuildCalibrationWidgets();
@@ -313,6 +329,7 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<deln::MeterPanel> devicePanel_;
     std::unique_ptr<deln::MeterPanel> referencePanel_;
     std::unique_ptr<deln::CalibrationView> calibration_;
+    std::unique_ptr<deln::ConfigurationFiles> configFiles_;
     std::function<void(const QString&)> messageHook_;
     std::unique_ptr<QPrinter> reportPrinter_;
     std::unique_ptr<deln::TraceFile> trace_;

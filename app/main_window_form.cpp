@@ -17,6 +17,7 @@
 #include "app/calibration_chart.h"
 #include "app/calibration_view.h"
 #include "app/com_data_packet.h"
+#include "app/configuration_files.h"
 #include "app/fonts.h"
 #include "app/form_builders.h"
 #include "app/line_channel.h"
@@ -206,6 +207,10 @@ void TForm1::BuildControls() {
     NameControl(&TForm1::Edit1, &TForm1::Edit2, [](const MeterPanel& p) { return p.status; });
     referencePanel_->SetVisible(false);
 
+    configFiles_ = std::make_unique<deln::ConfigurationFiles>(
+        this, *device_, StringGrid3, StringGrid1,
+        [this](const QString& text) { ShowMessage(text); });
+
     calibration_ = std::make_unique<deln::CalibrationView>(client, this, CalPoints, DeviceRecord,
                                                            ReferenceRecord, *StringGrid3);
     calibration_->SetGuard([this](const std::function<void()>& action) { RunGuarded(action); });
@@ -242,7 +247,7 @@ void TForm1::ShowCalibrationView() {
     GroupBox7->setGeometry(calibration_->Place(kLower, kWide, kTall));
     StringGrid1->setGeometry(8, 16, StringGrid1->width(), GroupBox7->height() - 24);
     GroupBox7->show();
-    for (QAction* item : {N1, N5, N12, N16, N20}) {
+    for (QAction* item : {N2, SaveReportItem, N5, N12, N16, N20}) {
         item->setVisible(true);
     }
     CentreOnScreen();
@@ -285,6 +290,13 @@ void TForm1::BuildMenu() {
     N2 = AddItem(file, N1, "N2", QStringLiteral("Печатать ..."), &TForm1::N2Click);
     SaveReportItem = AddItem(file, N1, "SaveReport", QStringLiteral("Сохранить отчёт ..."),
                              &TForm1::SaveReportClick);
+    SaveConfigItem = AddItem(file, N1, "SaveConfig", QStringLiteral("Сохранить конфигурацию ..."),
+                             &TForm1::SaveConfigClick);
+    LoadConfigItem = AddItem(file, N1, "LoadConfig", QStringLiteral("Загрузить конфигурацию ..."),
+                             &TForm1::LoadConfigClick);
+    CompareConfigItem =
+        AddItem(file, N1, "CompareConfig", QStringLiteral("Сравнить с прибором ..."),
+                &TForm1::CompareConfigClick);
     N3 = AddItem(file, N1, "N3", QStringLiteral("-"), nullptr);
     N4 = AddItem(file, N1, "N4", QStringLiteral("Выход"), &TForm1::N4Click);
 
@@ -311,6 +323,8 @@ void TForm1::BuildMenu() {
     N26 = AddItem(device, N13, "N26", QStringLiteral("Записать  в прибор"), &TForm1::N26Click,
                   QKeySequence(Qt::CTRL | Qt::Key_F1));
     N21 = AddItem(device, N13, "N21", QStringLiteral("Разорвать связь"), &TForm1::N21Click);
+    ScanItem =
+        AddItem(link, N11, "ScanItem", QStringLiteral("Поиск приборов ..."), &TForm1::ScanClick);
     N16 = AddItem(link, N11, "N16", QStringLiteral("Установить соединение с приборами"),
                   &TForm1::N16Click, QKeySequence(Qt::CTRL | Qt::Key_C));
     N20 = AddItem(link, N11, "N20", QStringLiteral("Разорвать соединение с приборами "),
@@ -321,7 +335,7 @@ void TForm1::BuildMenu() {
     for (QAction* item : {N22, N26, N21, N20, N7}) {
         SetItemEnabled(item, false);
     }
-    for (QAction* item : {N1, N5, N12, N16, N20}) {
+    for (QAction* item : {N2, SaveReportItem, N5, N12, N16, N20}) {
         item->setVisible(false);
     }
 }

@@ -1,5 +1,7 @@
 #include "app/string_grid.h"
 
+#include <QBrush>
+#include <QColor>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -11,11 +13,12 @@ namespace deln {
 namespace {
 constexpr int kColumnWidth = 70;
 constexpr int kRowHeight = 20;
-// Where a cell keeps the program's tooltip, and why it was filled as an edit.
-constexpr int kTipRole = Qt::UserRole + 1;
-constexpr int kEditedRole = Qt::UserRole + 2;
-// Pale amber: a cell filled by the program that the meter does not hold yet.
-const QColor kEditedColour(0xFF, 0xE9, 0xA8);
+// Where a cell keeps its mark's note.
+constexpr int kMarkRole = Qt::UserRole + 1;
+// Where a cell keeps the program's own tooltip.
+constexpr int kTipRole = Qt::UserRole + 2;
+const QColor kEditedColour(255, 248, 196);
+const QColor kDifferentColour(255, 218, 212);
 
 // Hands the editor's text to the cell at every keystroke, and wraps the heading row's texts
 // where the grid asks for it (values never wrap: a number broken at its comma reads wrong).
@@ -122,9 +125,8 @@ void StringGrid::setCell(int column, int row, const QString& text) {
     if (it == nullptr) {
         return;
     }
-    if (it->data(kEditedRole).isValid()) {
-        it->setData(kEditedRole, QVariant());
-        it->setBackground(QBrush());
+    if (it->data(kMarkRole).isValid()) {
+        unmark(it);
     }
     if (editing_.isValid() && editing_.row() == row && editing_.column() == column) {
         meterText_ = text;
@@ -134,26 +136,52 @@ void StringGrid::setCell(int column, int row, const QString& text) {
     it->setText(text);
 }
 
+void StringGrid::setEditedCell(int column, int row, const QString& text, const QString& why) {
+    setCell(column, row, text);
+    mark(column, row, kEditedColour,
+         why.isEmpty() ? QStringLiteral("Изменено, в прибор ещё не записано") : why);
+}
+
+bool StringGrid::isEditedCell(int column, int row) const {
+    const QTableWidgetItem* it = item(row, column);
+    return it != nullptr && it->data(kMarkRole).isValid() &&
+           it->background().color() == kEditedColour;
+}
+
 void StringGrid::setCellTip(int column, int row, const QString& tip) {
     if (QTableWidgetItem* it = item(row, column)) {
         it->setData(kTipRole, tip.isEmpty() ? QVariant() : QVariant(tip));
     }
 }
 
-void StringGrid::setEditedCell(int column, int row, const QString& text, const QString& why) {
+void StringGrid::markDifferent(int column, int row, const QString& note) {
+    if (!note.isEmpty()) {
+        mark(column, row, kDifferentColour, note);
+        return;
+    }
+    QTableWidgetItem* it = item(row, column);
+    if (it != nullptr && it->background().color() == kDifferentColour) {
+        unmark(it);
+    }
+}
+
+QString StringGrid::cellMark(int column, int row) const {
+    const QTableWidgetItem* it = item(row, column);
+    return it ? it->data(kMarkRole).toString() : QString();
+}
+
+void StringGrid::mark(int column, int row, const QColor& colour, const QString& note) {
     QTableWidgetItem* it = item(row, column);
     if (it == nullptr) {
         return;
     }
-    // An open editor on the cell takes the text too.
-    it->setText(text);
-    it->setBackground(kEditedColour);
-    it->setData(kEditedRole, why);
+    it->setData(kMarkRole, note);
+    it->setBackground(colour);
 }
 
-bool StringGrid::isEditedCell(int column, int row) const {
-    const QTableWidgetItem* it = item(row, column);
-    return it != nullptr && it->data(kEditedRole).isValid();
+void StringGrid::unmark(QTableWidgetItem* it) {
+    it->setData(kMarkRole, QVariant());
+    it->setBackground(QBrush());
 }
 
 bool StringGrid::isCut(int column, int row) const {
@@ -172,12 +200,13 @@ void StringGrid::updateTip(QTableWidgetItem* it) {
     if (meterText_ && editing_.isValid() && editing_.row() == it->row() &&
         editing_.column() == it->column()) {
         tip = QStringLiteral("В приборе: %1 (Esc: вернуть)").arg(*meterText_);
-    } else if (const QVariant edited = it->data(kEditedRole); edited.isValid()) {
-        tip = edited.toString();
     } else if (const QVariant own = it->data(kTipRole); own.isValid()) {
         tip = own.toString();
     } else if (isCut(it->column(), it->row())) {
         tip = it->text();
+    }
+    if (const QString note = it->data(kMarkRole).toString(); !note.isEmpty()) {
+        tip = tip.isEmpty() ? note : tip + QLatin1Char('\n') + note;
     }
     if (it->toolTip() != tip) {
         it->setToolTip(tip);

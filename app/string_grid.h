@@ -9,9 +9,9 @@
 // the engineer's typing: it is kept as the cell's "meter text", named in the cell's tooltip, and
 // Esc puts it into the cell. Without such a text Esc restores what the cell held before editing.
 //
-// A cell's tooltip is, in this order: that meter text while editing; why the program filled it as
-// an edit (setEditedCell); the tip the program gave it (setCellTip); its text where the column
-// cuts it.
+// A cell can carry a mark, a light background with a note in its tooltip: a text the program put
+// in for the engineer that the meter does not hold yet, or a value that differs from a file. The
+// next text the program writes with setCell ends the mark.
 
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
@@ -28,6 +28,17 @@ class StringGrid : public QTableWidget {
 
     QString cell(int column, int row) const;
     void setCell(int column, int row, const QString& text);
+    // setCell, marked as edited and not yet written to the meter; `why` goes into the tooltip
+    // (by default that the meter does not hold it yet).
+    void setEditedCell(int column, int row, const QString& text, const QString& why = {});
+    bool isEditedCell(int column, int row) const;
+    // A tooltip of the program's for the cell, such as the whole value behind a rounded text.
+    void setCellTip(int column, int row, const QString& tip);
+    // Marks the cell as differing, `note` in its tooltip; the text stays. An empty note ends a
+    // difference mark (an edited cell keeps its own).
+    void markDifferent(int column, int row, const QString& note);
+    // The note of the cell's mark; empty for a cell without one.
+    QString cellMark(int column, int row) const;
     bool isEditable() const { return editable_; }
     // Texts of the heading row wrap onto further lines (give row 0 the height).
     void setHeadingsWrap(bool wrap);
@@ -37,19 +48,14 @@ class StringGrid : public QTableWidget {
     bool isEditing() const { return editing_.isValid(); }
     // Whether the cell's text is wider than its column.
     bool isCut(int column, int row) const;
-    // A tooltip of the program's for the cell, such as the whole value behind a rounded text.
-    void setCellTip(int column, int row, const QString& tip);
-    // Puts `text` into the cell as the engineer's typing would, for the engineer to review and
-    // write: the cell stands out with a background colour and says `why` in its tooltip until
-    // the program next writes it (setCell).
-    void setEditedCell(int column, int row, const QString& text, const QString& why);
-    bool isEditedCell(int column, int row) const;
 
   protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
   private:
+    void mark(int column, int row, const QColor& colour, const QString& note);
+    void unmark(QTableWidgetItem* item);
     void updateTip(QTableWidgetItem* item);
     void updateColumnTips(int column);
 

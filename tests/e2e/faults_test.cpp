@@ -8,25 +8,21 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <QApplication>
-#include <QComboBox>
-#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <array>
 
-#include "app/port_dialog.h"
 #include "app/string_grid.h"
 #include "app/window_texts.h"
 #include "link/numtext.h"
 #include "meter_session.h"
 #include "pseudo_terminal.h"
 
+using e2e::ChooseInPortDialog;
 using e2e::EndSession;
 using e2e::Frame;
 using e2e::kWaitMs;
@@ -121,35 +117,6 @@ QStringList ValuesShown(const TForm1& f) {
     const deln::StringGrid& g = *f.StringGrid3;
     return {Value(g, QStringLiteral("Диаметр")), Value(g, QStringLiteral("Начало сут")),
             Value(g, QStringLiteral("Коеф скорости"))};
-}
-
-// Answers the port settings dialog as the engineer does: a new path typed over the name, OK.
-void ChooseInPortDialog(const QString& path) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, path, tries = 0]() mutable {
-        if (++tries > 1000) {
-            // No such dialog came up: close whatever holds the test instead of hanging it.
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                modal->close();
-            }
-            poll->deleteLater();
-            return;
-        }
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<deln::PortSettingsDialog*>(w);
-            if (dialog == nullptr || !dialog->isVisible()) {
-                continue;
-            }
-            auto* name = dialog->findChild<QComboBox*>(QStringLiteral("PortName"));
-            name->lineEdit()->selectAll();
-            QTest::keyClicks(name->lineEdit(), path);
-            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("Buttons"));
-            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-            poll->deleteLater();
-            return;
-        }
-    });
-    poll->start(20);
 }
 
 }  // namespace

@@ -4,15 +4,21 @@
 // serves a pseudo-terminal, the real window opens it through the QSerialPort-backed port as the
 // program does, and the meter's trace tells what arrived on the line.
 
+#include <QApplication>
 #include <QByteArray>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QList>
 #include <QProcess>
+#include <QPushButton>
 #include <QStringList>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -22,10 +28,12 @@
 
 #include "app/com_data_packet.h"
 #include "app/main_window.h"
+#include "app/port_dialog.h"
 #include "app/qt_serial_port.h"
 #include "app/serial_port.h"
 #include "link/frame.h"
 #include "link/trace.h"
+#include "sim/bus.h"
 #include "sim/meter.h"
 
 namespace e2e {
@@ -186,13 +194,21 @@ class Session {
   public:
     // The meter answers to `deviceNumber`; `simOptions` add faults.
     bool start(const QStringList& simOptions, std::uint8_t deviceNumber, QString& error) {
-        const QStringList number{QStringLiteral("--device-number"), QString::number(deviceNumber)};
+        return start(simOptions, std::vector<std::uint8_t>{deviceNumber}, error);
+    }
+    // A meter for each number, all on the one line, as deln-sim makes them.
+    bool start(const QStringList& simOptions, const std::vector<std::uint8_t>& deviceNumbers,
+               QString& error) {
+        QStringList numbers;
+        for (const std::uint8_t n : deviceNumbers) {
+            numbers << QString::number(n);
+        }
+        const QStringList number{QStringLiteral("--device-number"), numbers.join(QLatin1Char(','))};
         started = std::time(nullptr);
         if (!sim.start(simOptions + number, error)) {
             return false;
         }
-        bank_ = deln::sim::DeviceBank();
-        bank_.deviceNumber = deviceNumber;
+        banks_ = deln::sim::BanksFor(deln::sim::DeviceBank(), deviceNumbers, true);
         // The ports as main() makes them.
         form = std::make_unique<TForm1>(
             new deln::QtSerialPort(deln::DevicePortSettings(sim.devicePath())),
@@ -255,7 +271,9 @@ class Session {
             kWaitMs);
     }
 
-    const deln::sim::RegisterBank& bank() const { return bank_; }
+    // The bank of the first meter, and of every meter on the line.
+    const deln::sim::RegisterBank& bank() const { return banks_.front(); }
+    const std::vector<deln::sim::RegisterBank>& banks() const { return banks_; }
 
     bool calibrationView = false;  // as with --calibration; set before start()
     SimProcess sim;
@@ -265,19 +283,49 @@ class Session {
 
   private:
     qsizetype expectedReplies() const {
-        deln::sim::Meter meter(bank_);
+        std::vector<deln::sim::Meter> meters(banks_.begin(), banks_.end());
+        deln::sim::Bus line(std::move(meters));
         qsizetype replies = 0;
         for (const QByteArray& frame : sim.requests()) {
             const auto* data = reinterpret_cast<const std::uint8_t*>(frame.constData());
             replies += static_cast<qsizetype>(
-                meter.Receive({data, static_cast<std::size_t>(frame.size())}).size());
+                line.Receive({data, static_cast<std::size_t>(frame.size())}).size());
         }
         return replies;
     }
 
-    deln::sim::RegisterBank bank_;
+    std::vector<deln::sim::RegisterBank> banks_{deln::sim::DeviceBank()};
     QByteArray received_;
 };
+
+// Answers the port settings dialog as the engineer does: a new path typed over the name, OK.
+inline void ChooseInPortDialog(const QString& path) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, path, tries = 0]() mutable {
+        if (++tries > 1000) {
+            // No such dialog came up: close whatever holds the test instead of hanging it.
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modal->close();
+            }
+            poll->deleteLater();
+            return;
+        }
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<deln::PortSettingsDialog*>(w);
+            if (dialog == nullptr || !dialog->isVisible()) {
+                continue;
+            }
+            auto* name = dialog->findChild<QComboBox*>(QStringLiteral("PortName"));
+            name->lineEdit()->selectAll();
+            QTest::keyClicks(name->lineEdit(), path);
+            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("Buttons"));
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            poll->deleteLater();
+            return;
+        }
+    });
+    poll->start(20);
+}
 
 // A test's cleanup: the session ends, and the simulated meter must have ended cleanly unless
 // the test killed it.

@@ -332,14 +332,17 @@ class CalibrationTest : public QObject {
         QVERIFY(w.messages.isEmpty());
     }
 
-    // "Файл" shows with the calibration view only; "Выход" closes the window.
+    // The report's items in "Файл" show with the calibration view only; "Выход" closes the
+    // window.
     void fileMenu() {
         Window w;
         TForm1& f = *w.form;
         f.show();
-        QVERIFY(!f.N1->isVisible());
+        QVERIFY(!f.N2->isVisible());
+        QVERIFY(!f.SaveReportItem->isVisible());
         f.ShowCalibrationView();
         QVERIFY(f.N1->isVisible());
+        QVERIFY(f.N2->isVisible());
         QVERIFY(f.SaveReportItem->isVisible());
         f.N4->trigger();
         QVERIFY(!f.isVisible());

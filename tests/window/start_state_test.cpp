@@ -226,8 +226,12 @@ class StartStateTest : public QObject {
                                 << QString::fromLatin1(parent) << QString::fromLatin1(key) << hidden
                                 << enabled;
         };
-        row("N1", "Файл", "", "", true, true);
-        row("N2", "Печатать ...", "N1", "", false, true);
+        row("N1", "Файл", "", "", false, true);
+        row("N2", "Печатать ...", "N1", "", true, true);
+        row("SaveReport", "Сохранить отчёт ...", "N1", "", true, true);
+        row("SaveConfig", "Сохранить конфигурацию ...", "N1", "", false, true);
+        row("LoadConfig", "Загрузить конфигурацию ...", "N1", "", false, true);
+        row("CompareConfig", "Сравнить с прибором ...", "N1", "", false, true);
         row("N3", "-", "N1", "", false, true);
         row("N4", "Выход", "N1", "", false, true);
         row("N5", "Калибровка", "", "", true, true);
@@ -281,7 +285,7 @@ class StartStateTest : public QObject {
         }
     }
 
-    // The menu bar shows "Связь" and "О программе ..." only, in this order.
+    // The menu bar shows "Файл", "Связь" and "О программе ..." only, in this order.
     void visibleMenuBar() {
         Window w;
         QStringList shown;
@@ -290,7 +294,7 @@ class StartStateTest : public QObject {
                 shown << a->text();
             }
         }
-        QCOMPARE(shown, QStringList({"Связь", "О программе ..."}));
+        QCOMPARE(shown, QStringList({"Файл", "Связь", "О программе ..."}));
     }
 
     void places_data() {

@@ -142,10 +142,11 @@ inline QByteArray Float(float value) {
     return out;
 }
 
-// The content of a reply (between the markers) for `reg` with `value`, with the length and a
-// correct checksum, or the given checksum.
-inline QByteArray ReplyContent(std::uint8_t reg, const QByteArray& value, int checksum = -1) {
-    QByteArray summed = Bytes({1, 1, 0, 2, reg}) + value;
+// The content of a reply (between the markers) for `reg` with `value` from meter `device`, with
+// the length and a correct checksum, or the given checksum.
+inline QByteArray ReplyContent(std::uint8_t reg, const QByteArray& value, int checksum = -1,
+                               std::uint8_t device = 1) {
+    QByteArray summed = Bytes({device, 1, 0, 2, reg}) + value;
     const int length = static_cast<int>(summed.size());
     int sum = 0;
     for (char c : summed) {

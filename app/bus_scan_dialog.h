@@ -1,0 +1,80 @@
+#pragma once
+
+// "Поиск приборов": asks every device number of a range on the device port whether a meter
+// answers, and lists the meters found with their serial numbers and versions. The sequencing is
+// deln::BusScan's; the dialog drives it from a timer and the port's packets, so the window stays
+// responsive. While the dialog is open the port's packets go to the scan only, never into the
+// meter's record or the main window's view.
+
+#include <QDialog>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "link/bus_scan.h"
+#include "link/framer.h"
+
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class QTimer;
+
+namespace deln {
+
+class LineChannel;
+
+class BusScanDialog : public QDialog {
+    Q_OBJECT
+
+  public:
+    // Scans on `channel`'s port as it is set; the port is opened when a scan starts.
+    explicit BusScanDialog(LineChannel& channel, QWidget* parent = nullptr);
+    ~BusScanDialog() override;
+
+    // The number chosen with "Выбрать" or a double click; empty otherwise.
+    std::optional<int> Chosen() const { return chosen_; }
+
+    // The dialog closes only when the scan has ended: a close while it runs stops it first, so
+    // no reply of the scan is left to reach the meter's record.
+    void done(int result) override;
+
+  private:
+    void StartScan();
+    void StopScan();
+    void Choose();
+    // Runs one event of the scan; an error of the port ends the scan with its text.
+    template <typename Step>
+    void Drive(Step step);
+    void OnPacket(const Packet& packet);
+    void Tick();
+    // Shows where the scan is, arms the timer for the current wait, and ends the dialog's
+    // running state (and a pending close) once the scan has ended.
+    void Update();
+    void ShowFound();
+    void ShowRunning(bool running);
+    std::optional<int> SelectedNumber() const;
+
+    LineChannel& channel_;
+    std::unique_ptr<BusScan> scan_;
+    QString error_;  // the port's error that ended the scan
+    std::vector<FoundMeter> shown_;
+    std::optional<int> chosen_;
+    std::optional<int> closing_;  // the result to close with once the scan has ended
+
+    QLineEdit* port_;
+    QSpinBox* first_;
+    QSpinBox* last_;
+    QPushButton* start_;
+    QPushButton* stop_;
+    QProgressBar* progress_;
+    QTableWidget* found_;
+    QLineEdit* status_;
+    QPushButton* choose_;
+    QPushButton* close_;
+    QTimer* timer_;
+};
+
+}  // namespace deln

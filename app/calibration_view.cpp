@@ -14,8 +14,8 @@
 #include "app/form_builders.h"
 #include "app/string_grid.h"
 #include "calib/captions.h"
-#include "calib/numbers.h"
 #include "calib/report.h"
+#include "link/numtext.h"
 #include "link/registers.h"
 
 namespace deln {
@@ -275,7 +275,7 @@ void CalibrationView::ApplyCoefficient() {
     }
     parameters_.setEditedCell(
         1, param_row::kSpeedCoefficient,
-        Q(ShortestFloatText(*a.suggestedCoefficient, form::DecimalSeparator())), kAppliedTip);
+        Q(FloatToShortestText(*a.suggestedCoefficient, form::DecimalSeparator())), kAppliedTip);
     // The grid shows its first rows only: bring the cell into sight.
     parameters_.scrollToItem(parameters_.item(param_row::kSpeedCoefficient, 1));
 }

@@ -14,7 +14,6 @@
 #include "app/form_builders.h"
 #include "app/string_grid.h"
 #include "calib/captions.h"
-#include "calib/numbers.h"
 #include "calib/report.h"
 #include "link/numtext.h"
 #include "link/registers.h"

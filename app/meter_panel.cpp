@@ -130,7 +130,6 @@ const MeterPanelLayout kDevicePanel = {"GroupBox2",
                                        {"Label21", "Label26"},
                                        {"Edit7", "Edit22"},
                                        {"Последняя точка, скорость", "Последняя точка, перегрев"},
-                                       "0",
                                        {"ComLed1", "ComLed2"},
                                        {"Передача в прибор", "Приём от прибора"},
                                        "ProgressBar1",
@@ -161,7 +160,6 @@ const MeterPanelLayout kReferencePanel = {
     {"Label5", "Label6"},
     {"Edit10", "Edit11"},
     {"Последняя точка эталона, скорость", "Последняя точка эталона, перегрев"},
-    "0",
     {"ComLed5", "ComLed6"},
     {"Передача в эталонный прибор", "Приём от эталонного прибора"},
     "ProgressBar3",
@@ -219,7 +217,7 @@ MeterPanel::MeterPanel(QWidget* client, const MeterPanelLayout& l) : layout_(l) 
     speed = form::Edit(lastPointGroup, l.lastPointNames[0], {8, 28, 73, 21},
                        QStringLiteral(" ") + Q(text::kNoValue), valueKind, Q(l.lastPointSaid[0]));
     overheat = form::Edit(lastPointGroup, l.lastPointNames[1], {96, 28, 65, 21},
-                          Q(l.overheatAtStart), valueKind, Q(l.lastPointSaid[1]));
+                          QStringLiteral("0"), valueKind, Q(l.lastPointSaid[1]));
 }
 
 void MeterPanel::SetFlowEdits(QLineEdit* rate, QLineEdit* daily, QLineEdit* monthly) {

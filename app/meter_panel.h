@@ -50,7 +50,6 @@ struct MeterPanelLayout {
     std::array<const char*, 2> lastPointLabelNames;  // speed, overheat
     std::array<const char*, 2> lastPointNames;
     std::array<const char*, 2> lastPointSaid;
-    const char* overheatAtStart;
 
     std::array<const char*, 2> lampNames;  // transmit, receive
     std::array<const char*, 2> lampSaid;

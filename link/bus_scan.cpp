@@ -81,7 +81,7 @@ void BusScan::Tick(Clock::time_point now) {
     if (Ended() || !awaited_ || now < deadline_) {
         return;
     }
-    EndWait(now);
+    EndWait(std::max(deadline_, now - kScanCatchUp));
 }
 
 void BusScan::Packet(std::span<const std::uint8_t> content, Clock::time_point now) {

@@ -36,6 +36,12 @@ inline constexpr int kBitsPerByte = 10;
 // under 20 s.
 inline constexpr std::chrono::milliseconds kScanMargin{50};
 
+// A timer wakes the scan a little after a wait's deadline. So that these delays do not add up
+// over a range, the next wait after a time-out counts from the missed deadline, but never from
+// more than this long before its request is actually sent: a tick that comes late because the
+// window was busy still gives the next number almost its whole wait.
+inline constexpr std::chrono::milliseconds kScanCatchUp{5};
+
 // The range the dialog offers by default, that of the device number's up-down control.
 inline constexpr int kScanFirstDefault = 1;
 inline constexpr int kScanLastDefault = 100;
@@ -93,7 +99,7 @@ class BusScan {
 
     // Sends the first request. Only the first call does anything.
     void Start(Clock::time_point now);
-    // Ends the wait whose deadline has passed and sends the next request.
+    // Ends the wait whose deadline has passed and sends the next request (see kScanCatchUp).
     void Tick(Clock::time_point now);
     // One packet as the framer hands it over (the bytes between the markers).
     void Packet(std::span<const std::uint8_t> content, Clock::time_point now);

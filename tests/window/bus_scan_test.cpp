@@ -5,8 +5,8 @@
 
 #include <QAccessible>
 #include <QCheckBox>
-#include <QMenu>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>

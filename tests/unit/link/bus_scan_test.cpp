@@ -266,8 +266,27 @@ TEST_F(ScanSteps, ALateTickSendsOneRequest) {
     scan.Start(kT0);
     scan.Tick(kT0 + 10 * timeout);
     EXPECT_EQ(port.sent, (std::vector<Sent>{{1, 1}, {2, 1}}));
-    EXPECT_EQ(scan.Deadline(), kT0 + 11 * timeout) << "the next wait counts from the send";
+    EXPECT_EQ(scan.Deadline(), kT0 + 11 * timeout - kScanCatchUp)
+        << "a long-late tick gives the next number nearly its whole wait";
     EXPECT_EQ(scan.StatusText(), "Опрос прибора № 2");
+}
+
+TEST_F(ScanSteps, TimerLatenessDoesNotAddUp) {
+    // Every tick 2 ms after its deadline: each wait counts from the deadline that was missed,
+    // so the five numbers end five time-outs after the start, not five time-outs plus 10 ms.
+    scan.Start(kT0);
+    std::vector<Clock::time_point> deadlines;
+    while (const auto deadline = scan.Deadline()) {
+        deadlines.push_back(*deadline);
+        scan.Tick(*deadline + 2ms);
+    }
+    EXPECT_EQ(scan.State(), ScanState::Finished);
+    EXPECT_EQ(port.sent, Serials(1, 5));
+    std::vector<Clock::time_point> expected;
+    for (int k = 1; k <= 5; ++k) {
+        expected.push_back(kT0 + k * timeout);
+    }
+    EXPECT_EQ(deadlines, expected);
 }
 
 // ---- stop, held line, port error ----

@@ -7,6 +7,7 @@
 #include <QValueAxis>
 
 #include "app/form_builders.h"
+#include "app/texts.h"
 
 namespace deln {
 
@@ -54,9 +55,9 @@ CalibrationChart::CalibrationChart(QWidget* client, QObject* mouseFilter) {
     reference = NewSeries(chart, "Series1", Qt::black);
 
     QValueAxis* bottom =
-        NewAxis(chart, "BottomAxis", 12, QStringLiteral("Перегрев в градусах цельсия"));
+        NewAxis(chart, "BottomAxis", 12, Tr(DELN_TR_NOOP("deln", "Перегрев в градусах цельсия")));
     bottom->setMinorTickCount(1);
-    QValueAxis* left = NewAxis(chart, "LeftAxis", 100, QStringLiteral("Скорость в м/с"));
+    QValueAxis* left = NewAxis(chart, "LeftAxis", 100, Tr(DELN_TR_NOOP("deln", "Скорость в м/с")));
     QPen axisLine = left->linePen();
     axisLine.setWidth(3);
     left->setLinePen(axisLine);
@@ -69,7 +70,7 @@ CalibrationChart::CalibrationChart(QWidget* client, QObject* mouseFilter) {
     }
 
     view = new QChartView(chart, client);
-    form::Name(view, "Chart1", QStringLiteral("График калибровки"));
+    form::Name(view, "Chart1", Tr(DELN_TR_NOOP("deln", "График калибровки")));
     view->setGeometry(104, 132, 25, 29);
     view->setCursor(Qt::CrossCursor);
     view->viewport()->setMouseTracking(true);
@@ -80,11 +81,11 @@ CalibrationChart::CalibrationChart(QWidget* client, QObject* mouseFilter) {
     series_ = {std::make_unique<ChartSeries>(reference), std::make_unique<ChartSeries>(device),
                std::make_unique<ChartSeries>(model), std::make_unique<ChartSeries>(unused)};
 
-    overheatReadout =
-        form::Label(client, "Label27", QPoint{104, 112}, QStringLiteral("Значение скорости :"));
+    overheatReadout = form::Label(client, "Label27", QPoint{104, 112},
+                                  Tr(DELN_TR_NOOP("deln", "Значение скорости :")));
     overheatReadout->hide();
-    speedReadout =
-        form::Label(client, "Label28", QPoint{104, 124}, QStringLiteral("Значение перегрева :"));
+    speedReadout = form::Label(client, "Label28", QPoint{104, 124},
+                               Tr(DELN_TR_NOOP("deln", "Значение перегрева :")));
     speedReadout->hide();
 }
 
@@ -109,9 +110,10 @@ void CalibrationChart::ShowReadout(QPoint at) {
     const auto* vertical = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical, reference).value(0));
     const auto* horizontal =
         qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal, reference).value(0));
-    speedReadout->setText(QStringLiteral("Значение скорости :") + AxisText(vertical, value.y()));
+    speedReadout->setText(Tr(DELN_TR_NOOP("deln", "Значение скорости :")) +
+                          AxisText(vertical, value.y()));
     speedReadout->adjustSize();
-    overheatReadout->setText(QStringLiteral("Значение перегрева :") +
+    overheatReadout->setText(Tr(DELN_TR_NOOP("deln", "Значение перегрева :")) +
                              AxisText(horizontal, value.x()));
     overheatReadout->adjustSize();
 }

@@ -7,6 +7,7 @@
 #include "app/calibration_chart.h"
 #include "app/form_builders.h"
 #include "app/string_grid.h"
+#include "app/texts.h"
 #include "calib/captions.h"
 
 namespace deln {
@@ -27,11 +28,11 @@ void CalibrationView::Build() {
     chart_ = std::make_unique<CalibrationChart>(client_, mouseFilter_);
     table_ = new StringGrid(1 + kPointsPerCalibration, static_cast<int>(kCalibrationColumns.size()),
                             false, client_);
-    form::Name(table_, "CalibrationTable", QStringLiteral("Точки калибровки"));
+    form::Name(table_, "CalibrationTable", Tr(DELN_TR_NOOP("deln", "Точки калибровки")));
     table_->setHeadingsWrap(true);  // the column titles take two lines
     table_->setRowHeight(0, 34);
     for (std::size_t c = 0; c < kCalibrationColumns.size(); ++c) {
-        table_->setCell(static_cast<int>(c), 0, Q(kCalibrationColumns[c]));
+        table_->setCell(static_cast<int>(c), 0, Tr(kCalibrationColumns[c]));
     }
     table_->hide();
     ShowTable();
@@ -80,7 +81,7 @@ void CalibrationView::ShowTable() {
     const auto rows = Rows();
     for (std::size_t k = 0; k < rows.size(); ++k) {
         for (std::size_t column = 0; column < rows[k].size(); ++column) {
-            table_->setCell(static_cast<int>(column), static_cast<int>(k) + 1, Q(rows[k][column]));
+            table_->setCell(static_cast<int>(column), static_cast<int>(k) + 1, Tr(rows[k][column]));
         }
     }
 }

@@ -149,7 +149,7 @@ void StringGrid::updateTip(QTableWidgetItem* it) {
     const QString help = it->data(kHelpRole).toString();
     if (meterText_ && editing_.isValid() && editing_.row() == it->row() &&
         editing_.column() == it->column()) {
-        tip = QStringLiteral("В приборе: %1 (Esc: вернуть)").arg(*meterText_);
+        tip = tr("В приборе: %1 (Esc: вернуть)").arg(*meterText_);
     } else if (!help.isEmpty()) {
         tip = help;
     } else if (isCut(it->column(), it->row())) {

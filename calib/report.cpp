@@ -26,13 +26,13 @@ std::string Field(std::string_view text, char separator) {
 
 class CsvWriter {
   public:
-    explicit CsvWriter(char separator) : separator_(separator) {}
+    CsvWriter(char separator, const ReportTranslator& translate)
+        : separator_(separator), translate_(translate) {}
 
     template <typename... Fields>
     void row(const Fields&... fields) {
         bool first = true;
-        ((text_ +=
-          (first ? "" : std::string(1, separator_)) + Field(std::string_view(fields), separator_),
+        ((text_ += (first ? "" : std::string(1, separator_)) + Shown(std::string_view(fields)),
           first = false),
          ...);
         text_ += "\r\n";
@@ -42,7 +42,7 @@ class CsvWriter {
     void rowOf(const Container& fields) {
         bool first = true;
         for (const auto& f : fields) {
-            text_ += (first ? "" : std::string(1, separator_)) + Field(f, separator_);
+            text_ += (first ? "" : std::string(1, separator_)) + Shown(f);
             first = false;
         }
         text_ += "\r\n";
@@ -58,15 +58,22 @@ class CsvWriter {
     std::string take() { return std::move(text_); }
 
   private:
+    // A field in the report's language, quoted where it needs to be.
+    std::string Shown(std::string_view text) const {
+        return Field(translate_ ? translate_(text) : std::string(text), separator_);
+    }
+
     char separator_;
+    const ReportTranslator& translate_;
     std::string text_;
 };
 
 }  // namespace
 
 std::string StandardText(const DeviceData& reference) {
-    return "ДЕЛН4.020-Ex №" + WholeToText(reference.serialNumber) + ", версия " +
-           WholeToText(reference.versionMajor) + "." + WholeToText(reference.versionMinor);
+    return FillText(kStandardText, {WholeToText(reference.serialNumber),
+                                    WholeToText(reference.versionMajor) + "." +
+                                        WholeToText(reference.versionMinor)});
 }
 
 std::string VersionText(const ReportMeter& meter) {
@@ -111,9 +118,10 @@ char CsvFieldSeparator(std::string_view decimalSeparator) {
     return decimalSeparator == "," ? ';' : ',';
 }
 
-std::string ReportCsv(const CalibrationReport& report, std::string_view decimalSeparator) {
+std::string ReportCsv(const CalibrationReport& report, std::string_view decimalSeparator,
+                      const ReportTranslator& translate) {
     using namespace report_text;
-    CsvWriter csv(CsvFieldSeparator(decimalSeparator));
+    CsvWriter csv(CsvFieldSeparator(decimalSeparator), translate);
     csv.row(kTitle);
     csv.row(kDateTime, report.dateTime);
     csv.row("");

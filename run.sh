@@ -138,7 +138,8 @@ program_pid=$!
 # Wait for a window of the program (the main window, or the box saying a port would not open).
 if command -v xwininfo >/dev/null 2>&1; then
   for _ in $(seq 1 150); do
-    xwininfo -root -tree 2>/dev/null | grep -q 'Настройка' && break
+    # Its windows carry the class "deln-setup" in every language.
+    xwininfo -root -tree 2>/dev/null | grep -q '("deln-setup"' && break
     kill -0 "$program_pid" 2>/dev/null || { echo "The program ended before its window came up" >&2; exit 1; }
     sleep 0.2
   done

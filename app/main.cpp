@@ -14,8 +14,8 @@
 #include "app/main_window.h"
 #include "app/port_memory.h"
 #include "app/qt_serial_port.h"
-#include "app/texts.h"
 #include "app/serial_port.h"
+#include "app/texts.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "app/qt_serial_port.h"
 #include "app/string_grid.h"
+#include "program.h"
 #include "pseudo_terminal.h"
 
 namespace {
@@ -30,17 +31,6 @@ struct Window {
     std::unique_ptr<TForm1> form;
     QStringList messages;
 };
-
-// Whether process `pid` holds `path` open.
-bool HoldsOpen(qint64 pid, const QString& path) {
-    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-    for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files)) {
-        if (QFile::symLinkTarget(fds.filePath(fd)) == path) {
-            return true;
-        }
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -174,9 +164,7 @@ class PtyTest : public QObject {
     // A trace file that cannot be written is one clear error at start, and the program ends.
     void unwritableTrace() {
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        QProcessEnvironment env = ProgramEnvironment();
         program.setProcessEnvironment(env);
         const QString path = QStringLiteral("/proc/deln-no-such-dir/line.txt");
         program.start(QStringLiteral(DELN_SETUP_PATH),
@@ -202,9 +190,7 @@ class PtyTest : public QObject {
         QFETCH(QStringList, language);
         QFETCH(QString, said);
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        QProcessEnvironment env = ProgramEnvironment();
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(DELN_SETUP_PATH),
@@ -227,9 +213,7 @@ class PtyTest : public QObject {
     // --lang takes ru or en only.
     void unknownLanguage() {
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        QProcessEnvironment env = ProgramEnvironment();
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(DELN_SETUP_PATH), {"--no-settings", "--lang", "de"});
         QVERIFY(program.waitForFinished(30000));
@@ -243,9 +227,7 @@ class PtyTest : public QObject {
         PseudoTerminal meter;
         QVERIFY(meter.isValid());
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        QProcessEnvironment env = ProgramEnvironment();
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(DELN_SETUP_PATH),
                       {"--no-settings", "--port", meter.slavePath()});

@@ -193,6 +193,22 @@ class EnglishTest : public QObject {
         QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
     }
 
+    // The English captions fit their group boxes, the identity caption after a read too.
+    void captionsFit() {
+        Window w;
+        TForm1& f = *w.form;
+        f.ShowCalibrationView();
+        f.N18->trigger();
+        for (const QByteArray& reply : ReadAllReplies()) {
+            w.port1->inject(reply);
+        }
+        QCoreApplication::processEvents();
+        for (const QGroupBox* g : f.findChildren<QGroupBox*>()) {
+            QVERIFY2(g->fontMetrics().horizontalAdvance(g->title()) + 16 <= g->width(),
+                     qPrintable(g->title()));
+        }
+    }
+
     // The values keep the locale's decimal separator in English.
     void separatorFollowsTheLocale_data() {
         QTest::addColumn<QLocale>("locale");

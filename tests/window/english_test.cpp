@@ -115,6 +115,15 @@ QList<QByteArray> ReadAllReplies() {
             Framed(ReplyContent(32, Float(100)))};
 }
 
+// F1, and the meter answers.
+void ReadDevice(Window& w) {
+    w.form->N18->trigger();
+    for (const QByteArray& reply : ReadAllReplies()) {
+        w.port1->inject(reply);
+    }
+    QCoreApplication::processEvents();
+}
+
 QByteArray LastPoint(float speed, float overheat, float third, float fourth) {
     return Framed(ReplyContent(52, Float(speed) + Float(overheat) + Float(third) + Float(fourth)));
 }
@@ -143,12 +152,7 @@ class EnglishTest : public QObject {
         QStringList found = CyrillicTexts(f);
         QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("at start:\n") + found.join('\n')));
 
-        // F1, and the meter answers.
-        f.N18->trigger();
-        for (const QByteArray& reply : ReadAllReplies()) {
-            w.port1->inject(reply);
-        }
-        QCoreApplication::processEvents();
+        ReadDevice(w);
         QVERIFY(f.GroupBox2->title().contains(QStringLiteral("1207")));
         if (const QByteArray shot = qgetenv("DELN_WINDOW_SHOT"); !shot.isEmpty()) {
             QVERIFY(f.grab().save(QString::fromLocal8Bit(shot)));
@@ -198,11 +202,7 @@ class EnglishTest : public QObject {
         Window w;
         TForm1& f = *w.form;
         f.ShowCalibrationView();
-        f.N18->trigger();
-        for (const QByteArray& reply : ReadAllReplies()) {
-            w.port1->inject(reply);
-        }
-        QCoreApplication::processEvents();
+        ReadDevice(w);
         for (const QGroupBox* g : f.findChildren<QGroupBox*>()) {
             QVERIFY2(g->fontMetrics().horizontalAdvance(g->title()) + 16 <= g->width(),
                      qPrintable(g->title()));

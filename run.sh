@@ -104,18 +104,21 @@ program_args=()
 if [ "$port_given" = 0 ]; then
   sim_args=(--reference)
   sim_input=/dev/null
-  sim_errors="$workdir/sim.log"
+  exec 5>"$workdir/sim.log"
   if [ "$calibration" = 1 ]; then
     sim_args+=(--stand)
-    sim_errors=/dev/stderr  # a stand command it does not take is said there
+    # A stand command it does not take is said on this script's standard error. Duplicated, not
+    # reopened: opening /dev/stderr anew would truncate a log file that standard error goes to.
+    exec 5>&2
     # The stand reads its commands from a named pipe that this script holds open, so a writer
     # that comes and goes does not end them.
     sim_input="$workdir/stand"
     mkfifo "$sim_input"
     exec 4<>"$sim_input"
   fi
-  "$simulator" "${sim_args[@]}" <"$sim_input" >"$workdir/sim.out" 2>"$sim_errors" 4>&- &
+  "$simulator" "${sim_args[@]}" <"$sim_input" >"$workdir/sim.out" 2>&5 4>&- 5>&- &
   sim_pid=$!
+  exec 5>&-
   # It prints the paths to open once its pseudo-terminals are ready.
   for _ in $(seq 1 100); do
     grep -q '^reference: ' "$workdir/sim.out" && break
@@ -166,7 +169,8 @@ program_pid=$!
 # Wait for a window of the program (the main window, or the box saying a port would not open).
 if command -v xwininfo >/dev/null 2>&1; then
   for _ in $(seq 1 150); do
-    xwininfo -root -tree 2>/dev/null | grep -q 'Настройка' && break
+    # Its windows carry the class "deln-setup" in every language.
+    xwininfo -root -tree 2>/dev/null | grep -q '("deln-setup"' && break
     kill -0 "$program_pid" 2>/dev/null || { echo "The program ended before its window came up" >&2; exit 1; }
     sleep 0.2
   done

@@ -15,7 +15,7 @@ TForm2::TForm2(QWidget* parent)
                           Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("Form2"));
     setAccessibleName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("О программе ..."));
+    setWindowTitle(tr("О программе ..."));
     setModal(true);
     setFixedSize(283, 116);
     setFont(deln::WindowFont());
@@ -34,15 +34,14 @@ TForm2::TForm2(QWidget* parent)
     big.setPixelSize(19);  // 14 points
     big.setBold(true);
     big.setItalic(true);
-    Label1 = Label(Panel1, "Label1", {12, 16, 260, 24}, QStringLiteral("Настройка параметров"));
+    Label1 = Label(Panel1, "Label1", {12, 16, 260, 24}, tr("Настройка параметров"));
     Label1->setFont(big);
-    Label5 = Label(Panel1, "Label5", {58, 48, 165, 24}, QStringLiteral("ДЕЛН 4020-Ех"));
+    Label5 = Label(Panel1, "Label5", {58, 48, 165, 24}, tr("ДЕЛН 4020-Ех"));
     Label5->setFont(big);
     // The build's version, as the package and --version carry it; shown as major.minor.
     const QVersionNumber version = QVersionNumber::fromString(QStringLiteral(DELN_VERSION));
-    Label2 = Label(
-        Panel1, "Label2", {206, 68, 70, 13},
-        QStringLiteral("Версия %1.%2").arg(version.majorVersion()).arg(version.minorVersion()));
-    Label3 = Label(this, "Label3", {8, 96, 115, 13}, QStringLiteral("Страница проекта"));
-    Label4 = Label(this, "Label4", {130, 96, 150, 13}, QStringLiteral("Поддержка: см. README"));
+    Label2 = Label(Panel1, "Label2", {206, 68, 70, 13},
+                   tr("Версия %1.%2").arg(version.majorVersion()).arg(version.minorVersion()));
+    Label3 = Label(this, "Label3", {8, 96, 115, 13}, tr("Страница проекта"));
+    Label4 = Label(this, "Label4", {130, 96, 150, 13}, tr("Поддержка: см. README"));
 }

@@ -19,6 +19,7 @@
 #include "app/form_builders.h"
 #include "app/line_channel.h"
 #include "app/serial_port.h"
+#include "app/texts.h"
 #include "app/window_texts.h"
 
 namespace deln {
@@ -62,25 +63,24 @@ QTableWidgetItem* Cell(const QString& text) {
 BusScanDialog::BusScanDialog(LineChannel& channel, QWidget* parent)
     : QDialog(parent), channel_(channel) {
     setObjectName(QStringLiteral("BusScanDialog"));
-    setWindowTitle(QStringLiteral("Поиск приборов"));
+    setWindowTitle(tr("Поиск приборов"));
     setModal(true);
 
     port_ = form::Edit(this, "ScanPort", {}, PortText(*channel_.Port()),
-                       form::EditKind::ReadOnlyValue, QStringLiteral("Порт"));
-    first_ = NumberBox(this, "ScanFirst", kScanFirstDefault, QStringLiteral("Первый номер"));
-    last_ = NumberBox(this, "ScanLast", kScanLastDefault, QStringLiteral("Последний номер"));
-    start_ = Button(this, "ScanStart", QStringLiteral("Начать"));
-    stop_ = Button(this, "ScanStop", QStringLiteral("Стоп"));
-    progress_ = form::Progress(this, "ScanProgress", {}, QStringLiteral("Ход поиска"));
+                       form::EditKind::ReadOnlyValue, tr("Порт"));
+    first_ = NumberBox(this, "ScanFirst", kScanFirstDefault, tr("Первый номер"));
+    last_ = NumberBox(this, "ScanLast", kScanLastDefault, tr("Последний номер"));
+    start_ = Button(this, "ScanStart", tr("Начать"));
+    stop_ = Button(this, "ScanStop", tr("Стоп"));
+    progress_ = form::Progress(this, "ScanProgress", {}, tr("Ход поиска"));
     status_ = form::Edit(this, "ScanStatus", {}, {}, form::EditKind::ReadOnlyValue,
-                         QStringLiteral("Состояние поиска"));
-    choose_ = Button(this, "ScanChoose", QStringLiteral("Выбрать"));
-    close_ = Button(this, "ScanClose", QStringLiteral("Закрыть"));
+                         tr("Состояние поиска"));
+    choose_ = Button(this, "ScanChoose", tr("Выбрать"));
+    close_ = Button(this, "ScanClose", tr("Закрыть"));
 
     found_ = new QTableWidget(0, 3, this);
-    form::Name(found_, "ScanFound", QStringLiteral("Найденные приборы"));
-    found_->setHorizontalHeaderLabels(
-        {QStringLiteral("Номер"), QStringLiteral("Заводской номер"), QStringLiteral("Версия")});
+    form::Name(found_, "ScanFound", tr("Найденные приборы"));
+    found_->setHorizontalHeaderLabels({tr("Номер"), tr("Заводской номер"), tr("Версия")});
     found_->verticalHeader()->hide();
     found_->horizontalHeader()->setStretchLastSection(true);
     found_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -89,11 +89,11 @@ BusScanDialog::BusScanDialog(LineChannel& channel, QWidget* parent)
     found_->setColumnWidth(kNumberColumn, 70);
     found_->setColumnWidth(kSerialColumn, 130);
 
-    auto* portLabel = new QLabel(QStringLiteral("Порт"), this);
+    auto* portLabel = new QLabel(tr("Порт"), this);
     portLabel->setBuddy(port_);
-    auto* firstLabel = new QLabel(QStringLiteral("Номера с"), this);
+    auto* firstLabel = new QLabel(tr("Номера с"), this);
     firstLabel->setBuddy(first_);
-    auto* lastLabel = new QLabel(QStringLiteral("по"), this);
+    auto* lastLabel = new QLabel(tr("по"), this);
     lastLabel->setBuddy(last_);
 
     auto* range = new QHBoxLayout;
@@ -152,7 +152,7 @@ void BusScanDialog::StartScan() {
     try {
         port.open();
     } catch (const std::exception& e) {
-        status_->setText(Q(e.what()));
+        status_->setText(Tr(e.what()));
         return;
     }
     error_.clear();
@@ -193,9 +193,9 @@ void BusScanDialog::Drive(Step step) {
     try {
         step();
     } catch (const std::exception& e) {
-        error_ = Q(e.what());
+        error_ = Tr(e.what());
     } catch (...) {
-        error_ = Q(text::kUnknownError);
+        error_ = Tr(text::kUnknownError);
     }
     Update();
 }
@@ -217,7 +217,7 @@ void BusScanDialog::Update() {
     progress_->setRange(0, std::max(total, 1));
     progress_->setValue(total > 0 ? scan_->NumbersDone() : 1);
     ShowFound();
-    QString text = Q(scan_->StatusText());
+    QString text = Tr(scan_->StatusText());
     if (!error_.isEmpty()) {
         text += QStringLiteral(": ") + error_;
     }

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/form_builders.h"
+#include "app/texts.h"
 
 namespace deln {
 
@@ -20,8 +21,8 @@ constexpr AxisRange kFixedAcross = {0, 12, 3, 4, 1};
 constexpr AxisRange kFixedUp = {0, 100, 25, 4, 1};
 // A smaller rectangle is taken for a click that moved a little.
 constexpr int kZoomPixels = 6;
-const QString kSpeedReadout = QStringLiteral("Значение скорости :");
-const QString kOverheatReadout = QStringLiteral("Значение перегрева :");
+constexpr const char* kSpeedReadout = DELN_TR_NOOP("deln", "Значение скорости :");
+constexpr const char* kOverheatReadout = DELN_TR_NOOP("deln", "Значение перегрева :");
 
 // The chart's view: the rubber band of QChartView, but the zoom rounded and returned to the fit
 // by the owner.
@@ -113,9 +114,10 @@ ChartParts NewChart() {
     QLineSeries* reference = NewSeries(chart, "Series1", Qt::black);
 
     QValueAxis* bottom = NewAxis(chart, "BottomAxis", kFixedAcross.max,
-                                 QStringLiteral("Перегрев в градусах цельсия"));
+                                 Tr(DELN_TR_NOOP("deln", "Перегрев в градусах цельсия")));
     bottom->setMinorTickCount(1);
-    QValueAxis* left = NewAxis(chart, "LeftAxis", kFixedUp.max, QStringLiteral("Скорость в м/с"));
+    QValueAxis* left =
+        NewAxis(chart, "LeftAxis", kFixedUp.max, Tr(DELN_TR_NOOP("deln", "Скорость в м/с")));
     QPen axisLine = left->linePen();
     axisLine.setWidth(3);
     left->setLinePen(axisLine);
@@ -174,7 +176,7 @@ CalibrationChart::CalibrationChart(QWidget* client, QObject* mouseFilter) {
     up_ = parts.up;
 
     view = new ZoomingView(chart, client, *this);
-    form::Name(view, "Chart1", QStringLiteral("График калибровки"));
+    form::Name(view, "Chart1", Tr(DELN_TR_NOOP("deln", "График калибровки")));
     view->setGeometry(104, 132, 25, 29);
     view->setCursor(Qt::CrossCursor);
     view->viewport()->setMouseTracking(true);
@@ -186,9 +188,9 @@ CalibrationChart::CalibrationChart(QWidget* client, QObject* mouseFilter) {
                std::make_unique<ChartSeries>(model), std::make_unique<ChartSeries>(unused)};
 
     // Designed with each other's captions; the read-out writes its own.
-    overheatReadout = form::Label(client, "Label27", QPoint{104, 112}, kSpeedReadout);
+    overheatReadout = form::Label(client, "Label27", QPoint{104, 112}, Tr(kSpeedReadout));
     overheatReadout->hide();
-    speedReadout = form::Label(client, "Label28", QPoint{104, 124}, kOverheatReadout);
+    speedReadout = form::Label(client, "Label28", QPoint{104, 124}, Tr(kOverheatReadout));
     speedReadout->hide();
 }
 
@@ -223,9 +225,9 @@ void CalibrationChart::ShowReadout(QPoint at) {
     const auto* vertical = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical, reference).value(0));
     const auto* horizontal =
         qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal, reference).value(0));
-    speedReadout->setText(kSpeedReadout + AxisText(vertical, value.y()));
+    speedReadout->setText(Tr(kSpeedReadout) + AxisText(vertical, value.y()));
     speedReadout->adjustSize();
-    overheatReadout->setText(kOverheatReadout + AxisText(horizontal, value.x()));
+    overheatReadout->setText(Tr(kOverheatReadout) + AxisText(horizontal, value.x()));
     overheatReadout->adjustSize();
 }
 
@@ -236,9 +238,9 @@ void CalibrationChart::LargeMarkers() {
 }
 
 void CalibrationChart::ReadoutPlaceholders() {
-    speedReadout->setText(kSpeedReadout + QStringLiteral(" —"));
+    speedReadout->setText(Tr(kSpeedReadout) + QStringLiteral(" —"));
     speedReadout->adjustSize();
-    overheatReadout->setText(kOverheatReadout + QStringLiteral(" —"));
+    overheatReadout->setText(Tr(kOverheatReadout) + QStringLiteral(" —"));
     overheatReadout->adjustSize();
 }
 

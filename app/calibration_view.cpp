@@ -13,6 +13,7 @@
 #include "app/calibration_chart.h"
 #include "app/form_builders.h"
 #include "app/string_grid.h"
+#include "app/texts.h"
 #include "calib/captions.h"
 #include "calib/report.h"
 #include "link/numtext.h"
@@ -37,11 +38,11 @@ constexpr int kCellPadding = 8;
 constexpr std::array<const char*, kCalibrationColumnCount> kWidestValues = {
     "5", "99,999", "99,99", "99,999", "99,99", "-99,99", "99,999", "не годен"};
 
-const QString kAppliedTip =
-    QStringLiteral("Предлагаемый коэффициент скорости: в прибор ещё не записан (Ctrl+F1)");
+constexpr const char* kAppliedTip =
+    DELN_TR_NOOP("deln", "Предлагаемый коэффициент скорости: в прибор ещё не записан (Ctrl+F1)");
 
 void SetVerdict(QLabel* label, std::string_view text, bool fit) {
-    label->setText(Q(std::string(text)));
+    label->setText(Tr(text));
     label->setStyleSheet(
         text.empty() ? QString()
                      : QStringLiteral("color: %1")
@@ -81,8 +82,8 @@ int FitColumns(StringGrid* grid, int width, const std::array<const char*, N>& he
     std::array<int, N> need{};
     int total = 0;
     for (std::size_t c = 0; c < N; ++c) {
-        need[c] = kCellPadding + std::max(WidestWord(metrics, Q(headings[c])),
-                                          metrics.horizontalAdvance(Q(widest[c])));
+        need[c] = kCellPadding + std::max(WidestWord(metrics, Tr(headings[c])),
+                                          metrics.horizontalAdvance(Tr(widest[c])));
         total += need[c];
     }
     const int spare = std::max(0, width - frame - total);
@@ -93,7 +94,7 @@ int FitColumns(StringGrid* grid, int width, const std::array<const char*, N>& he
         grid->setColumnWidth(static_cast<int>(c), w);
         heading = std::max(heading, metrics
                                         .boundingRect(QRect(0, 0, w - kCellPadding, 1000),
-                                                      Qt::TextWordWrap, Q(headings[c]))
+                                                      Qt::TextWordWrap, Tr(headings[c]))
                                         .height());
     }
     grid->setRowHeight(0, heading + 6);
@@ -117,18 +118,18 @@ void CalibrationView::Build() {
     chart_ = std::make_unique<CalibrationChart>(client_, mouseFilter_);
     table_ = new StringGrid(1 + kPointsPerCalibration, static_cast<int>(kCalibrationColumnCount),
                             false, client_);
-    form::Name(table_, "CalibrationTable", QStringLiteral("Точки калибровки"));
+    form::Name(table_, "CalibrationTable", Tr(DELN_TR_NOOP("deln", "Точки калибровки")));
     table_->setHeadingsWrap(true);  // the column titles take two lines
     table_->setRowHeight(0, 34);
     for (std::size_t c = 0; c < kCalibrationColumnCount; ++c) {
-        table_->setCell(static_cast<int>(c), 0, Q(kCalibrationColumns[c]));
+        table_->setCell(static_cast<int>(c), 0, Tr(kCalibrationColumns[c]));
     }
     table_->hide();
 
     limitLabel_ = Line(client_, "PermittedErrorLabel", false);
-    limitLabel_->setText(Q(kPermittedErrorCaption));
+    limitLabel_->setText(Tr(kPermittedErrorCaption));
     permittedError = new QLineEdit(client_);
-    form::Name(permittedError, "PermittedError", Q(kPermittedErrorCaption));
+    form::Name(permittedError, "PermittedError", Tr(kPermittedErrorCaption));
     limitLabel_->setBuddy(permittedError);
     permittedError->hide();
     QObject::connect(permittedError, &QLineEdit::editingFinished, permittedError, [this] {
@@ -138,17 +139,19 @@ void CalibrationView::Build() {
     suggestion_ = Line(client_, "Suggestion", true);
     correction = new StringGrid(1 + kPointsPerCalibration,
                                 static_cast<int>(kCorrectionColumns.size()), false, client_);
-    form::Name(correction, "CorrectionTable", Q(std::string(report_text::kCorrection)));
+    form::Name(correction, "CorrectionTable", Tr(report_text::kCorrection));
     correction->setHeadingsWrap(true);
     for (std::size_t c = 0; c < kCorrectionColumns.size(); ++c) {
-        correction->setCell(static_cast<int>(c), 0, Q(kCorrectionColumns[c]));
+        correction->setCell(static_cast<int>(c), 0, Tr(kCorrectionColumns[c]));
     }
     correction->hide();
     correctedVerdict_ = Line(client_, "CorrectedVerdict", true);
-    apply = new QPushButton(QStringLiteral("Применить коэффициент"), client_);
+    apply = new QPushButton(Tr(DELN_TR_NOOP("deln", "Применить коэффициент")), client_);
     form::Name(apply, "ApplyCoefficient");
     apply->setToolTip(
-        QStringLiteral("В ячейку «Коеф скорости» параметров прибора; записать в прибор: Ctrl+F1"));
+        Tr(DELN_TR_NOOP("deln",
+                        "В ячейку «Коеф скорости» параметров прибора; записать в прибор: "
+                        "Ctrl+F1")));
     apply->hide();
     QObject::connect(apply, &QPushButton::clicked, apply,
                      [this] { Guarded([this] { ApplyCoefficient(); }); });
@@ -223,7 +226,7 @@ void CalibrationView::ShowTable() {
         for (std::size_t column = 0; column < kCalibrationColumnCount; ++column) {
             const int c = static_cast<int>(column);
             const int r = static_cast<int>(k) + 1;
-            table_->setCell(c, r, Q(rows[k].shown[column]));
+            table_->setCell(c, r, Tr(rows[k].shown[column]));
             // The whole value where the cell shows it rounded.
             table_->setCellTip(c, r,
                                rows[k].full[column] == rows[k].shown[column]
@@ -244,12 +247,12 @@ void CalibrationView::ShowAssessment() {
     // Before the fifth point there is nothing to suggest yet, and nothing to say about it.
     suggestion_->setText(a.noSuggestion == NoSuggestion::kTooFewPoints
                              ? QString()
-                             : Q(SuggestionText(a, form::DecimalSeparator())));
+                             : Tr(SuggestionText(a, form::DecimalSeparator())));
     const auto rows = CorrectionRows(a, form::DecimalSeparator());
     for (std::size_t k = 0; k < rows.size(); ++k) {
         for (std::size_t column = 0; column < rows[k].size(); ++column) {
             correction->setCell(static_cast<int>(column), static_cast<int>(k) + 1,
-                                Q(rows[k][column]));
+                                Tr(rows[k][column]));
         }
     }
     SetVerdict(correctedVerdict_, CorrectedVerdictText(a.correctedVerdict),
@@ -275,7 +278,7 @@ void CalibrationView::ApplyCoefficient() {
     }
     parameters_.setEditedCell(
         1, param_row::kSpeedCoefficient,
-        Q(FloatToShortestText(*a.suggestedCoefficient, form::DecimalSeparator())), kAppliedTip);
+        Q(FloatToShortestText(*a.suggestedCoefficient, form::DecimalSeparator())), Tr(kAppliedTip));
     // The grid shows its first rows only: bring the cell into sight.
     parameters_.scrollToItem(parameters_.item(param_row::kSpeedCoefficient, 1));
 }

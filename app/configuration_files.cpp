@@ -18,6 +18,7 @@
 #include "app/form_builders.h"
 #include "app/line_channel.h"
 #include "app/string_grid.h"
+#include "app/texts.h"
 #include "config/config_file.h"
 #include "link/register_table.h"
 #include "link/registers.h"
@@ -28,25 +29,26 @@ using form::Q;
 
 namespace {
 
-const QString kFilter = QStringLiteral("Конфигурация прибора (*.json);;Все файлы (*)");
+constexpr const char* kFilter =
+    DELN_TR_NOOP("deln", "Конфигурация прибора (*.json);;Все файлы (*)");
 
 QString Caption(ConfigCommand command) {
     switch (command) {
         case ConfigCommand::Save:
-            return QStringLiteral("Сохранить конфигурацию");
+            return Tr(DELN_TR_NOOP("deln", "Сохранить конфигурацию"));
         case ConfigCommand::Load:
-            return QStringLiteral("Загрузить конфигурацию");
+            return Tr(DELN_TR_NOOP("deln", "Загрузить конфигурацию"));
         case ConfigCommand::Compare:
-            return QStringLiteral("Сравнить с прибором");
+            return Tr(DELN_TR_NOOP("deln", "Сравнить с прибором"));
     }
     return {};
 }
 
 QString AskWithDialog(QWidget* window, ConfigCommand command, const QString& suggested) {
     if (command == ConfigCommand::Save) {
-        return QFileDialog::getSaveFileName(window, Caption(command), suggested, kFilter);
+        return QFileDialog::getSaveFileName(window, Caption(command), suggested, Tr(kFilter));
     }
-    return QFileDialog::getOpenFileName(window, Caption(command), {}, kFilter);
+    return QFileDialog::getOpenFileName(window, Caption(command), {}, Tr(kFilter));
 }
 
 // The registers whose values a configuration file holds: the identity and every grid value.
@@ -62,10 +64,10 @@ QString RowName(const ConfigDifference& d) {
 void FillList(QDialog& list, const QString& file, int serialNumber,
               const std::vector<ConfigDifference>& differences) {
     list.setObjectName(QStringLiteral("ConfigDifferences"));
-    list.setWindowTitle(QStringLiteral("Сравнение с прибором"));
+    list.setWindowTitle(Tr(DELN_TR_NOOP("deln", "Сравнение с прибором")));
     list.setFont(WindowFont());
     auto* layout = new QVBoxLayout(&list);
-    auto* heading = new QLabel(QStringLiteral("Файл: %1\nПрибор №%2, отличий: %3")
+    auto* heading = new QLabel(Tr(DELN_TR_NOOP("deln", "Файл: %1\nПрибор №%2, отличий: %3"))
                                    .arg(file)
                                    .arg(serialNumber)
                                    .arg(differences.size()),
@@ -75,9 +77,10 @@ void FillList(QDialog& list, const QString& file, int serialNumber,
 
     auto* table = new QTableWidget(static_cast<int>(differences.size()), 3, &list);
     table->setObjectName(QStringLiteral("Differences"));
-    table->setAccessibleName(QStringLiteral("Отличия файла от прибора"));
-    table->setHorizontalHeaderLabels(
-        {QStringLiteral("Параметр"), QStringLiteral("В файле"), QStringLiteral("В приборе")});
+    table->setAccessibleName(Tr(DELN_TR_NOOP("deln", "Отличия файла от прибора")));
+    table->setHorizontalHeaderLabels({Tr(DELN_TR_NOOP("deln", "Параметр")),
+                                      Tr(DELN_TR_NOOP("deln", "В файле")),
+                                      Tr(DELN_TR_NOOP("deln", "В приборе"))});
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -105,7 +108,7 @@ void FillList(QDialog& list, const QString& file, int serialNumber,
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &list);
     buttons->setObjectName(QStringLiteral("Buttons"));
-    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Закрыть"));
+    buttons->button(QDialogButtonBox::Close)->setText(Tr(DELN_TR_NOOP("deln", "Закрыть")));
     QObject::connect(buttons, &QDialogButtonBox::rejected, &list, &QDialog::reject);
     layout->addWidget(buttons);
     buttons->button(QDialogButtonBox::Close)->setFocus();
@@ -139,7 +142,9 @@ bool ConfigurationFiles::MeterRead() const {
 
 void ConfigurationFiles::RequireRead(const char* refused) const {
     if (!MeterRead()) {
-        throw ConfigError(std::string(refused) + ": данные из прибора ещё не считаны");
+        // Shown through Tr, which translates the two parts of "refused: reason" each.
+        throw ConfigError(std::string(refused) + ": " +
+                          DELN_TR_NOOP("deln", "данные из прибора ещё не считаны"));
     }
 }
 
@@ -148,7 +153,7 @@ StringGrid* ConfigurationFiles::GridOf(const ConfigDifference& difference) const
 }
 
 void ConfigurationFiles::Save() {
-    RequireRead("Конфигурация не сохранена");
+    RequireRead(DELN_TR_NOOP("deln", "Конфигурация не сохранена"));
     const DeviceData& record = device_.Record();
     const QDateTime readAt =
         QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -175,7 +180,8 @@ std::optional<ConfigurationFiles::ChosenFile> ConfigurationFiles::ChooseFile(
 }
 
 void ConfigurationFiles::Load() {
-    const auto chosen = ChooseFile(ConfigCommand::Load, "Конфигурация не загружена");
+    const auto chosen =
+        ChooseFile(ConfigCommand::Load, DELN_TR_NOOP("deln", "Конфигурация не загружена"));
     if (!chosen) {
         return;
     }
@@ -185,13 +191,15 @@ void ConfigurationFiles::Load() {
     for (const ParamCellText& cell : loaded.cells) {
         parameters_->setEditedCell(1, cell.row, Q(cell.text));
     }
-    show_(QStringLiteral("Параметры из файла %1 внесены в таблицу; в прибор их записывает "
-                         "Ctrl+F1.\n\n%2")
+    show_(Tr(DELN_TR_NOOP("deln",
+                          "Параметры из файла %1 внесены в таблицу; в прибор их записывает "
+                          "Ctrl+F1.\n\n%2"))
               .arg(file, Q(ChangeSummary(loaded.changes))));
 }
 
 void ConfigurationFiles::Compare() {
-    const auto chosen = ChooseFile(ConfigCommand::Compare, "Сравнение не выполнено");
+    const auto chosen =
+        ChooseFile(ConfigCommand::Compare, DELN_TR_NOOP("deln", "Сравнение не выполнено"));
     if (!chosen) {
         return;
     }
@@ -203,7 +211,8 @@ void ConfigurationFiles::Compare() {
     }
     marked_.clear();
     for (const ConfigDifference& d : differences) {
-        GridOf(d)->markDifferent(1, d.row, QStringLiteral("В файле: %1").arg(Q(d.fileText)));
+        GridOf(d)->markDifferent(1, d.row,
+                                 Tr(DELN_TR_NOOP("deln", "В файле: %1")).arg(Q(d.fileText)));
         marked_.emplace_back(GridOf(d), d.row);
     }
     if (differences.empty()) {

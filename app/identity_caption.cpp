@@ -2,14 +2,10 @@
 
 namespace deln {
 
-std::string IdentityCaption(std::string_view prefix, const DeviceData& record) {
-    std::string caption(prefix);
-    caption += std::to_string(static_cast<unsigned>(record.serialNumber));
-    caption += " версия ";
-    caption += std::to_string(static_cast<unsigned>(record.versionMajor));
-    caption += '.';
-    caption += std::to_string(static_cast<unsigned>(record.versionMinor));
-    return caption;
+std::string IdentityCaption(std::string_view text, const DeviceData& record) {
+    return FillText(text, {std::to_string(static_cast<unsigned>(record.serialNumber)),
+                           std::to_string(static_cast<unsigned>(record.versionMajor)),
+                           std::to_string(static_cast<unsigned>(record.versionMinor))});
 }
 
 }  // namespace deln

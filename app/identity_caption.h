@@ -1,19 +1,23 @@
 #pragma once
 
-// The caption a meter's group box gets after a read-all pass: a prefix, the serial number and
-// the version, from whatever the record holds at that moment. Plain text from numbers, no Qt.
+// The caption a meter's group box gets after a read-all pass: the meter's role, the serial number
+// and the version, from whatever the record holds at that moment. Plain text from numbers, no Qt.
 
 #include <string>
 #include <string_view>
 
 #include "link/device_data.h"
+#include "link/text.h"
 
 namespace deln {
 
-inline constexpr std::string_view kDeviceIdentityPrefix = "Поверяемый прибор :ДЕЛН4.020-Ex №";
-inline constexpr std::string_view kReferenceIdentityPrefix = "Эталонный прибор :ДЕЛН4.020-Ex №";
+// %1 the serial number, %2.%3 the version.
+inline constexpr const char* kDeviceIdentityText =
+    DELN_TR_NOOP("deln", "Поверяемый прибор :ДЕЛН4.020-Ex №%1 версия %2.%3");
+inline constexpr const char* kReferenceIdentityText =
+    DELN_TR_NOOP("deln", "Эталонный прибор :ДЕЛН4.020-Ex №%1 версия %2.%3");
 
-// prefix + serial + " версия " + major + "." + minor, each number in plain decimal.
-std::string IdentityCaption(std::string_view prefix, const DeviceData& record);
+// The text with the record's serial number and version, each in plain decimal.
+std::string IdentityCaption(std::string_view text, const DeviceData& record);
 
 }  // namespace deln

@@ -15,10 +15,12 @@
 #include "app/port_memory.h"
 #include "app/qt_serial_port.h"
 #include "app/serial_port.h"
+#include "app/texts.h"
 
 namespace {
 
-const QString kTitle = QStringLiteral("Настройка ДЕЛН 4020-Ех");
+// The application title, in the window's language once the translations are in.
+constexpr const char* kTitle = DELN_TR_NOOP("deln", "Настройка ДЕЛН 4020-Ех");
 
 struct Options {
     QCommandLineOption port{QStringLiteral("port"),
@@ -41,6 +43,10 @@ struct Options {
         QStringLiteral("no-settings"),
         QStringLiteral("Neither read nor write the remembered ports: each port starts as if "
                        "none had been used before.")};
+    QCommandLineOption lang{QStringLiteral("lang"),
+                            QStringLiteral("The window's language: ru or en (default: the user's "
+                                           "locale, English for an English one, else Russian)."),
+                            QStringLiteral("CODE")};
     QCommandLineOption calibration{
         QStringLiteral("calibration"),
         QStringLiteral("Show the calibration view: the reference device, the calibration menu, "
@@ -49,7 +55,7 @@ struct Options {
 
 void Describe(QCommandLineParser& parser, const Options& options) {
     QCoreApplication::setOrganizationName(QStringLiteral("deln-setup"));
-    QCoreApplication::setApplicationName(kTitle);
+    QCoreApplication::setApplicationName(QString::fromUtf8(kTitle));
     QCoreApplication::setApplicationVersion(QStringLiteral(DELN_VERSION));
     parser.setApplicationDescription(
         QStringLiteral("Set-up tool for the DELN 4020-Ex gas flow meter on a serial port."));
@@ -57,6 +63,7 @@ void Describe(QCommandLineParser& parser, const Options& options) {
     parser.addVersionOption();
     parser.addOption(options.port);
     parser.addOption(options.refPort);
+    parser.addOption(options.lang);
     parser.addOption(options.noSettings);
     parser.addOption(options.calibration);
     parser.addOption(options.trace);
@@ -93,15 +100,26 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("deln-setup"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/deln-setup.png")));
     parser.process(app);
-    // Qt's own dialogs and buttons in the window's language.
-    const QStringList missing = deln::InstallTranslations(app, deln::Language::Russian);
+    // The window, and Qt's own dialogs and buttons, in the user's language or the one asked for.
+    deln::Language language = deln::LanguageOf(QLocale::system());
+    if (parser.isSet(options.lang)) {
+        const std::optional<deln::Language> asked = deln::LanguageNamed(parser.value(options.lang));
+        if (!asked) {
+            std::fprintf(stderr, "deln-setup: --lang takes ru or en, not %s\n",
+                         parser.value(options.lang).toUtf8().constData());
+            return 1;
+        }
+        language = *asked;
+    }
+    const QStringList missing = deln::InstallTranslations(app, language);
     if (!missing.isEmpty()) {
         std::fprintf(stderr, "deln-setup: %s\n",
-                     QStringLiteral("не найдены переводы Qt: %1")
+                     deln::Tr(DELN_TR_NOOP("deln", "не найдены переводы: %1"))
                          .arg(missing.join(QStringLiteral(", ")))
                          .toUtf8()
                          .constData());
     }
+    QCoreApplication::setApplicationName(deln::Tr(kTitle));
 
     // The remembered ports; outlive the window, whose ports write to them.
     std::unique_ptr<deln::PortMemory> memory;
@@ -144,9 +162,9 @@ int main(int argc, char* argv[]) {
         form1->SetAboutWindow(form2.get());
     } catch (const std::exception& e) {
         // Said on the terminal too, where a box would go unseen (no screen, a script).
-        std::fprintf(stderr, "deln-setup: %s\n", e.what());
+        std::fprintf(stderr, "deln-setup: %s\n", deln::Tr(e.what()).toUtf8().constData());
         if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
-            QMessageBox::critical(nullptr, kTitle, QString::fromUtf8(e.what()));
+            QMessageBox::critical(nullptr, deln::Tr(kTitle), deln::Tr(e.what()));
         }
         return 1;
     }

@@ -40,6 +40,7 @@
 #include "app/report_printer.h"
 #include "app/serial_port.h"
 #include "app/string_grid.h"
+#include "app/texts.h"
 #include "app/up_down.h"
 #include "app/value_edit.h"
 #include "app/window_texts.h"
@@ -49,6 +50,7 @@
 #include "link/registers.h"
 #include "params/param_write.h"
 
+using deln::Tr;
 using deln::form::Q;
 
 void TForm1::CentreOnScreen() {
@@ -95,9 +97,9 @@ void TForm1::RunGuarded(const std::function<void()>& handler, bool* messageOpen)
         handler();
         return;
     } catch (const std::exception& e) {
-        text = QString::fromUtf8(e.what());
+        text = deln::Tr(e.what());
     } catch (...) {
-        text = Q(deln::text::kUnknownError);
+        text = Tr(deln::text::kUnknownError);
     }
     // Shown outside the handler: the box runs an event loop of its own.
     if (messageOpen != nullptr) {
@@ -142,7 +144,7 @@ void TForm1::DevicePortLost() {
 
 void TForm1::FailedTick() {
     ResetWindow();
-    devicePanel_->ShowStatus(Q(deln::text::kLinkFailed));
+    devicePanel_->ShowStatus(Tr(deln::text::kLinkFailed));
 }
 
 std::string TForm1::DecimalSeparator() const {
@@ -162,14 +164,14 @@ deln::LineChannel* TForm1::ChannelOf(const deln::SerialPort* port) const {
 bool TForm1::SendFrame(deln::Command command, std::uint8_t reg, deln::SerialPort* port,
                        const std::uint8_t* payload, int n) {
     if (n < 0 || n > deln::kMaxPayload || (n > 0 && payload == nullptr)) {
-        throw deln::FrameError("Запрос не отправлен: недопустимая длина данных " +
-                               std::to_string(n));
+        throw deln::FrameError(
+            tr("Запрос не отправлен: недопустимая длина данных %1").arg(n).toStdString());
     }
     // Read afresh for every frame: a number typed meanwhile takes effect at once.
     const std::uint8_t device = deln::DeviceNumberFromText(Edit12->text().toStdString());
     deln::LineChannel* channel = ChannelOf(port);
     if (channel == nullptr) {
-        throw deln::PortError("Запрос не отправлен: порт не задан");
+        throw deln::PortError(tr("Запрос не отправлен: порт не задан").toStdString());
     }
     return channel->SendFrame(device, command, reg,
                               std::span(payload, static_cast<std::size_t>(n)));
@@ -233,7 +235,7 @@ void TForm1::ClearSeries(int series) {
 }
 
 void TForm1::ShowCalibrationProgress(const deln::Progress& progress) {
-    N19->setText(Q(progress.caption));
+    N19->setText(Tr(progress.caption));
     SetItemEnabled(N7, progress.analysisEnabled);
 }
 
@@ -306,12 +308,12 @@ void TForm1::ClearReferenceView() {
 void TForm1::ResetWindow() {
     CheckBox1->setChecked(false);
     device_->ForgetAnswers();
-    devicePanel_->ShowPoint(Q(deln::text::kNoValue), QStringLiteral("0"));
+    devicePanel_->ShowPoint(Tr(deln::text::kNoValue), QStringLiteral("0"));
     for (QLineEdit* e : {Edit13, Edit14, Edit15}) {
-        deln::ShowValue(e, Q(deln::text::kNoValue));
+        deln::ShowValue(e, Tr(deln::text::kNoValue));
     }
-    devicePanel_->ShowClock(Q(deln::text::kNoClock));
-    devicePanel_->ShowStatus(Q(deln::text::kWaiting));
+    devicePanel_->ShowClock(Tr(deln::text::kNoClock));
+    devicePanel_->ShowStatus(Tr(deln::text::kWaiting));
     FormCreate(this);
 }
 
@@ -321,7 +323,7 @@ void TForm1::N18Click(QObject* /*Sender*/) {
         ComPort1->open();
         const bool full = ReadAllDevice();
         SetItemEnabled(N26, full);
-        devicePanel_->ShowStatus(Q(full ? deln::text::kLinkOk : deln::text::kLinkFailed));
+        devicePanel_->ShowStatus(Tr(full ? deln::text::kLinkOk : deln::text::kLinkFailed));
     } catch (...) {
         // Silent by design: the status line keeps "Ожидание".
         SetItemEnabled(N26, false);
@@ -337,13 +339,13 @@ void TForm1::N16Click(QObject* /*Sender*/) {
     try {
         ComPort1->open();
     } catch (...) {
-        devicePanel_->ShowStatus(Q(deln::text::kDeviceOpenFailed));
+        devicePanel_->ShowStatus(Tr(deln::text::kDeviceOpenFailed));
         return;
     }
     try {
         ComPort2->open();
     } catch (...) {
-        devicePanel_->ShowStatus(Q(deln::text::kReferenceOpenFailed));
+        devicePanel_->ShowStatus(Tr(deln::text::kReferenceOpenFailed));
         return;
     }
     SetItemEnabled(N20, true);
@@ -352,12 +354,12 @@ void TForm1::N16Click(QObject* /*Sender*/) {
         SetItemEnabled(N21, true);
         SetItemEnabled(N26, true);
     } catch (...) {
-        devicePanel_->ShowStatus(Q(deln::text::kDeviceNotConnected));
+        devicePanel_->ShowStatus(Tr(deln::text::kDeviceNotConnected));
     }
     try {
         ReadAllReference();
     } catch (...) {
-        referencePanel_->ShowStatus(Q(deln::text::kDeviceNotConnected));
+        referencePanel_->ShowStatus(Tr(deln::text::kDeviceNotConnected));
     }
 }
 
@@ -409,7 +411,7 @@ void TForm1::Timer1Timer(QObject* /*Sender*/) {
             FailedTick();
             return;
         }
-        devicePanel_->ShowStatus(Q(deln::text::kLinkOk));
+        devicePanel_->ShowStatus(Tr(deln::text::kLinkOk));
     }
     // The replies of this tick are shown before it ends.
     QCoreApplication::processEvents();
@@ -432,11 +434,15 @@ void TForm1::N26Click(QObject* /*Sender*/) {
     bool allWritten = true;
     const auto status = qScopeGuard([this, &allWritten] {
         if (!allWritten) {
-            devicePanel_->ShowStatus(Q(deln::text::kLinkFailed));
+            devicePanel_->ShowStatus(Tr(deln::text::kLinkFailed));
         }
     });
     deln::ParameterWriteIo io;
-    io.cell = [this](int row) { return StringGrid3->cell(1, row).toStdString(); };
+    // The placeholder is shown translated; the write knows it by its source text.
+    io.cell = [this](int row) {
+        const QString cell = StringGrid3->cell(1, row);
+        return cell == Tr(deln::kNotRead) ? std::string(deln::kNotRead) : cell.toStdString();
+    };
     io.localTime = &deln::LocalTimeNow;
     io.send = [this, &allWritten](const deln::WriteRequest& r) {
         if (!SendFrame(deln::Command::Write, r.reg, ComPort1, r.payload.data(),
@@ -444,13 +450,13 @@ void TForm1::N26Click(QObject* /*Sender*/) {
             allWritten = false;
         }
     };
-    io.show = [this](const std::string& text) { ShowMessage(Q(text)); };
+    io.show = [this](const std::string& text) { ShowMessage(Tr(text)); };
     deln::RunParameterWrite(io, DecimalSeparator());
 }
 
 void TForm1::N19Click(QObject* /*Sender*/) {
     if (const auto refusal = deln::CaptureRefusal(DeviceRecord)) {
-        N19->setText(Q(*refusal));
+        N19->setText(Tr(*refusal));
         return;
     }
     for (QLineEdit* e : {Edit10, Edit11, Edit7, Edit22}) {
@@ -467,7 +473,7 @@ void TForm1::N23Click(QObject* /*Sender*/) {
         [this](int row) { return StringGrid1->cell(1, row).toStdString(); },
         [this](int row) { return StringGrid3->cell(1, row).toStdString(); }, Model);
     if (!result.mathErrors.empty()) {
-        ShowMessage(Q(result.mathErrors.Message()));
+        ShowMessage(Tr(result.mathErrors.Message()));
     }
 }
 
@@ -497,9 +503,9 @@ void TForm1::Chart1MouseMove(QObject* /*Sender*/, Qt::KeyboardModifiers /*Shift*
 deln::CalibrationReport TForm1::Report(const QDateTime& when) const {
     deln::CalibrationReport report;
     report.dateTime = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
-    report.meters = {{"Поверяемый прибор", DeviceRecord.serialNumber, DeviceRecord.versionMajor,
-                      DeviceRecord.versionMinor},
-                     {"Эталонный прибор", ReferenceRecord.serialNumber,
+    report.meters = {{tr("Поверяемый прибор").toStdString(), DeviceRecord.serialNumber,
+                      DeviceRecord.versionMajor, DeviceRecord.versionMinor},
+                     {tr("Эталонный прибор").toStdString(), ReferenceRecord.serialNumber,
                       ReferenceRecord.versionMajor, ReferenceRecord.versionMinor}};
     if (referencePanel_->IdentityShown()) {
         report.standard = deln::StandardText(ReferenceRecord);
@@ -545,7 +551,7 @@ void TForm1::SaveReportClick(QObject* /*Sender*/) {
     const QString name = QStringLiteral("calibration-%1-%2.csv")
                              .arg(DeviceRecord.serialNumber)
                              .arg(QDate::currentDate().toString(Qt::ISODate));
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить отчёт"), name,
+    const QString path = QFileDialog::getSaveFileName(this, tr("Сохранить отчёт"), name,
                                                       QStringLiteral("CSV (*.csv)"));
     if (!path.isEmpty()) {
         SaveReport(path, QDateTime::currentDateTime());

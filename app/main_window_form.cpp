@@ -26,6 +26,7 @@
 #include "app/meter_panel.h"
 #include "app/serial_port.h"
 #include "app/string_grid.h"
+#include "app/texts.h"
 #include "app/up_down.h"
 #include "app/window_texts.h"
 #include "calib/captions.h"
@@ -67,7 +68,7 @@ TForm1::TForm1(deln::SerialPort* comPort1, deln::SerialPort* comPort2, QWidget* 
       DeviceRecord(device_->Record()),
       ReferenceRecord(reference_->Record()) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("   Настройка параметров  ДЕЛН 4020 Ex"));
+    setWindowTitle(tr("   Настройка параметров  ДЕЛН 4020 Ex"));
     setFont(deln::WindowFont());
 
     ComPort1->setParent(this);
@@ -133,34 +134,33 @@ void TForm1::BuildControls() {
     // Lies wholly under "Текущие расходы": reachable by the Tab key only.
     Button1 = new QPushButton(QStringLiteral("Button1"), client);
     // Its caption is the designer's default, so a screen reader says what it does instead.
-    Name(Button1, "Button1", QStringLiteral("Проверочный запрос"));
+    Name(Button1, "Button1", tr("Проверочный запрос"));
     Button1->setGeometry(96, 144, 57, 25);
     connect(Button1, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { Button1Click(Button1); }); });
 
-    GroupBox11 =
-        Group(client, "GroupBox11", {16, 184, 177, 49}, QStringLiteral("Вызаваемый прибор"));
+    GroupBox11 = Group(client, "GroupBox11", {16, 184, 177, 49}, tr("Вызаваемый прибор"));
     Edit12 = Edit(GroupBox11, "Edit12", {24, 16, 49, 21}, QStringLiteral("1"), EditKind::Typing,
-                  QStringLiteral("Номер прибора"));
-    CheckBox1 = new QCheckBox(QStringLiteral("Цикл"), GroupBox11);
+                  tr("Номер прибора"));
+    CheckBox1 = new QCheckBox(tr("Цикл"), GroupBox11);
     Name(CheckBox1, "CheckBox1");
     CheckBox1->setGeometry(112, 16, 60, 17);  // room for the bold caption
     UpDown1 = new deln::UpDown(Edit12, 1, 100, 1, GroupBox11);
-    Name(UpDown1, "UpDown1", QStringLiteral("Номер прибора"));
+    Name(UpDown1, "UpDown1", tr("Номер прибора"));
     UpDown1->setGeometry(73, 16, 15, 21);
 
-    GroupBox12 = Group(client, "GroupBox12", {16, 80, 177, 105}, QStringLiteral("Текущие расходы"));
-    Label7 = Label(GroupBox12, "Label7", QPoint{8, 24}, QStringLiteral("Обьемный"));
-    Label8 = Label(GroupBox12, "Label8", QPoint{8, 48}, QStringLiteral("Суточный "));
-    Label9 = Label(GroupBox12, "Label9", QPoint{8, 72}, QStringLiteral("Месячный"));
+    GroupBox12 = Group(client, "GroupBox12", {16, 80, 177, 105}, tr("Текущие расходы"));
+    Label7 = Label(GroupBox12, "Label7", QPoint{8, 24}, tr("Обьемный"));
+    Label8 = Label(GroupBox12, "Label8", QPoint{8, 48}, tr("Суточный "));
+    Label9 = Label(GroupBox12, "Label9", QPoint{8, 72}, tr("Месячный"));
     const QString noFlow = QStringLiteral(" ") + Q(deln::text::kNoValue);
-    const auto flow = [&](const char* name, int top, const char* said) {
+    const auto flow = [&](const char* name, int top, const QString& said) {
         return Edit(GroupBox12, name, {kFlowLeft, top, 169 - kFlowLeft, 21}, noFlow,
-                    EditKind::ReadOnlyValue, Q(said));
+                    EditKind::ReadOnlyValue, said);
     };
-    Edit13 = flow("Edit13", 24, "Текущие расходы, обьемный");
-    Edit14 = flow("Edit14", 48, "Текущие расходы, суточный");
-    Edit15 = flow("Edit15", 72, "Текущие расходы, месячный");
+    Edit13 = flow("Edit13", 24, tr("Текущие расходы, обьемный"));
+    Edit14 = flow("Edit14", 48, tr("Текущие расходы, суточный"));
+    Edit15 = flow("Edit15", 72, tr("Текущие расходы, месячный"));
     devicePanel_->SetFlowEdits(Edit13, Edit14, Edit15);
 
     // Never shown in the main view, but they hold values like the others.
@@ -286,51 +286,48 @@ void TForm1::BuildMenu() {
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     shortcuts_ = new deln::MenuShortcuts(this);
 
-    QMenu* file = AddMenu(nullptr, nullptr, "N1", QStringLiteral("Файл"), &N1);
-    N2 = AddItem(file, N1, "N2", QStringLiteral("Печатать ..."), &TForm1::N2Click);
-    SaveReportItem = AddItem(file, N1, "SaveReport", QStringLiteral("Сохранить отчёт ..."),
-                             &TForm1::SaveReportClick);
-    SaveConfigItem = AddItem(file, N1, "SaveConfig", QStringLiteral("Сохранить конфигурацию ..."),
-                             &TForm1::SaveConfigClick);
-    LoadConfigItem = AddItem(file, N1, "LoadConfig", QStringLiteral("Загрузить конфигурацию ..."),
-                             &TForm1::LoadConfigClick);
-    CompareConfigItem =
-        AddItem(file, N1, "CompareConfig", QStringLiteral("Сравнить с прибором ..."),
-                &TForm1::CompareConfigClick);
+    QMenu* file = AddMenu(nullptr, nullptr, "N1", tr("Файл"), &N1);
+    N2 = AddItem(file, N1, "N2", tr("Печатать ..."), &TForm1::N2Click);
+    SaveReportItem =
+        AddItem(file, N1, "SaveReport", tr("Сохранить отчёт ..."), &TForm1::SaveReportClick);
+    SaveConfigItem =
+        AddItem(file, N1, "SaveConfig", tr("Сохранить конфигурацию ..."), &TForm1::SaveConfigClick);
+    LoadConfigItem =
+        AddItem(file, N1, "LoadConfig", tr("Загрузить конфигурацию ..."), &TForm1::LoadConfigClick);
+    CompareConfigItem = AddItem(file, N1, "CompareConfig", tr("Сравнить с прибором ..."),
+                                &TForm1::CompareConfigClick);
     N3 = AddItem(file, N1, "N3", QStringLiteral("-"), nullptr);
-    N4 = AddItem(file, N1, "N4", QStringLiteral("Выход"), &TForm1::N4Click);
+    N4 = AddItem(file, N1, "N4", tr("Выход"), &TForm1::N4Click);
 
-    QMenu* calibration = AddMenu(nullptr, nullptr, "N5", QStringLiteral("Калибровка"), &N5);
-    QMenu* source = AddMenu(calibration, N5, "N6", QStringLiteral("Исходные данные"), &N6);
-    N19 = AddItem(source, N6, "N19", Q(deln::kNextPointCaptions[0]), &TForm1::N19Click,
+    QMenu* calibration = AddMenu(nullptr, nullptr, "N5", tr("Калибровка"), &N5);
+    QMenu* source = AddMenu(calibration, N5, "N6", tr("Исходные данные"), &N6);
+    N19 = AddItem(source, N6, "N19", deln::Tr(deln::kNextPointCaptions[0]), &TForm1::N19Click,
                   QKeySequence(Qt::CTRL | Qt::Key_G));
-    QMenu* calibrate = AddMenu(calibration, N5, "N7", QStringLiteral("Калибровать"), &N7);
-    N23 = AddItem(calibrate, N7, "N23", QStringLiteral("Сравнительный анализ"), &TForm1::N23Click,
+    QMenu* calibrate = AddMenu(calibration, N5, "N7", tr("Калибровать"), &N7);
+    N23 = AddItem(calibrate, N7, "N23", tr("Сравнительный анализ"), &TForm1::N23Click,
                   QKeySequence(Qt::CTRL | Qt::Key_E));
     N25 = AddItem(calibrate, N7, "N25", QStringLiteral("-"), nullptr);
-    N24 = AddItem(calibrate, N7, "N24", QStringLiteral("Калибровать прибор"), &TForm1::N24Click);
+    N24 = AddItem(calibrate, N7, "N24", tr("Калибровать прибор"), &TForm1::N24Click);
 
-    QMenu* link = AddMenu(nullptr, nullptr, "N11", QStringLiteral("Связь"), &N11);
-    QMenu* reference = AddMenu(link, N11, "N12", QStringLiteral("Эталонный прибор"), &N12);
-    N14 = AddItem(reference, N12, "N14", QStringLiteral("Параметры связи"), &TForm1::N14Click);
-    N17 = AddItem(reference, N12, "N17", QStringLiteral("Считать начальные данные"),
-                  &TForm1::N17Click, QKeySequence(Qt::Key_F2));
-    N22 = AddItem(reference, N12, "N22", QStringLiteral("Разорвать связь"), &TForm1::N22Click);
-    QMenu* device = AddMenu(link, N11, "N13", QStringLiteral("Прибор"), &N13);
-    N15 = AddItem(device, N13, "N15", QStringLiteral("Параметры связи"), &TForm1::N15Click);
-    N18 = AddItem(device, N13, "N18", QStringLiteral("Считать  данные"), &TForm1::N18Click,
+    QMenu* link = AddMenu(nullptr, nullptr, "N11", tr("Связь"), &N11);
+    QMenu* reference = AddMenu(link, N11, "N12", tr("Эталонный прибор"), &N12);
+    N14 = AddItem(reference, N12, "N14", tr("Параметры связи"), &TForm1::N14Click);
+    N17 = AddItem(reference, N12, "N17", tr("Считать начальные данные"), &TForm1::N17Click,
+                  QKeySequence(Qt::Key_F2));
+    N22 = AddItem(reference, N12, "N22", tr("Разорвать связь"), &TForm1::N22Click);
+    QMenu* device = AddMenu(link, N11, "N13", tr("Прибор"), &N13);
+    N15 = AddItem(device, N13, "N15", tr("Параметры связи"), &TForm1::N15Click);
+    N18 = AddItem(device, N13, "N18", tr("Считать  данные"), &TForm1::N18Click,
                   QKeySequence(Qt::Key_F1));
-    N26 = AddItem(device, N13, "N26", QStringLiteral("Записать  в прибор"), &TForm1::N26Click,
+    N26 = AddItem(device, N13, "N26", tr("Записать  в прибор"), &TForm1::N26Click,
                   QKeySequence(Qt::CTRL | Qt::Key_F1));
-    N21 = AddItem(device, N13, "N21", QStringLiteral("Разорвать связь"), &TForm1::N21Click);
-    ScanItem =
-        AddItem(link, N11, "ScanItem", QStringLiteral("Поиск приборов ..."), &TForm1::ScanClick);
-    N16 = AddItem(link, N11, "N16", QStringLiteral("Установить соединение с приборами"),
-                  &TForm1::N16Click, QKeySequence(Qt::CTRL | Qt::Key_C));
-    N20 = AddItem(link, N11, "N20", QStringLiteral("Разорвать соединение с приборами "),
-                  &TForm1::N20Click);
+    N21 = AddItem(device, N13, "N21", tr("Разорвать связь"), &TForm1::N21Click);
+    ScanItem = AddItem(link, N11, "ScanItem", tr("Поиск приборов ..."), &TForm1::ScanClick);
+    N16 = AddItem(link, N11, "N16", tr("Установить соединение с приборами"), &TForm1::N16Click,
+                  QKeySequence(Qt::CTRL | Qt::Key_C));
+    N20 = AddItem(link, N11, "N20", tr("Разорвать соединение с приборами "), &TForm1::N20Click);
 
-    N8 = AddItem(nullptr, nullptr, "N8", QStringLiteral("О программе ..."), &TForm1::N8Click);
+    N8 = AddItem(nullptr, nullptr, "N8", tr("О программе ..."), &TForm1::N8Click);
 
     for (QAction* item : {N22, N26, N21, N20, N7}) {
         SetItemEnabled(item, false);

@@ -14,6 +14,7 @@
 #include "app/form_builders.h"
 #include "app/identity_caption.h"
 #include "app/string_grid.h"
+#include "app/texts.h"
 #include "app/value_edit.h"
 #include "app/window_texts.h"
 #include "calib/analysis.h"
@@ -42,8 +43,8 @@ constexpr int kInnerMargin = 8;  // inside a group
 void WriteGridStartTexts(StringGrid* grid, std::span<const char* const> names, const char* heading,
                          const char* placeholder) {
     for (std::size_t row = 0; row < names.size(); ++row) {
-        grid->setCell(0, static_cast<int>(row), Q(names[row]));
-        grid->setCell(1, static_cast<int>(row), Q(row == 0 ? heading : placeholder));
+        grid->setCell(0, static_cast<int>(row), Tr(names[row]));
+        grid->setCell(1, static_cast<int>(row), Tr(row == 0 ? heading : placeholder));
     }
 }
 
@@ -61,13 +62,14 @@ QString RangeText(const WrittenRange& range, bool whole) {
     }
     QStringList parts;
     if (whole) {
-        parts << QStringLiteral("целое число");
+        parts << Tr(DELN_TR_NOOP("deln", "целое число"));
     }
     if (std::isfinite(range.above)) {
-        parts << QStringLiteral("больше %1").arg(Q(RealToText(range.above, separator)));
+        parts << Tr(DELN_TR_NOOP("deln", "больше %1")).arg(Q(RealToText(range.above, separator)));
     }
     if (std::isfinite(range.atMost)) {
-        parts << QStringLiteral("не более %1").arg(Q(RealToText(range.atMost, separator)));
+        parts
+            << Tr(DELN_TR_NOOP("deln", "не более %1")).arg(Q(RealToText(range.atMost, separator)));
     }
     return parts.join(QStringLiteral(", "));
 }
@@ -84,65 +86,68 @@ std::optional<WrittenRange> RangeOfRow(int row) {
 // "Диаметр — внутренний диаметр трубопровода, мм, 1–65535".
 QString ParameterHelp(int row) {
     const RowMeaning& meaning = kParamRowMeanings[static_cast<std::size_t>(row)];
-    QStringList parts{Q(meaning.what)};
+    QStringList parts{Tr(meaning.what)};
     if (*meaning.unit != '\0') {
-        parts << Q(meaning.unit);
+        parts << Tr(meaning.unit);
     }
     if (const std::optional<WrittenRange> range = RangeOfRow(row)) {
         const ValueKind kind = FindByRow(Grid::Parameters, row)->kind;
         parts << RangeText(*range, kind == ValueKind::U16 || kind == ValueKind::I32);
     }
-    return QStringLiteral("%1 — %2").arg(Q(kParamRowNames[static_cast<std::size_t>(row)]),
+    return QStringLiteral("%1 — %2").arg(Tr(kParamRowNames[static_cast<std::size_t>(row)]),
                                          parts.join(QStringLiteral(", ")));
 }
 
 // "Угл.газ (углекислый газ) — доля в составе газа, % по объёму, сумма всех долей не более 100".
 QString CompositionHelp(int row) {
     const auto at = static_cast<std::size_t>(row);
-    QString name = Q(kCompositionRowNames[at]);
+    QString name = Tr(kCompositionRowNames[at]);
     if (*kCompositionRowMeanings[at] != '\0') {
-        name += QStringLiteral(" (%1)").arg(Q(kCompositionRowMeanings[at]));
+        name += QStringLiteral(" (%1)").arg(Tr(kCompositionRowMeanings[at]));
     }
-    return QStringLiteral("%1 — доля в составе газа, % по объёму, сумма всех долей не более %2")
+    return Tr(DELN_TR_NOOP("deln",
+                           "%1 — доля в составе газа, % по объёму, сумма всех долей не более %2"))
         .arg(name, Q(RealToText(kCompositionSum, form::DecimalSeparator())));
 }
 
 }  // namespace
 
-const MeterPanelLayout kDevicePanel = {"GroupBox2",
-                                       "Прибор  не подключен ",
-                                       "Поверяемый прибор  не подключен ",
-                                       kDeviceIdentityPrefix,
-                                       "Label2",
-                                       "GroupBox4",
-                                       {"Label29", "Label30"},
-                                       {"Edit23", "Edit24", "Edit25", "Edit26", "Edit28", "Edit29"},
-                                       "GroupBox7",
-                                       "StringGrid1",
-                                       "GroupBox8",
-                                       "StringGrid3",
-                                       "приборе",
-                                       "Состав газа",
-                                       "Параметры прибора",
-                                       true,
-                                       "GroupBox3",
-                                       false,
-                                       {"Label21", "Label26"},
-                                       {"Edit7", "Edit22"},
-                                       {"Последняя точка, скорость", "Последняя точка, перегрев"},
-                                       {"ComLed1", "ComLed2"},
-                                       {"Передача в прибор", "Приём от прибора"},
-                                       "ProgressBar1",
-                                       "Чтение данных",
-                                       "Edit1",
-                                       text::kWaitingAtStart,
-                                       "Состояние связи"};
+const MeterPanelLayout kDevicePanel = {
+    "GroupBox2",
+    DELN_TR_NOOP("deln", "Прибор  не подключен "),
+    DELN_TR_NOOP("deln", "Поверяемый прибор  не подключен "),
+    kDeviceIdentityText,
+    "Label2",
+    "GroupBox4",
+    {"Label29", "Label30"},
+    {"Edit23", "Edit24", "Edit25", "Edit26", "Edit28", "Edit29"},
+    "GroupBox7",
+    "StringGrid1",
+    "GroupBox8",
+    "StringGrid3",
+    DELN_TR_NOOP("deln", "приборе"),
+    DELN_TR_NOOP("deln", "Состав газа"),
+    DELN_TR_NOOP("deln", "Параметры прибора"),
+    true,
+    "GroupBox3",
+    false,
+    {"Label21", "Label26"},
+    {"Edit7", "Edit22"},
+    {DELN_TR_NOOP("deln", "Последняя точка, скорость"),
+     DELN_TR_NOOP("deln", "Последняя точка, перегрев")},
+    {"ComLed1", "ComLed2"},
+    {DELN_TR_NOOP("deln", "Передача в прибор"), DELN_TR_NOOP("deln", "Приём от прибора")},
+    "ProgressBar1",
+    DELN_TR_NOOP("deln", "Чтение данных"),
+    "Edit1",
+    text::kWaitingAtStart,
+    DELN_TR_NOOP("deln", "Состояние связи")};
 
 const MeterPanelLayout kReferencePanel = {
     "GroupBox1",
-    "Эталонный прибор  не подключен ",
-    "Эталонный прибор  не подключен ",
-    kReferenceIdentityPrefix,
+    DELN_TR_NOOP("deln", "Эталонный прибор  не подключен "),
+    DELN_TR_NOOP("deln", "Эталонный прибор  не подключен "),
+    kReferenceIdentityText,
     "Label1",
     "GroupBox5",
     {"Label3", "Label4"},
@@ -151,73 +156,78 @@ const MeterPanelLayout kReferencePanel = {
     "StringGrid2",
     "GroupBox9",
     "StringGrid4",
-    "эталонном приборе",
-    "Состав газа эталонного прибора",
-    "Параметры эталонного прибора",
+    DELN_TR_NOOP("deln", "эталонном приборе"),
+    DELN_TR_NOOP("deln", "Состав газа эталонного прибора"),
+    DELN_TR_NOOP("deln", "Параметры эталонного прибора"),
     false,
     "GroupBox10",
     true,
     {"Label5", "Label6"},
     {"Edit10", "Edit11"},
-    {"Последняя точка эталона, скорость", "Последняя точка эталона, перегрев"},
+    {DELN_TR_NOOP("deln", "Последняя точка эталона, скорость"),
+     DELN_TR_NOOP("deln", "Последняя точка эталона, перегрев")},
     {"ComLed5", "ComLed6"},
-    {"Передача в эталонный прибор", "Приём от эталонного прибора"},
+    {DELN_TR_NOOP("deln", "Передача в эталонный прибор"),
+     DELN_TR_NOOP("deln", "Приём от эталонного прибора")},
     "ProgressBar3",
-    "Чтение данных эталонного прибора",
+    DELN_TR_NOOP("deln", "Чтение данных эталонного прибора"),
     "Edit2",
     text::kWaiting,
-    "Состояние связи с эталонным прибором"};
+    DELN_TR_NOOP("deln", "Состояние связи с эталонным прибором")};
 
 MeterPanel::MeterPanel(QWidget* client, const MeterPanelLayout& l) : layout_(l) {
     using form::EditKind;
     const EditKind valueKind = l.typedIn ? EditKind::Value : EditKind::ReadOnlyValue;
 
     transmitLamp =
-        form::Lamp(client, l.lampNames[0], {0, kRowTop, 25, 25}, Qt::red, Q(l.lampSaid[0]));
+        form::Lamp(client, l.lampNames[0], {0, kRowTop, 25, 25}, Qt::red, Tr(l.lampSaid[0]));
     receiveLamp =
-        form::Lamp(client, l.lampNames[1], {24, kRowTop, 25, 25}, Qt::green, Q(l.lampSaid[1]));
+        form::Lamp(client, l.lampNames[1], {24, kRowTop, 25, 25}, Qt::green, Tr(l.lampSaid[1]));
     status = form::Edit(client, l.statusName, {195, kRowTop, kDeviceWidth - 195, 28},
-                        Q(l.statusAtStart), EditKind::ReadOnlyValue, Q(l.statusSaid));
+                        Tr(l.statusAtStart), EditKind::ReadOnlyValue, Tr(l.statusSaid));
     form::StatusFont(status);
 
-    group = form::Group(client, l.groupName, {4, 0, kGroupWidth, kGroupHeight}, Q(l.caption));
+    group = form::Group(client, l.groupName, {4, 0, kGroupWidth, kGroupHeight}, Tr(l.caption));
     identity = form::Label(group, l.identityName, QPoint{16, 24}, QStringLiteral(" "));
     clockGroup = form::Group(group, l.clockGroupName, {192, 14, kRightWidth, 59},
-                             QStringLiteral("Время в приборе"));
+                             Tr(DELN_TR_NOOP("deln", "Время в приборе")));
     clockLabels[0] = form::Label(clockGroup, l.clockLabelNames[0], QPoint{13, 12},
-                                 QStringLiteral("чч : мм : сс"));
+                                 Tr(DELN_TR_NOOP("deln", "чч : мм : сс")));
     clockLabels[1] = form::Label(clockGroup, l.clockLabelNames[1], QPoint{109, 12},
-                                 QStringLiteral("дд : мм : гг"));
+                                 Tr(DELN_TR_NOOP("deln", "дд : мм : гг")));
     static constexpr std::array<int, 6> kClockLeft = {14, 40, 66, 110, 136, 162};
-    static constexpr std::array<const char*, 6> kClockPart = {"часы", "минуты", "секунды",
-                                                              "день", "месяц",  "год"};
+    static constexpr std::array<const char*, 6> kClockPart = {
+        DELN_TR_NOOP("deln", "часы"),    DELN_TR_NOOP("deln", "минуты"),
+        DELN_TR_NOOP("deln", "секунды"), DELN_TR_NOOP("deln", "день"),
+        DELN_TR_NOOP("deln", "месяц"),   DELN_TR_NOOP("deln", "год")};
     for (std::size_t i = 0; i < clock.size(); ++i) {
         clock[i] = form::Edit(
             clockGroup, l.clockNames[i], {kClockLeft[i], 28, kClockWidth, 21}, Q(text::kNoClock),
-            valueKind, QStringLiteral("Время в %1, %2").arg(Q(l.meterInName), Q(kClockPart[i])));
+            valueKind,
+            Tr(DELN_TR_NOOP("deln", "Время в %1, %2")).arg(Tr(l.meterInName), Tr(kClockPart[i])));
         form::Regular(clock[i]);
     }
     compositionGroup = form::Group(group, l.compositionGroupName, {8, 80, kRightWidth, 153},
-                                   QStringLiteral("Состав газа"));
+                                   Tr(DELN_TR_NOOP("deln", "Состав газа")));
     composition = form::Grid(compositionGroup, l.compositionName, kCompositionRows, l.typedIn,
-                             Q(l.compositionSaid));
+                             Tr(l.compositionSaid));
     parameterGroup = form::Group(group, l.parameterGroupName, {192, 80, kRightWidth, 153},
-                                 QStringLiteral("Параметры прибора"));
+                                 Tr(DELN_TR_NOOP("deln", "Параметры прибора")));
     parameters =
-        form::Grid(parameterGroup, l.parametersName, kParamRows, l.typedIn, Q(l.parametersSaid));
+        form::Grid(parameterGroup, l.parametersName, kParamRows, l.typedIn, Tr(l.parametersSaid));
 
-    progress = form::Progress(client, l.progressName, {48, kRowTop, 145, 25}, Q(l.progressSaid));
+    progress = form::Progress(client, l.progressName, {48, kRowTop, 145, 25}, Tr(l.progressSaid));
 
     lastPointGroup = form::Group(l.lastPointInGroup ? group : client, l.lastPointGroupName,
-                                 {16, 15, 169, 58}, QStringLiteral("Последняя точка"));
+                                 {16, 15, 169, 58}, Tr(DELN_TR_NOOP("deln", "Последняя точка")));
     lastPointLabels[0] = form::Label(lastPointGroup, l.lastPointLabelNames[0], QPoint{8, 12},
-                                     QStringLiteral("Скорость"));
+                                     Tr(DELN_TR_NOOP("deln", "Скорость")));
     lastPointLabels[1] = form::Label(lastPointGroup, l.lastPointLabelNames[1], QPoint{96, 12},
-                                     QStringLiteral("Перегрев"));
+                                     Tr(DELN_TR_NOOP("deln", "Перегрев")));
     speed = form::Edit(lastPointGroup, l.lastPointNames[0], {8, 28, 73, 21},
-                       QStringLiteral(" ") + Q(text::kNoValue), valueKind, Q(l.lastPointSaid[0]));
+                       QStringLiteral(" ") + Q(text::kNoValue), valueKind, Tr(l.lastPointSaid[0]));
     overheat = form::Edit(lastPointGroup, l.lastPointNames[1], {96, 28, 65, 21},
-                          QStringLiteral("0"), valueKind, Q(l.lastPointSaid[1]));
+                          QStringLiteral("0"), valueKind, Tr(l.lastPointSaid[1]));
 }
 
 void MeterPanel::SetFlowEdits(QLineEdit* rate, QLineEdit* daily, QLineEdit* monthly) {
@@ -291,12 +301,13 @@ void MeterPanel::ShowProgress(int done, int total) {
 
 void MeterPanel::ShowIdentity(const DeviceData& record) {
     identityShown_ = true;
-    form::SetCaption(group, Q(IdentityCaption(layout_.identityPrefix, record)));
+    form::SetCaption(group, Tr(IdentityCaption(layout_.identityText, record)));
 }
 
 void MeterPanel::WriteStartTexts() {
-    WriteGridStartTexts(composition, kCompositionRowNames, "Процент", kShareNotRead);
-    WriteGridStartTexts(parameters, kParamRowNames, "Значение", kNotRead);
+    WriteGridStartTexts(composition, kCompositionRowNames, DELN_TR_NOOP("deln", "Процент"),
+                        kShareNotRead);
+    WriteGridStartTexts(parameters, kParamRowNames, DELN_TR_NOOP("deln", "Значение"), kNotRead);
     for (int row = 1; row < kCompositionRows; ++row) {
         composition->setCellTip(0, row, CompositionHelp(row));
     }
@@ -310,8 +321,8 @@ void MeterPanel::Clear() {
     ShowClock(Q(text::kNoClock));
     ShowPoint(Q(text::kNoValue), Q(text::kNoValue));
     identityShown_ = false;
-    form::SetCaption(group, Q(layout_.clearedCaption));
-    ShowStatus(Q(text::kWaiting));
+    form::SetCaption(group, Tr(layout_.clearedCaption));
+    ShowStatus(Tr(text::kWaiting));
     progress->setValue(0);
 }
 

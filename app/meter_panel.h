@@ -9,7 +9,6 @@
 #include <QPoint>
 #include <QString>
 #include <array>
-#include <string_view>
 #include <vector>
 
 #include "link/decode.h"
@@ -31,7 +30,7 @@ struct MeterPanelLayout {
     const char* groupName;
     const char* caption;         // before any read
     const char* clearedCaption;  // after the view was emptied
-    std::string_view identityPrefix;
+    const char* identityText;    // IdentityCaption's text
     const char* identityName;
     const char* clockGroupName;
     std::array<const char*, 2> clockLabelNames;

@@ -38,55 +38,55 @@ QComboBox* NewBox(const char* name, const QString& accessible, QWidget* parent) 
 PortSettingsDialog::PortSettingsDialog(const PortSettings& current, QWidget* parent)
     : QDialog(parent), initial_(current) {
     setObjectName(QStringLiteral("PortSettingsDialog"));
-    setWindowTitle(QStringLiteral("Параметры порта"));
+    setWindowTitle(tr("Параметры порта"));
     setModal(true);
 
-    name_ = NewBox("PortName", QStringLiteral("Порт"), this);
+    name_ = NewBox("PortName", tr("Порт"), this);
     name_->setEditable(true);
     name_->setInsertPolicy(QComboBox::NoInsert);
     name_->setMinimumContentsLength(24);
     description_ = new QLabel(this);
     description_->setObjectName(QStringLiteral("PortDescription"));
 
-    baud_ = NewBox("BaudRate", QStringLiteral("Скорость"), this);
+    baud_ = NewBox("BaudRate", tr("Скорость"), this);
     baud_->setEditable(true);
     baud_->lineEdit()->setValidator(new QIntValidator(1, 4000000, baud_));
     for (int rate : {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200}) {
         baud_->addItem(QString::number(rate));
     }
 
-    dataBits_ = NewBox("DataBits", QStringLiteral("Биты данных"), this);
+    dataBits_ = NewBox("DataBits", tr("Биты данных"), this);
     for (auto bits :
          {QSerialPort::Data5, QSerialPort::Data6, QSerialPort::Data7, QSerialPort::Data8}) {
         AddChoice(dataBits_, QString::number(static_cast<int>(bits)), bits);
     }
-    stopBits_ = NewBox("StopBits", QStringLiteral("Стоповые биты"), this);
+    stopBits_ = NewBox("StopBits", tr("Стоповые биты"), this);
     AddChoice(stopBits_, QStringLiteral("1"), QSerialPort::OneStop);
     AddChoice(stopBits_, QStringLiteral("1,5"), QSerialPort::OneAndHalfStop);
     AddChoice(stopBits_, QStringLiteral("2"), QSerialPort::TwoStop);
-    parity_ = NewBox("Parity", QStringLiteral("Чётность"), this);
-    AddChoice(parity_, QStringLiteral("Нет"), QSerialPort::NoParity);
-    AddChoice(parity_, QStringLiteral("Чёт"), QSerialPort::EvenParity);
-    AddChoice(parity_, QStringLiteral("Нечёт"), QSerialPort::OddParity);
-    AddChoice(parity_, QStringLiteral("Пробел"), QSerialPort::SpaceParity);
-    AddChoice(parity_, QStringLiteral("Маркер"), QSerialPort::MarkParity);
-    flow_ = NewBox("FlowControl", QStringLiteral("Управление потоком"), this);
-    AddChoice(flow_, QStringLiteral("Нет"), QSerialPort::NoFlowControl);
-    AddChoice(flow_, QStringLiteral("Аппаратное (RTS/CTS)"), QSerialPort::HardwareControl);
-    AddChoice(flow_, QStringLiteral("Программное (XON/XOFF)"), QSerialPort::SoftwareControl);
+    parity_ = NewBox("Parity", tr("Чётность"), this);
+    AddChoice(parity_, tr("Нет"), QSerialPort::NoParity);
+    AddChoice(parity_, tr("Чёт"), QSerialPort::EvenParity);
+    AddChoice(parity_, tr("Нечёт"), QSerialPort::OddParity);
+    AddChoice(parity_, tr("Пробел"), QSerialPort::SpaceParity);
+    AddChoice(parity_, tr("Маркер"), QSerialPort::MarkParity);
+    flow_ = NewBox("FlowControl", tr("Управление потоком"), this);
+    AddChoice(flow_, tr("Нет"), QSerialPort::NoFlowControl);
+    AddChoice(flow_, tr("Аппаратное (RTS/CTS)"), QSerialPort::HardwareControl);
+    AddChoice(flow_, tr("Программное (XON/XOFF)"), QSerialPort::SoftwareControl);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Порт"), name_);
+    form->addRow(tr("Порт"), name_);
     form->addRow(QString(), description_);
-    form->addRow(QStringLiteral("Скорость"), baud_);
-    form->addRow(QStringLiteral("Биты данных"), dataBits_);
-    form->addRow(QStringLiteral("Стоповые биты"), stopBits_);
-    form->addRow(QStringLiteral("Чётность"), parity_);
-    form->addRow(QStringLiteral("Управление потоком"), flow_);
+    form->addRow(tr("Скорость"), baud_);
+    form->addRow(tr("Биты данных"), dataBits_);
+    form->addRow(tr("Стоповые биты"), stopBits_);
+    form->addRow(tr("Чётность"), parity_);
+    form->addRow(tr("Управление потоком"), flow_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("Buttons"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr("Отмена"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdio>
 
+#include "app/texts.h"
+
 namespace deln {
 
 namespace {
@@ -129,7 +131,7 @@ std::optional<PortSettings> ParseStoredPort(
     take(kFlowControl, word(kFlowWords, s.flowControl));
     if (!failed.isEmpty()) {
         problem = held ? QStringLiteral("%1 = «%2»").arg(failed, *held)
-                       : QStringLiteral("нет %1").arg(failed);
+                       : Tr(DELN_TR_NOOP("deln", "нет %1")).arg(failed);
         return std::nullopt;
     }
     return s;
@@ -143,15 +145,15 @@ PortMemory::PortMemory(std::unique_ptr<QSettings> settings) : settings_(std::mov
         case QSettings::NoError:
             break;
         case QSettings::AccessError:
-            problem_ = QStringLiteral(
-                           "файл настроек %1 не прочитан (нет доступа), запомненные "
-                           "порты не используются")
+            problem_ = Tr(DELN_TR_NOOP("deln",
+                                       "файл настроек %1 не прочитан (нет доступа), запомненные "
+                                       "порты не используются"))
                            .arg(FileName());
             return;
         case QSettings::FormatError:
-            problem_ = QStringLiteral(
-                           "файл настроек %1 не прочитан (ошибка формата), "
-                           "запомненные порты не используются")
+            problem_ = Tr(DELN_TR_NOOP("deln",
+                                       "файл настроек %1 не прочитан (ошибка формата), "
+                                       "запомненные порты не используются"))
                            .arg(FileName());
             return;
     }
@@ -181,8 +183,9 @@ PortMemory::PortMemory(std::unique_ptr<QSettings> settings) : settings_(std::mov
         (role == PortRole::Device ? device_ : reference_) = entry;
     }
     if (!refused.isEmpty()) {
-        problem_ = QStringLiteral("запомненный порт в файле настроек %1 не используется: %2")
-                       .arg(FileName(), refused.join(QStringLiteral("; ")));
+        problem_ =
+            Tr(DELN_TR_NOOP("deln", "запомненный порт в файле настроек %1 не используется: %2"))
+                .arg(FileName(), refused.join(QStringLiteral("; ")));
     }
 }
 
@@ -212,7 +215,8 @@ void PortMemory::Remember(PortRole role, const PortSettings& settings) {
     settings_->endGroup();
     settings_->sync();
     if (settings_->status() == QSettings::AccessError && writeProblem_.isEmpty()) {
-        writeProblem_ = QStringLiteral("файл настроек %1 не записан (нет доступа)").arg(FileName());
+        writeProblem_ =
+            Tr(DELN_TR_NOOP("deln", "файл настроек %1 не записан (нет доступа)")).arg(FileName());
     }
 }
 

@@ -56,14 +56,14 @@ void QtSerialPort::open() {
         QString message;
         switch (error) {
             case QSerialPort::PermissionError:
-                message = QStringLiteral("Нет доступа к порту %1: %2. %3")
+                message = tr("Нет доступа к порту %1: %2. %3")
                               .arg(location(), reason, PermissionAdvice());
                 break;
             case QSerialPort::DeviceNotFoundError:
-                message = QStringLiteral("Порт %1 не найден: %2").arg(location(), reason);
+                message = tr("Порт %1 не найден: %2").arg(location(), reason);
                 break;
             default:
-                message = QStringLiteral("Не удалось открыть порт %1: %2").arg(location(), reason);
+                message = tr("Не удалось открыть порт %1: %2").arg(location(), reason);
                 break;
         }
         throw PortError(Text(message));
@@ -112,7 +112,7 @@ QString QtSerialPort::applySettings(PortSettings& settings) {
     apply(port_.setFlowControl(settings.flowControl), DescribeFlowControl(settings.flowControl),
           settings.flowControl, port_.flowControl());
     if (const auto inForce = StopBitsSubstituted(port_, settings.stopBits)) {
-        refused << QStringLiteral("%1 (система знает только 1 и 2 стоповых бита, действует %2)")
+        refused << tr("%1 (система знает только 1 и 2 стоповых бита, действует %2)")
                        .arg(DescribeStopBits(settings.stopBits), *inForce == QSerialPort::TwoStop
                                                                      ? QStringLiteral("2")
                                                                      : QStringLiteral("1"));
@@ -122,7 +122,7 @@ QString QtSerialPort::applySettings(PortSettings& settings) {
     if (refused.isEmpty()) {
         return {};
     }
-    return QStringLiteral("Порт %1 не принял настройки: %2. Оставлены прежние.")
+    return tr("Порт %1 не принял настройки: %2. Оставлены прежние.")
         .arg(location(), refused.join(QStringLiteral("; ")));
 }
 
@@ -132,7 +132,7 @@ qint64 QtSerialPort::systemPending() const {
 
 qint64 QtSerialPort::write(const QByteArray& bytes, int timeoutMs) {
     if (!port_.isOpen()) {
-        throw PortError(Text(QStringLiteral("Порт %1 не открыт").arg(location())));
+        throw PortError(Text(tr("Порт %1 не открыт").arg(location())));
     }
     inWrite_ = true;
     lostInWrite_.clear();
@@ -142,8 +142,7 @@ qint64 QtSerialPort::write(const QByteArray& bytes, int timeoutMs) {
         inWrite_ = false;
         const QString reason = lostInWrite_.isEmpty() ? port_.errorString() : lostInWrite_;
         port_.clearError();
-        throw PortError(
-            Text(QStringLiteral("Ошибка записи в порт %1: %2").arg(location(), reason)));
+        throw PortError(Text(tr("Ошибка записи в порт %1: %2").arg(location(), reason)));
     }
     // One wait may return after a part of the data: go on until all is out or the time is up.
     while (port_.isOpen() && port_.bytesToWrite() > 0 && !deadline.hasExpired()) {
@@ -160,8 +159,7 @@ qint64 QtSerialPort::write(const QByteArray& bytes, int timeoutMs) {
     inWrite_ = false;
     if (!lostInWrite_.isEmpty() || !port_.isOpen()) {
         const QString reason = lostInWrite_.isEmpty() ? port_.errorString() : lostInWrite_;
-        throw PortError(
-            Text(QStringLiteral("Ошибка записи в порт %1: %2").arg(location(), reason)));
+        throw PortError(Text(tr("Ошибка записи в порт %1: %2").arg(location(), reason)));
     }
     if (port_.error() == QSerialPort::TimeoutError) {
         port_.clearError();
@@ -192,18 +190,16 @@ void QtSerialPort::onError(QSerialPort::SerialPortError error) {
         return;
     }
     // The port's own error text is stale by now (it may name an earlier, harmless failure).
-    const QString reason = error == QSerialPort::ResourceError
-                               ? QStringLiteral("устройство отключено")
-                           : error == QSerialPort::ReadError ? QStringLiteral("ошибка чтения")
-                                                             : QStringLiteral("ошибка записи");
+    const QString reason = error == QSerialPort::ResourceError ? tr("устройство отключено")
+                           : error == QSerialPort::ReadError ? tr("ошибка чтения")
+                                                             : tr("ошибка записи");
     port_.close();
     port_.clearError();
     if (inWrite_) {
         lostInWrite_ = reason;  // the write reports it
         return;
     }
-    Q_EMIT vanished(
-        QStringLiteral("Связь с портом %1 потеряна: %2. Порт закрыт.").arg(location(), reason));
+    Q_EMIT vanished(tr("Связь с портом %1 потеряна: %2. Порт закрыт.").arg(location(), reason));
 }
 
 }  // namespace deln

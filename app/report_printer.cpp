@@ -17,6 +17,7 @@
 
 #include "app/calibration_chart.h"
 #include "app/form_builders.h"
+#include "app/texts.h"
 #include "calib/report_html.h"
 
 namespace deln {
@@ -67,20 +68,29 @@ class ChartObject : public QObject, public QTextObjectInterface {
     std::unique_ptr<QChart> chart_;
 };
 
+// The report's texts in the window's language.
+ReportTranslator ReportTranslation() {
+    return [](std::string_view text) { return Tr(text).toStdString(); };
+}
+
 }  // namespace
 
 void SaveReportCsv(const QString& path, const CalibrationReport& report,
                    std::string_view decimalSeparator) {
-    const std::string csv = ReportCsv(report, decimalSeparator);
+    const std::string csv = ReportCsv(report, decimalSeparator, ReportTranslation());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(csv.data(), static_cast<qint64>(csv.size())) !=
             static_cast<qint64>(csv.size()) ||
         !file.commit()) {
-        throw std::runtime_error(QStringLiteral("Отчёт не сохранён в %1: %2")
+        throw std::runtime_error(Tr(DELN_TR_NOOP("deln", "Отчёт не сохранён в %1: %2"))
                                      .arg(path, file.errorString())
                                      .toStdString());
     }
+}
+
+QString ReportDocument(const CalibrationReport& report) {
+    return Q(ReportHtml(report, ReportTranslation()));
 }
 
 void PrintReport(QPagedPaintDevice& printer, const CalibrationReport& report,
@@ -92,7 +102,7 @@ void PrintReport(QPagedPaintDevice& printer, const CalibrationReport& report,
     document.setDefaultTextOption(wrap);
     ChartObject chartObject(chart);
     document.documentLayout()->registerHandler(QTextFormat::ImageObject, &chartObject);
-    document.setHtml(Q(ReportHtml(report)));
+    document.setHtml(ReportDocument(report));
     document.print(&printer);
 }
 

@@ -18,6 +18,9 @@ class CalibrationChart;
 void SaveReportCsv(const QString& path, const CalibrationReport& report,
                    std::string_view decimalSeparator);
 
+// The report's document as it is printed: HTML in the window's language.
+QString ReportDocument(const CalibrationReport& report);
+
 // The report's document on `printer` (a QPrinter, or a QPdfWriter), with the chart of `chart`'s
 // points drawn for the page as vector graphics.
 void PrintReport(QPagedPaintDevice& printer, const CalibrationReport& report,

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "app/texts.h"
+
 namespace deln {
 
 PortSettings DevicePortSettings(const QString& name) {
@@ -19,51 +21,51 @@ PortSettings ReferencePortSettings(const QString& name) {
 }
 
 QString DescribeBaudRate(qint32 rate) {
-    return QStringLiteral("скорость %1").arg(rate);
+    return Tr(DELN_TR_NOOP("deln", "скорость %1")).arg(rate);
 }
 
 QString DescribeDataBits(QSerialPort::DataBits bits) {
-    return QStringLiteral("биты данных %1").arg(static_cast<int>(bits));
+    return Tr(DELN_TR_NOOP("deln", "биты данных %1")).arg(static_cast<int>(bits));
 }
 
 QString DescribeStopBits(QSerialPort::StopBits bits) {
     switch (bits) {
         case QSerialPort::OneStop:
-            return QStringLiteral("стоповые биты 1");
+            return Tr(DELN_TR_NOOP("deln", "стоповые биты 1"));
         case QSerialPort::OneAndHalfStop:
-            return QStringLiteral("стоповые биты 1,5");
+            return Tr(DELN_TR_NOOP("deln", "стоповые биты 1,5"));
         case QSerialPort::TwoStop:
-            return QStringLiteral("стоповые биты 2");
+            return Tr(DELN_TR_NOOP("deln", "стоповые биты 2"));
     }
-    return QStringLiteral("стоповые биты %1").arg(static_cast<int>(bits));
+    return Tr(DELN_TR_NOOP("deln", "стоповые биты %1")).arg(static_cast<int>(bits));
 }
 
 QString DescribeParity(QSerialPort::Parity parity) {
     switch (parity) {
         case QSerialPort::NoParity:
-            return QStringLiteral("чётность нет");
+            return Tr(DELN_TR_NOOP("deln", "чётность нет"));
         case QSerialPort::EvenParity:
-            return QStringLiteral("чётность чёт");
+            return Tr(DELN_TR_NOOP("deln", "чётность чёт"));
         case QSerialPort::OddParity:
-            return QStringLiteral("чётность нечёт");
+            return Tr(DELN_TR_NOOP("deln", "чётность нечёт"));
         case QSerialPort::SpaceParity:
-            return QStringLiteral("чётность пробел");
+            return Tr(DELN_TR_NOOP("deln", "чётность пробел"));
         case QSerialPort::MarkParity:
-            return QStringLiteral("чётность маркер");
+            return Tr(DELN_TR_NOOP("deln", "чётность маркер"));
     }
-    return QStringLiteral("чётность %1").arg(static_cast<int>(parity));
+    return Tr(DELN_TR_NOOP("deln", "чётность %1")).arg(static_cast<int>(parity));
 }
 
 QString DescribeFlowControl(QSerialPort::FlowControl flow) {
     switch (flow) {
         case QSerialPort::NoFlowControl:
-            return QStringLiteral("управление потоком нет");
+            return Tr(DELN_TR_NOOP("deln", "управление потоком нет"));
         case QSerialPort::HardwareControl:
-            return QStringLiteral("управление потоком RTS/CTS");
+            return Tr(DELN_TR_NOOP("deln", "управление потоком RTS/CTS"));
         case QSerialPort::SoftwareControl:
-            return QStringLiteral("управление потоком XON/XOFF");
+            return Tr(DELN_TR_NOOP("deln", "управление потоком XON/XOFF"));
     }
-    return QStringLiteral("управление потоком %1").arg(static_cast<int>(flow));
+    return Tr(DELN_TR_NOOP("deln", "управление потоком %1")).arg(static_cast<int>(flow));
 }
 
 SerialPort::SerialPort(PortSettings settings, QObject* parent)

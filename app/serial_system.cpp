@@ -1,5 +1,7 @@
 #include "app/serial_system.h"
 
+#include "app/texts.h"
+
 #if defined(Q_OS_WIN)
 #include <windows.h>
 #elif defined(Q_OS_UNIX)
@@ -67,11 +69,12 @@ std::optional<QSerialPort::StopBits> StopBitsSubstituted(const QSerialPort& port
 
 QString PermissionAdvice() {
 #ifdef Q_OS_WIN
-    return QStringLiteral("Порт занят другой программой.");
+    return Tr(DELN_TR_NOOP("deln", "Порт занят другой программой."));
 #else
-    return QStringLiteral(
+    return Tr(DELN_TR_NOOP(
+        "deln",
         "Порт занят другой программой, или пользователь не входит в группу dialout (sudo usermod "
-        "-aG dialout $USER, затем войти в систему заново).");
+        "-aG dialout $USER, затем войти в систему заново)."));
 #endif
 }
 

@@ -139,7 +139,7 @@ void StringGrid::setCell(int column, int row, const QString& text) {
 void StringGrid::setEditedCell(int column, int row, const QString& text, const QString& why) {
     setCell(column, row, text);
     mark(column, row, kEditedColour,
-         why.isEmpty() ? QStringLiteral("Изменено, в прибор ещё не записано") : why);
+         why.isEmpty() ? tr("Изменено, в прибор ещё не записано") : why);
 }
 
 bool StringGrid::isEditedCell(int column, int row) const {
@@ -199,7 +199,7 @@ void StringGrid::updateTip(QTableWidgetItem* it) {
     QString tip;
     if (meterText_ && editing_.isValid() && editing_.row() == it->row() &&
         editing_.column() == it->column()) {
-        tip = QStringLiteral("В приборе: %1 (Esc: вернуть)").arg(*meterText_);
+        tip = tr("В приборе: %1 (Esc: вернуть)").arg(*meterText_);
     } else if (const QVariant own = it->data(kTipRole); own.isValid()) {
         tip = own.toString();
     } else if (isCut(it->column(), it->row())) {

@@ -19,8 +19,8 @@ UpDown::UpDown(QLineEdit* buddy, int minimum, int maximum, int position, QWidget
     down_->setObjectName(QStringLiteral("Down"));
     up_->setArrowType(Qt::UpArrow);
     down_->setArrowType(Qt::DownArrow);
-    up_->setAccessibleName(QStringLiteral("Больше"));
-    down_->setAccessibleName(QStringLiteral("Меньше"));
+    up_->setAccessibleName(tr("Больше"));
+    down_->setAccessibleName(tr("Меньше"));
     for (QToolButton* b : {up_, down_}) {
         b->setAutoRepeat(true);
         b->setFocusPolicy(Qt::NoFocus);

@@ -3,19 +3,22 @@
 // Texts the window writes from more than one place: the status lines and the start texts of a
 // meter's controls. Tests compare against the same constants.
 
+#include "link/text.h"
+
 namespace deln::text {
 
-inline constexpr const char* kWaiting = "Ожидание";
-inline constexpr const char* kWaitingAtStart = " Ожидание";  // the device's status before any read
-inline constexpr const char* kLinkOk = "Связь в норме";
-inline constexpr const char* kLinkFailed = "Сбой связи";
+inline constexpr const char* kWaiting = DELN_TR_NOOP("deln", "Ожидание");
+inline constexpr const char* kWaitingAtStart =
+    DELN_TR_NOOP("deln", " Ожидание");  // the device's status before any read
+inline constexpr const char* kLinkOk = DELN_TR_NOOP("deln", "Связь в норме");
+inline constexpr const char* kLinkFailed = DELN_TR_NOOP("deln", "Сбой связи");
 inline constexpr const char* kNoValue = "0,0";
 inline constexpr const char* kNoClock = "00";
-inline constexpr const char* kUnknownError = "Неизвестная ошибка";
-inline constexpr const char* kDeviceNotConnected = "Прибор не подключен";
+inline constexpr const char* kUnknownError = DELN_TR_NOOP("deln", "Неизвестная ошибка");
+inline constexpr const char* kDeviceNotConnected = DELN_TR_NOOP("deln", "Прибор не подключен");
 inline constexpr const char* kDeviceOpenFailed =
-    "Ошибка открытия соединения с колибруемым прибором";
+    DELN_TR_NOOP("deln", "Ошибка открытия соединения с колибруемым прибором");
 inline constexpr const char* kReferenceOpenFailed =
-    "Ошибка открытия соединения с  Эталонным прибором";
+    DELN_TR_NOOP("deln", "Ошибка открытия соединения с  Эталонным прибором");
 
 }  // namespace deln::text

@@ -26,7 +26,8 @@ std::string Field(std::string_view text, char separator) {
 
 class CsvWriter {
   public:
-    explicit CsvWriter(char separator) : separator_(separator) {}
+    CsvWriter(char separator, const ReportTranslator& translate)
+        : separator_(separator), translate_(translate) {}
 
     template <typename... Fields>
     void row(const Fields&... fields) {
@@ -54,24 +55,27 @@ class CsvWriter {
     std::string take() { return std::move(text_); }
 
   private:
-    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a sum of temporaries here.
+    // A field in the report's language, quoted where it needs to be. Appended piece by piece:
+    // GCC 12 warns falsely (-Wrestrict) on a sum of temporaries here.
     void cell(std::string_view field, bool& first) {
         if (!first) {
             text_ += separator_;
         }
-        text_ += Field(field, separator_);
+        text_ += Field(translate_ ? translate_(field) : std::string(field), separator_);
         first = false;
     }
 
     char separator_;
+    const ReportTranslator& translate_;
     std::string text_;
 };
 
 }  // namespace
 
 std::string StandardText(const DeviceData& reference) {
-    return "ДЕЛН4.020-Ex №" + WholeToText(reference.serialNumber) + ", версия " +
-           WholeToText(reference.versionMajor) + "." + WholeToText(reference.versionMinor);
+    return FillText(kStandardText, {WholeToText(reference.serialNumber),
+                                    WholeToText(reference.versionMajor) + "." +
+                                        WholeToText(reference.versionMinor)});
 }
 
 std::string VersionText(const ReportMeter& meter) {
@@ -116,9 +120,10 @@ char CsvFieldSeparator(std::string_view decimalSeparator) {
     return decimalSeparator == "," ? ';' : ',';
 }
 
-std::string ReportCsv(const CalibrationReport& report, std::string_view decimalSeparator) {
+std::string ReportCsv(const CalibrationReport& report, std::string_view decimalSeparator,
+                      const ReportTranslator& translate) {
     using namespace report_text;
-    CsvWriter csv(CsvFieldSeparator(decimalSeparator));
+    CsvWriter csv(CsvFieldSeparator(decimalSeparator), translate);
     csv.row(kTitle);
     csv.row(kDateTime, report.dateTime);
     csv.row("");

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,21 +24,24 @@ namespace deln {
 
 // Headings and labels of the report, shared by the CSV and the printed page.
 namespace report_text {
-inline constexpr std::string_view kTitle = "Отчёт о калибровке";
-inline constexpr std::string_view kDateTime = "Дата и время";
-inline constexpr std::array<std::string_view, 3> kMeterColumns = {"Прибор", "Заводской номер",
-                                                                  "Версия"};
-inline constexpr std::string_view kStandard = "Эталон";
-inline constexpr std::string_view kParameters = "Параметры прибора";
-inline constexpr std::string_view kComposition = "Состав газа, %";
-inline constexpr std::string_view kPoints = "Точки калибровки";
+inline constexpr std::string_view kTitle = DELN_TR_NOOP("deln", "Отчёт о калибровке");
+inline constexpr std::string_view kDateTime = DELN_TR_NOOP("deln", "Дата и время");
+inline constexpr std::array<std::string_view, 3> kMeterColumns = {
+    DELN_TR_NOOP("deln", "Прибор"), DELN_TR_NOOP("deln", "Заводской номер"),
+    DELN_TR_NOOP("deln", "Версия")};
+inline constexpr std::string_view kStandard = DELN_TR_NOOP("deln", "Эталон");
+inline constexpr std::string_view kParameters = DELN_TR_NOOP("deln", "Параметры прибора");
+inline constexpr std::string_view kComposition = DELN_TR_NOOP("deln", "Состав газа, %");
+inline constexpr std::string_view kPoints = DELN_TR_NOOP("deln", "Точки калибровки");
 inline constexpr std::string_view kPermittedError = kPermittedErrorCaption;
-inline constexpr std::string_view kNoPermittedError = "не задана";
-inline constexpr std::string_view kCorrection = "Коррекция коэффициента скорости";
-inline constexpr std::string_view kChart = "График калибровки";
+inline constexpr std::string_view kNoPermittedError = DELN_TR_NOOP("deln", "не задана");
+inline constexpr std::string_view kCorrection =
+    DELN_TR_NOOP("deln", "Коррекция коэффициента скорости");
+inline constexpr std::string_view kChart = DELN_TR_NOOP("deln", "График калибровки");
 // Lines the engineer fills in by hand, at the end of the record.
-inline constexpr std::array<std::string_view, 3> kSignatureLines = {"Калибровку выполнил", "Дата",
-                                                                    "Подпись"};
+inline constexpr std::array<std::string_view, 3> kSignatureLines = {
+    DELN_TR_NOOP("deln", "Калибровку выполнил"), DELN_TR_NOOP("deln", "Дата"),
+    DELN_TR_NOOP("deln", "Подпись")};
 }  // namespace report_text
 
 inline constexpr std::string_view kReportTitle = report_text::kTitle;
@@ -66,6 +70,7 @@ struct CalibrationReport {
 };
 
 // "ДЕЛН4.020-Ex №" serial ", версия " major.minor.
+inline constexpr const char* kStandardText = DELN_TR_NOOP("deln", "ДЕЛН4.020-Ex №%1, версия %2");
 std::string StandardText(const DeviceData& reference);
 
 // "major.minor" in plain decimal.
@@ -86,9 +91,14 @@ void SetReportCalibration(CalibrationReport& report,
 // The field separator that goes with a decimal separator: ';' where numbers use a comma.
 char CsvFieldSeparator(std::string_view decimalSeparator);
 
+// Gives a field of the report in the reader's language; a field it does not know comes back as
+// it is.
+using ReportTranslator = std::function<std::string(std::string_view)>;
+
 // UTF-8 with a byte-order mark, CRLF line ends, fields quoted where they hold the separator, a
 // quote or a line break. Lines without content (no standard, no verdict, no suggestion line)
 // are left out.
-std::string ReportCsv(const CalibrationReport& report, std::string_view decimalSeparator);
+std::string ReportCsv(const CalibrationReport& report, std::string_view decimalSeparator,
+                      const ReportTranslator& translate = {});
 
 }  // namespace deln

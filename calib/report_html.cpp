@@ -36,6 +36,8 @@ std::string_view CellAttributes(Cells cells, bool firstColumn) {
 // Writes the document block by block, each block on a line of its own.
 class HtmlWriter {
   public:
+    explicit HtmlWriter(const ReportTranslator& translate) : translate_(translate) {}
+
     void line(std::string_view markup) {
         html_ += markup;
         html_ += '\n';
@@ -43,18 +45,18 @@ class HtmlWriter {
 
     // <tag attributes>text</tag> on a line, the text escaped.
     void block(std::string_view tag, std::string_view text, std::string_view attributes = {}) {
-        line(Element(tag, text, attributes));
+        line(Element(tag, Shown(text), attributes));
     }
 
     // A paragraph "label: value".
     void labelled(std::string_view label, std::string_view value) {
-        block("p", std::string(label) + ": " + std::string(value));
+        line(Element("p", Shown(label) + ": " + Shown(value)));
     }
 
     // A paragraph in bold, left out when it has nothing to say.
     void verdict(std::string_view text) {
         if (!text.empty()) {
-            line("<p>" + Element("b", text) + "</p>");
+            line("<p>" + Element("b", Shown(text)) + "</p>");
         }
     }
 
@@ -65,7 +67,7 @@ class HtmlWriter {
         if (!std::empty(titles)) {
             std::string tr = "<tr>";
             for (const auto& title : titles) {
-                tr += Element("th", title);
+                tr += Element("th", Shown(title));
             }
             line(tr + "</tr>");
         }
@@ -73,7 +75,7 @@ class HtmlWriter {
             std::string tr = "<tr>";
             bool first = true;
             for (const auto& cell : row) {
-                tr += Element("td", cell, CellAttributes(cells, first));
+                tr += Element("td", Shown(cell), CellAttributes(cells, first));
                 first = false;
             }
             line(tr + "</tr>");
@@ -84,6 +86,11 @@ class HtmlWriter {
     std::string take() { return std::move(html_); }
 
   private:
+    // A text in the report's language.
+    std::string Shown(std::string_view text) const {
+        return translate_ ? translate_(text) : std::string(text);
+    }
+
     static std::string Element(std::string_view tag, std::string_view text,
                                std::string_view attributes = {}) {
         // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a sum of temporaries.
@@ -93,6 +100,7 @@ class HtmlWriter {
         return element;
     }
 
+    const ReportTranslator& translate_;
     std::string html_;
 };
 
@@ -136,10 +144,10 @@ std::string HtmlEscape(std::string_view text) {
     return out;
 }
 
-std::string ReportHtml(const CalibrationReport& report) {
+std::string ReportHtml(const CalibrationReport& report, const ReportTranslator& translate) {
     using namespace report_text;
     constexpr std::array<std::string_view, 0> kNoTitles{};
-    HtmlWriter html;
+    HtmlWriter html(translate);
     html.line("<html><body>");
     html.block("h2", kTitle);
     html.labelled(kDateTime, report.dateTime);

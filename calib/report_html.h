@@ -24,7 +24,8 @@ inline constexpr int kReportChartHeight = 400;
 // &, <, >, " and ' as character references; everything else as it is.
 std::string HtmlEscape(std::string_view text);
 
-// The whole document, UTF-8. Every text of the report is escaped.
-std::string ReportHtml(const CalibrationReport& report);
+// The whole document, UTF-8. Every text of the report goes through `translate` (when given) and
+// is escaped.
+std::string ReportHtml(const CalibrationReport& report, const ReportTranslator& translate = {});
 
 }  // namespace deln

@@ -1,5 +1,6 @@
 #include "config/config_file.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,14 +22,18 @@
 #include "link/numtext.h"
 #include "link/overloaded.h"
 #include "link/registers.h"
+#include "link/text.h"
 #include "params/param_write.h"
 
 namespace deln {
 
 namespace {
 
-constexpr const char* kNoNumber = "не число";
-constexpr const char* kNoChanges = "Значения в файле совпадают со считанными из прибора";
+// A text in the program's language, its %1, %2, ... filled in. The window installs the
+// translator; without one the Russian source comes back.
+std::string Text(const char* source, std::initializer_list<std::string_view> args = {}) {
+    return FillText(QCoreApplication::translate("deln", source).toStdString(), args);
+}
 
 // Sections of the document.
 constexpr const char* kFormatKey = "format";
@@ -154,7 +159,8 @@ std::string ValueText(const Number& n, std::string_view separator) {
         return WholeToText(*whole);
     }
     const float real = std::get<float>(n);
-    return std::isfinite(real) ? FloatToShortestText(real, separator) : kNoNumber;
+    return std::isfinite(real) ? FloatToShortestText(real, separator)
+                               : Text(DELN_TR_NOOP("deln", "не число"));
 }
 
 // ---- Saving ----
@@ -194,17 +200,20 @@ std::pair<std::int64_t, std::int64_t> WholeBounds(const WrittenRange& r) {
 std::string AllowedText(const WrittenRange& r, bool whole, std::string_view separator) {
     if (whole) {
         const auto [low, high] = WholeBounds(r);
-        return "от " + WholeToText(low) + " до " + WholeToText(high);
+        return Text(DELN_TR_NOOP("deln", "от %1 до %2"), {WholeToText(low), WholeToText(high)});
     }
-    std::string text;
+    const std::string above = FloatToShortestText(static_cast<float>(r.above), separator);
+    const std::string atMost = FloatToShortestText(static_cast<float>(r.atMost), separator);
+    if (std::isfinite(r.above) && std::isfinite(r.atMost)) {
+        return Text(DELN_TR_NOOP("deln", "больше %1 и не больше %2"), {above, atMost});
+    }
     if (std::isfinite(r.above)) {
-        text = "больше " + FloatToShortestText(static_cast<float>(r.above), separator);
+        return Text(DELN_TR_NOOP("deln", "больше %1"), {above});
     }
     if (std::isfinite(r.atMost)) {
-        text += (text.empty() ? "" : " и ");
-        text += "не больше " + FloatToShortestText(static_cast<float>(r.atMost), separator);
+        return Text(DELN_TR_NOOP("deln", "не больше %1"), {atMost});
     }
-    return text;
+    return {};
 }
 
 // The float a cell holding the number would give: the number's shortest text through the cell
@@ -246,26 +255,31 @@ class DocumentReader {
         const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
         if (error.error != QJsonParseError::NoError) {
             const auto [line, column] = LineAndColumn(bytes, error.offset);
-            Fail("Файл " + file_ + " не является файлом JSON: ошибка в строке " +
-                 std::to_string(line) + ", позиции " + std::to_string(column));
+            Fail(
+                Text(DELN_TR_NOOP(
+                         "deln", "Файл %1 не является файлом JSON: ошибка в строке %2, позиции %3"),
+                     {file_, std::to_string(line), std::to_string(column)}));
         }
         const QJsonObject root = doc.object();
         const QJsonValue format = root.value(Q(kFormatKey));
         if (!doc.isObject() || !format.isString()) {
-            NotConfiguration("формат не указан");
+            NotConfiguration(Text(DELN_TR_NOOP("deln", "формат не указан")));
         }
         if (format.toString() != Q(kConfigFormat)) {
-            NotConfiguration("формат «" + format.toString().toStdString() + "»");
+            NotConfiguration(
+                Text(DELN_TR_NOOP("deln", "формат «%1»"), {format.toString().toStdString()}));
         }
         const QJsonValue version = root.value(Q(kVersionKey));
         const double v = version.toDouble(0.0);
         if (!version.isDouble() || v < 1 || v != std::floor(v)) {
-            NotConfiguration("неверная версия формата");
+            NotConfiguration(Text(DELN_TR_NOOP("deln", "неверная версия формата")));
         }
         if (v > kConfigFormatVersion) {
-            Fail("Файл " + file_ + " записан более новой версией программы: версия формата " +
-                 WholeToText(static_cast<std::int64_t>(std::min(v, 1e15))) +
-                 ", эта программа читает версию " + WholeToText(kConfigFormatVersion));
+            Fail(Text(DELN_TR_NOOP("deln",
+                                   "Файл %1 записан более новой версией программы: версия формата "
+                                   "%2, эта программа читает версию %3"),
+                      {file_, WholeToText(static_cast<std::int64_t>(std::min(v, 1e15))),
+                       WholeToText(kConfigFormatVersion)}));
         }
         return root;
     }
@@ -280,7 +294,8 @@ class DocumentReader {
         const std::string unitPath = path + "." + kUnitKey;
         const QJsonValue unit = Present(entry, kUnitKey, unitPath);
         if (!unit.isString() || unit.toString() != Q(k.unit)) {
-            Fail("В файле " + file_ + " значение «" + unitPath + "» должно быть «" + k.unit + "»");
+            Fail(Text(DELN_TR_NOOP("deln", "В файле %1 значение «%2» должно быть «%3»"),
+                      {file_, unitPath, k.unit}));
         }
 
         const std::string valuePath = path + "." + kValueKey;
@@ -291,14 +306,15 @@ class DocumentReader {
             return std::numeric_limits<float>::quiet_NaN();
         }
         if (!value.isDouble()) {
-            WrongType(valuePath, whole ? "целым числом" : "числом");
+            WrongType(valuePath, whole ? DELN_TR_NOOP("deln", "целым числом")
+                                       : DELN_TR_NOOP("deln", "числом"));
         }
         // Only the written parameters are held to a range: the parameter write's.
         const WrittenRange range = IsWritten(k) ? WrittenRangeOfRow(k.row) : WrittenRange{};
         const double d = value.toDouble();
         if (whole) {
             if (d != std::floor(d)) {
-                WrongType(valuePath, "целым числом");
+                WrongType(valuePath, DELN_TR_NOOP("deln", "целым числом"));
             }
             const auto [low, high] = WholeBounds(range);
             if (d < static_cast<double>(low) || d > static_cast<double>(high)) {
@@ -308,8 +324,10 @@ class DocumentReader {
         }
         const std::optional<float> f = SinglePrecision(d);
         if (!f) {
-            Fail("В файле " + file_ + " значение «" + valuePath +
-                 "» не помещается в число одинарной точности");
+            Fail(Text(DELN_TR_NOOP("deln",
+                                   "В файле %1 значение «%2» не помещается в число одинарной "
+                                   "точности"),
+                      {file_, valuePath}));
         }
         // Checked as the write checks it: the single-precision value.
         if (!range.Holds(*f)) {
@@ -322,24 +340,28 @@ class DocumentReader {
     [[noreturn]] void Fail(const std::string& message) const { throw ConfigError(message); }
 
     [[noreturn]] void NotConfiguration(const std::string& reason) const {
-        Fail("Файл " + file_ + " не является файлом конфигурации прибора: " + reason);
+        Fail(Text(DELN_TR_NOOP("deln", "Файл %1 не является файлом конфигурации прибора: %2"),
+                  {file_, reason}));
     }
 
     [[noreturn]] void OutOfRange(const std::string& path, const WrittenRange& range,
                                  bool whole) const {
-        Fail("В файле " + file_ + " значение «" + path + "» вне допустимых пределов: допускается " +
-             AllowedText(range, whole, separator_));
+        Fail(Text(DELN_TR_NOOP("deln",
+                               "В файле %1 значение «%2» вне допустимых пределов: допускается %3"),
+                  {file_, path, AllowedText(range, whole, separator_)}));
     }
 
+    // `kind` a marked text: "числом", "целым числом", "объектом".
     [[noreturn]] void WrongType(const std::string& path, const char* kind) const {
-        Fail("В файле " + file_ + " значение «" + path + "» должно быть " + kind);
+        Fail(Text(DELN_TR_NOOP("deln", "В файле %1 значение «%2» должно быть %3"),
+                  {file_, path, Text(kind)}));
     }
 
     QJsonValue Present(const QJsonObject& parent, const std::string& key,
                        const std::string& path) const {
         const QJsonValue value = parent.value(QString::fromStdString(key));
         if (value.isUndefined()) {
-            Fail("В файле " + file_ + " нет значения «" + path + "»");
+            Fail(Text(DELN_TR_NOOP("deln", "В файле %1 нет значения «%2»"), {file_, path}));
         }
         return value;
     }
@@ -348,7 +370,7 @@ class DocumentReader {
                        const std::string& path) const {
         const QJsonValue value = Present(parent, key, path);
         if (!value.isObject()) {
-            WrongType(path, "объектом");
+            WrongType(path, DELN_TR_NOOP("deln", "объектом"));
         }
         return value.toObject();
     }
@@ -377,7 +399,8 @@ std::vector<FileValue> ReadValues(const QByteArray& document, std::string_view f
 
 ConfigDifference Difference(const ValueKey& k, const Number& file, const Number& meter,
                             std::string_view separator) {
-    return {k.grid, k.row, RowName(k), ValueText(file, separator), ValueText(meter, separator)};
+    return {k.grid, k.row, Text(RowName(k)), ValueText(file, separator),
+            ValueText(meter, separator)};
 }
 
 }  // namespace
@@ -411,7 +434,7 @@ void WriteConfigurationFile(const QString& path, const QByteArray& document) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size() ||
         !file.commit()) {
-        throw ConfigError(QStringLiteral("Конфигурация не сохранена в %1: %2")
+        throw ConfigError(QCoreApplication::translate("deln", "Конфигурация не сохранена в %1: %2")
                               .arg(path, file.errorString())
                               .toStdString());
     }
@@ -420,9 +443,10 @@ void WriteConfigurationFile(const QString& path, const QByteArray& document) {
 QByteArray ReadConfigurationFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw ConfigError(QStringLiteral("Файл %1 не открывается для чтения: %2")
-                              .arg(path, file.errorString())
-                              .toStdString());
+        throw ConfigError(
+            QCoreApplication::translate("deln", "Файл %1 не открывается для чтения: %2")
+                .arg(path, file.errorString())
+                .toStdString());
     }
     return file.readAll();
 }
@@ -459,7 +483,7 @@ std::vector<ConfigDifference> CompareConfiguration(const QByteArray& document,
 
 std::string ChangeSummary(const std::vector<ConfigDifference>& changes) {
     if (changes.empty()) {
-        return kNoChanges;
+        return Text(DELN_TR_NOOP("deln", "Значения в файле совпадают со считанными из прибора"));
     }
     std::string text;
     for (const ConfigDifference& c : changes) {

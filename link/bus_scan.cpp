@@ -186,18 +186,20 @@ std::string BusScan::StatusText() const {
         case ScanState::Idle:
             return {};
         case ScanState::Running:
-            return awaited_ ? "Опрос прибора № " + std::to_string(awaited_->number) : std::string();
+            return awaited_ ? FillText(kPollingText, {std::to_string(awaited_->number)})
+                            : std::string();
         case ScanState::Stopping:
-            return "Остановка поиска ...";
+            return DELN_TR_NOOP("deln", "Остановка поиска ...");
         case ScanState::Finished:
-            return found_.empty() ? "Приборы не найдены"
-                                  : "Найдено приборов: " + std::to_string(found_.size());
+            return found_.empty() ? DELN_TR_NOOP("deln", "Приборы не найдены")
+                                  : FillText(kFoundText, {std::to_string(found_.size())});
         case ScanState::Stopped:
-            return endedAt_ ? "Поиск остановлен на приборе № " + at : "Поиск остановлен";
+            return endedAt_ ? FillText(kStoppedAtText, {at})
+                            : DELN_TR_NOOP("deln", "Поиск остановлен");
         case ScanState::LineHeld:
-            return "Линия не принимает данные: остановлено на приборе № " + at;
+            return FillText(kLineHeldText, {at});
         case ScanState::Failed:
-            return "Поиск прерван на приборе № " + at;
+            return FillText(kFailedAtText, {at});
     }
     return {};
 }

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "link/text.h"
+
 namespace deln {
 
 // Bits on the wire per byte: start bit, 8 data bits, stop bit.
@@ -125,6 +127,15 @@ class BusScan {
     // A line for the dialog: the number being asked while running, then how the scan ended
     // ("Приборы не найдены" when it finished with none).
     std::string StatusText() const;
+    // The composed status texts; %1 stands for a device number or a count.
+    static constexpr const char* kPollingText = DELN_TR_NOOP("deln", "Опрос прибора № %1");
+    static constexpr const char* kFoundText = DELN_TR_NOOP("deln", "Найдено приборов: %1");
+    static constexpr const char* kStoppedAtText =
+        DELN_TR_NOOP("deln", "Поиск остановлен на приборе № %1");
+    static constexpr const char* kLineHeldText =
+        DELN_TR_NOOP("deln", "Линия не принимает данные: остановлено на приборе № %1");
+    static constexpr const char* kFailedAtText =
+        DELN_TR_NOOP("deln", "Поиск прерван на приборе № %1");
 
   private:
     struct Request {

@@ -33,11 +33,11 @@ std::size_t SkipDigits(std::string_view s, std::size_t i) {
 }
 
 [[noreturn]] void NotWhole(std::string_view text) {
-    throw ConversionError("\"" + std::string(text) + "\" не является целым числом");
+    throw ConversionError(FillText(kNotWholeText, {text}));
 }
 
 [[noreturn]] void NotDecimal(std::string_view text) {
-    throw ConversionError("\"" + std::string(text) + "\" не является числом");
+    throw ConversionError(FillText(kNotNumberText, {text}));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "link/text.h"
+
 namespace deln {
 
 namespace reg {
@@ -76,8 +78,8 @@ extern const std::array<RowMeaning, kParamRows> kParamRowMeanings;
 // A composition row's component in full where the row name abbreviates it; empty otherwise.
 extern const std::array<const char*, kCompositionRows> kCompositionRowMeanings;
 
-inline constexpr const char* kNotRead = "Неизвестно";  // a parameter not read
-inline constexpr const char* kShareNotRead = "0%";     // a composition share not read
+inline constexpr const char* kNotRead = DELN_TR_NOOP("deln", "Неизвестно");  // a parameter not read
+inline constexpr const char* kShareNotRead = "0%";  // a composition share not read
 
 // Look-ups in the register table (register_table.h).
 

@@ -111,8 +111,7 @@ std::string ReplyNote(const DecodeResult& result, std::string_view separator) {
 
 TraceFile::TraceFile(const std::string& path) : file_(std::fopen(path.c_str(), "a")) {
     if (file_ == nullptr) {
-        throw std::runtime_error("Файл трассировки " + path +
-                                 " не открывается для записи: " + std::strerror(errno));
+        throw std::runtime_error(FillText(kTraceUnwritableText, {path, std::strerror(errno)}));
     }
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "link/decode.h"
+#include "link/text.h"
 
 namespace deln {
 
@@ -37,6 +38,10 @@ struct TraceRecord {
 // The note of a received reply: "reg 9: 1000", "reg 52: 1,5 5,75 0 25,75" or
 // "dropped: bad checksum".
 std::string ReplyNote(const DecodeResult& result, std::string_view separator);
+
+// Why a trace file would not open: its path and the system's reason.
+inline constexpr const char* kTraceUnwritableText =
+    DELN_TR_NOOP("deln", "Файл трассировки %1 не открывается для записи: %2");
 
 // A trace file, opened for appending. Each line goes out in one write, so the trace costs the
 // line one system call per frame or packet.

@@ -10,21 +10,26 @@
 #include "link/local_time.h"
 #include "link/numtext.h"
 #include "link/register_table.h"
+#include "link/text.h"
 
 namespace deln {
 
 namespace {
 
-constexpr const char* kDiameterMessage = "Неверно задан диаметр трубопровода";
-// "коэфициент" with one "ф"; the letter of A is the Cyrillic capital А, B and N are Latin.
-constexpr const char* kCoefficientAMessage = "Неверно задан коэфициент А";
-constexpr const char* kCoefficientBMessage = "Неверно задан коэфициент B";
-constexpr const char* kCoefficientNMessage = "Неверно задан коэфициент N";
-constexpr const char* kLowerSpeedLimitMessage = "Неверно задан нижний предел скорости";
-constexpr const char* kSpeedCoefficientMessage = "Неверно задан коэффициент скорости";
-constexpr const char* kDayStartMessage = "Неверно задано смещение учетных суток";
-constexpr const char* kDensityMessage = "Неверно задано значение плотности";
-constexpr const char* kClockMessage = "Неверно задано время прибора";
+constexpr const char* kDiameterMessage = DELN_TR_NOOP("deln", "Неверно задан диаметр трубопровода");
+// DELN_TR_NOOP("deln", "коэфициент") with one DELN_TR_NOOP("deln", "ф"); the letter of A is the
+// Cyrillic capital А, B and N are Latin.
+constexpr const char* kCoefficientAMessage = DELN_TR_NOOP("deln", "Неверно задан коэфициент А");
+constexpr const char* kCoefficientBMessage = DELN_TR_NOOP("deln", "Неверно задан коэфициент B");
+constexpr const char* kCoefficientNMessage = DELN_TR_NOOP("deln", "Неверно задан коэфициент N");
+constexpr const char* kLowerSpeedLimitMessage =
+    DELN_TR_NOOP("deln", "Неверно задан нижний предел скорости");
+constexpr const char* kSpeedCoefficientMessage =
+    DELN_TR_NOOP("deln", "Неверно задан коэффициент скорости");
+constexpr const char* kDayStartMessage =
+    DELN_TR_NOOP("deln", "Неверно задано смещение учетных суток");
+constexpr const char* kDensityMessage = DELN_TR_NOOP("deln", "Неверно задано значение плотности");
+constexpr const char* kClockMessage = DELN_TR_NOOP("deln", "Неверно задано время прибора");
 
 using CellReader = std::function<std::string(int row)>;
 using TimeReader = std::function<std::tm()>;
@@ -266,7 +271,7 @@ std::tm LocalTimeNow() {
     const std::optional<std::tm> local =
         now != static_cast<std::time_t>(-1) ? LocalTime(now) : std::nullopt;
     if (!local) {
-        throw std::runtime_error("Не удалось получить местное время");
+        throw std::runtime_error(DELN_TR_NOOP("deln", "Не удалось получить местное время"));
     }
     return *local;
 }

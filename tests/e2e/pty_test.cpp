@@ -13,6 +13,7 @@
 #include "app/qt_serial_port.h"
 #include "app/string_grid.h"
 #include "app/window_texts.h"
+#include "program.h"
 #include "pseudo_terminal.h"
 
 namespace {
@@ -31,17 +32,6 @@ struct Window {
     std::unique_ptr<TForm1> form;
     QStringList messages;
 };
-
-// Whether process `pid` holds `path` open.
-bool HoldsOpen(qint64 pid, const QString& path) {
-    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-    for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files)) {
-        if (QFile::symLinkTarget(fds.filePath(fd)) == path) {
-            return true;
-        }
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -175,9 +165,7 @@ class PtyTest : public QObject {
     // A trace file that cannot be written is one clear error at start, and the program ends.
     void unwritableTrace() {
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        QProcessEnvironment env = ProgramEnvironment();
         program.setProcessEnvironment(env);
         const QString path = QStringLiteral("/proc/deln-no-such-dir/line.txt");
         program.start(QStringLiteral(DELN_SETUP_PATH),
@@ -190,36 +178,49 @@ class PtyTest : public QObject {
     }
 
     // A port that will not open at start: its box comes up, and the same text is said on the
-    // terminal, where nobody may be watching the screen.
+    // terminal, where nobody may be watching the screen; in the window's language.
+    void startFailureIsSaidOnTheTerminal_data() {
+        QTest::addColumn<QStringList>("language");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("the locale's (C: Russian)")
+            << QStringList{} << "deln-setup: Порт /dev/deln-no-such-port не найден: ";
+        QTest::newRow("--lang en")
+            << QStringList{"--lang", "en"} << "deln-setup: Port /dev/deln-no-such-port not found: ";
+    }
     void startFailureIsSaidOnTheTerminal() {
+        QFETCH(QStringList, language);
+        QFETCH(QString, said);
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        QProcessEnvironment env = ProgramEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         program.setProcessEnvironment(env);
-        const QString port = QStringLiteral("/dev/deln-no-such-port");
-        program.start(QStringLiteral(DELN_SETUP_PATH), {"--no-settings", "--port", port});
+        program.start(QStringLiteral(DELN_SETUP_PATH),
+                      language + QStringList{"--no-settings", "--port", "/dev/deln-no-such-port"});
         QVERIFY(program.waitForStarted(30000));
-        QString said;
+        QString out;
         const auto saidALine = [&] {
-            said += QString::fromUtf8(program.readAllStandardError());
-            const qsizetype at = said.indexOf(QStringLiteral("deln-setup: "));
-            return at >= 0 && said.indexOf(QLatin1Char('\n'), at) > at;
+            out += QString::fromUtf8(program.readAllStandardError());
+            const qsizetype at = out.indexOf(QStringLiteral("deln-setup: "));
+            return at >= 0 && out.indexOf(QLatin1Char('\n'), at) > at;
         };
         QTRY_VERIFY_WITH_TIMEOUT(saidALine(), 30000);
         // The box holds the program: it has not ended.
         QCOMPARE(program.state(), QProcess::Running);
         program.kill();
         QVERIFY(program.waitForFinished(30000));
-        const qsizetype from = said.indexOf(QStringLiteral("deln-setup: ")) + 12;
-        const QString line = said.mid(from, said.indexOf(QLatin1Char('\n'), from) - from);
-        // The box's text; the system's reason after the colon is in the program's language.
-        Window w(port);
-        w.form->OpenAtStart();
-        QCOMPARE(w.messages.size(), 1);
-        QCOMPARE(line.section(QStringLiteral(": "), 0, 0),
-                 w.messages[0].section(QStringLiteral(": "), 0, 0));
-        QVERIFY2(line.contains(port), qPrintable(line));
+        QVERIFY2(out.contains(said), qPrintable(out));
+    }
+
+    // --lang takes ru or en only.
+    void unknownLanguage() {
+        QProcess program;
+        QProcessEnvironment env = ProgramEnvironment();
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(DELN_SETUP_PATH), {"--no-settings", "--lang", "de"});
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(program.readAllStandardError())
+                    .contains(QStringLiteral("deln-setup: --lang takes ru or en, not de\n")));
     }
 
     // The program opens the port named on its command line at start.
@@ -227,9 +228,7 @@ class PtyTest : public QObject {
         PseudoTerminal meter;
         QVERIFY(meter.isValid());
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        QProcessEnvironment env = ProgramEnvironment();
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(DELN_SETUP_PATH),
                       {"--no-settings", "--port", meter.slavePath()});

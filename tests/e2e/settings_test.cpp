@@ -14,22 +14,12 @@
 #include "app/main_window.h"
 #include "app/port_memory.h"
 #include "app/qt_serial_port.h"
+#include "program.h"
 #include "pseudo_terminal.h"
 
 namespace {
 
 constexpr int kWaitMs = 30000;
-
-// Whether process `pid` holds `path` open.
-bool HoldsOpen(qint64 pid, const QString& path) {
-    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-    for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files)) {
-        if (QFile::symLinkTarget(fds.filePath(fd)) == path) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // A window as main() builds it over the remembered ports of `memory`, its messages recorded.
 struct Run {
@@ -61,9 +51,7 @@ class SettingsTest : public QObject {
         return std::make_unique<QSettings>(SettingsFile(), QSettings::IniFormat);
     }
     void StartProgram(QProcess& program, const QStringList& args) const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        QProcessEnvironment env = ProgramEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_->path());
         // Qt would otherwise complain of a missing one on standard error.
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_->path());

@@ -14,11 +14,14 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "app/configuration_files.h"
+#include "app/languages.h"
+#include "cyrillic.h"
 #include "link/registers.h"
 #include "sim/meter.h"
 #include "support.h"
@@ -152,6 +155,45 @@ class ConfigFilesTest : public QObject {
 
   private Q_SLOTS:
     void init() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    // In English: the refusal before a read, the comparison's list and marks, a load's message
+    // and the refusals of a file out of range and of one that is no JSON say nothing in Russian.
+    void inEnglish() {
+        QCOMPARE(deln::InstallTranslations(*QCoreApplication::instance(), deln::Language::English),
+                 QStringList());
+        const auto russianAgain = qScopeGuard([] {
+            deln::InstallTranslations(*QCoreApplication::instance(), deln::Language::Russian);
+        });
+        MeterWindow w;
+        TForm1& f = *w.form;
+        QStringList found;
+        f.ConfigFiles().SetListPresenter(
+            [&found](QDialog& list) { found << cyrillic::CyrillicTexts(list); });
+        QTemporaryDir dir;
+        w.path = dir.filePath(QStringLiteral("a.json"));
+        f.CompareConfigItem->trigger();  // nothing read yet
+
+        w.read();
+        QVERIFY(WriteFile(w.path, ExampleWith(QStringLiteral("parameters"),
+                                              QStringLiteral("pipeDiameter"), 150)));
+        f.CompareConfigItem->trigger();
+        QVERIFY(!MarkedRows(*f.StringGrid3).isEmpty());
+        found << cyrillic::CyrillicTexts(f);
+        f.LoadConfigItem->trigger();
+        QVERIFY(WriteFile(w.path, ExampleWith(QStringLiteral("parameters"),
+                                              QStringLiteral("pipeDiameter"), 70000)));
+        f.LoadConfigItem->trigger();
+        QVERIFY(WriteFile(w.path, "{"));
+        f.LoadConfigItem->trigger();
+
+        QCOMPARE(w.messages.size(), 4);
+        for (const QString& m : w.messages) {
+            if (cyrillic::HasCyrillic(m)) {
+                found << QStringLiteral("message: ") + m;
+            }
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+    }
 
     // "Файл" shows in the main view with the configuration items and "Выход"; the report's
     // items wait for --calibration.

@@ -1,0 +1,1418 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ru">
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Запрос не отправлен: недопустимая длина данных %1</source>
+        <translation>Request not sent: invalid data length %1</translation>
+    </message>
+    <message>
+        <source>Запрос не отправлен: порт не задан</source>
+        <translation>Request not sent: no port given</translation>
+    </message>
+    <message>
+        <source>Поверяемый прибор</source>
+        <translation>Device under test</translation>
+    </message>
+    <message>
+        <source>Эталонный прибор</source>
+        <translation>Reference meter</translation>
+    </message>
+    <message>
+        <source>Сохранить отчёт</source>
+        <translation>Save report</translation>
+    </message>
+    <message>
+        <source>   Настройка параметров  ДЕЛН 4020 Ex</source>
+        <translation>   DELN 4020 Ex Parameter Setup</translation>
+    </message>
+    <message>
+        <source>Проверочный запрос</source>
+        <translation>Test request</translation>
+    </message>
+    <message>
+        <source>Вызаваемый прибор</source>
+        <translation>Device number</translation>
+    </message>
+    <message>
+        <source>Номер прибора</source>
+        <translation>Device number</translation>
+    </message>
+    <message>
+        <source>Цикл</source>
+        <translation>Poll</translation>
+    </message>
+    <message>
+        <source>Текущие расходы</source>
+        <translation>Current flows</translation>
+    </message>
+    <message>
+        <source>Обьемный</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>Суточный </source>
+        <translation>Daily </translation>
+    </message>
+    <message>
+        <source>Месячный</source>
+        <translation>Monthly</translation>
+    </message>
+    <message>
+        <source>Текущие расходы, обьемный</source>
+        <translation>Current flows, volume</translation>
+    </message>
+    <message>
+        <source>Текущие расходы, суточный</source>
+        <translation>Current flows, daily</translation>
+    </message>
+    <message>
+        <source>Текущие расходы, месячный</source>
+        <translation>Current flows, monthly</translation>
+    </message>
+    <message>
+        <source>Файл</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Печатать ...</source>
+        <translation>Print ...</translation>
+    </message>
+    <message>
+        <source>Сохранить отчёт ...</source>
+        <translation>Save report ...</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Калибровка</source>
+        <translation>Calibration</translation>
+    </message>
+    <message>
+        <source>Исходные данные</source>
+        <translation>Source data</translation>
+    </message>
+    <message>
+        <source>Калибровать</source>
+        <translation>Calibrate</translation>
+    </message>
+    <message>
+        <source>Сравнительный анализ</source>
+        <translation>Comparative analysis</translation>
+    </message>
+    <message>
+        <source>Калибровать прибор</source>
+        <translation>Calibrate device</translation>
+    </message>
+    <message>
+        <source>Связь</source>
+        <translation>Link</translation>
+    </message>
+    <message>
+        <source>Параметры связи</source>
+        <translation>Port settings</translation>
+    </message>
+    <message>
+        <source>Считать начальные данные</source>
+        <translation>Read initial data</translation>
+    </message>
+    <message>
+        <source>Разорвать связь</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>Прибор</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>Считать  данные</source>
+        <translation>Read data</translation>
+    </message>
+    <message>
+        <source>Записать  в прибор</source>
+        <translation>Write to device</translation>
+    </message>
+    <message>
+        <source>Установить соединение с приборами</source>
+        <translation>Connect to both meters</translation>
+    </message>
+    <message>
+        <source>Разорвать соединение с приборами </source>
+        <translation>Disconnect both meters </translation>
+    </message>
+    <message>
+        <source>О программе ...</source>
+        <translation>About ...</translation>
+    </message>
+    <message>
+        <source>Сохранить конфигурацию ...</source>
+        <translation>Save configuration ...</translation>
+    </message>
+    <message>
+        <source>Загрузить конфигурацию ...</source>
+        <translation>Load configuration ...</translation>
+    </message>
+    <message>
+        <source>Сравнить с прибором ...</source>
+        <translation>Compare with device ...</translation>
+    </message>
+    <message>
+        <source>Поиск приборов ...</source>
+        <translation>Find meters ...</translation>
+    </message>
+</context>
+<context>
+    <name>TForm2</name>
+    <message>
+        <source>О программе ...</source>
+        <translation>About ...</translation>
+    </message>
+    <message>
+        <source>Настройка параметров</source>
+        <translation>Parameter Setup</translation>
+    </message>
+    <message>
+        <source>ДЕЛН 4020-Ех</source>
+        <translation>DELN 4020-Ex</translation>
+    </message>
+    <message>
+        <source>Версия %1.%2</source>
+        <translation>Version %1.%2</translation>
+    </message>
+    <message>
+        <source>Страница проекта</source>
+        <translation>Project page</translation>
+    </message>
+    <message>
+        <source>Поддержка: см. README</source>
+        <translation>Support: see README</translation>
+    </message>
+</context>
+<context>
+    <name>deln</name>
+    <message>
+        <source>Перегрев в градусах цельсия</source>
+        <translation>Overheat, °C</translation>
+    </message>
+    <message>
+        <source>Скорость в м/с</source>
+        <translation>Speed, m/s</translation>
+    </message>
+    <message>
+        <source>График калибровки</source>
+        <translation>Calibration chart</translation>
+    </message>
+    <message>
+        <source>Значение скорости :</source>
+        <translation>Speed :</translation>
+    </message>
+    <message>
+        <source>Значение перегрева :</source>
+        <translation>Overheat :</translation>
+    </message>
+    <message>
+        <source>Точки калибровки</source>
+        <translation>Calibration points</translation>
+    </message>
+    <message>
+        <source>Поверяемый прибор :ДЕЛН4.020-Ex №%1 версия %2.%3</source>
+        <translation>Device under test: DELN4.020-Ex No. %1 version %2.%3</translation>
+    </message>
+    <message>
+        <source>Эталонный прибор :ДЕЛН4.020-Ex №%1 версия %2.%3</source>
+        <translation>Reference meter: DELN4.020-Ex No. %1 version %2.%3</translation>
+    </message>
+    <message>
+        <source>Настройка ДЕЛН 4020-Ех</source>
+        <translation>DELN 4020-Ex Setup</translation>
+    </message>
+    <message>
+        <source>не найдены переводы: %1</source>
+        <translation>translations not found: %1</translation>
+    </message>
+    <message>
+        <source>целое число</source>
+        <translation>whole number</translation>
+    </message>
+    <message>
+        <source>больше %1</source>
+        <translation>above %1</translation>
+    </message>
+    <message>
+        <source>не более %1</source>
+        <translation>at most %1</translation>
+    </message>
+    <message>
+        <source>%1 — доля в составе газа, % по объёму, сумма всех долей не более %2</source>
+        <translation>%1 — share in the gas, % by volume, all shares together at most %2</translation>
+    </message>
+    <message>
+        <source>Прибор  не подключен </source>
+        <translation>Device not connected </translation>
+    </message>
+    <message>
+        <source>Поверяемый прибор  не подключен </source>
+        <translation>Device under test not connected </translation>
+    </message>
+    <message>
+        <source>приборе</source>
+        <translation>the device</translation>
+    </message>
+    <message>
+        <source>Состав газа</source>
+        <translation>Gas composition</translation>
+    </message>
+    <message>
+        <source>Параметры прибора</source>
+        <translation>Device parameters</translation>
+    </message>
+    <message>
+        <source>Последняя точка, скорость</source>
+        <translation>Last point, speed</translation>
+    </message>
+    <message>
+        <source>Последняя точка, перегрев</source>
+        <translation>Last point, overheat</translation>
+    </message>
+    <message>
+        <source>Передача в прибор</source>
+        <translation>Sending to the device</translation>
+    </message>
+    <message>
+        <source>Приём от прибора</source>
+        <translation>Receiving from the device</translation>
+    </message>
+    <message>
+        <source>Чтение данных</source>
+        <translation>Reading data</translation>
+    </message>
+    <message>
+        <source>Состояние связи</source>
+        <translation>Link status</translation>
+    </message>
+    <message>
+        <source>Эталонный прибор  не подключен </source>
+        <translation>Reference meter not connected </translation>
+    </message>
+    <message>
+        <source>эталонном приборе</source>
+        <translation>the reference meter</translation>
+    </message>
+    <message>
+        <source>Состав газа эталонного прибора</source>
+        <translation>Reference meter gas composition</translation>
+    </message>
+    <message>
+        <source>Параметры эталонного прибора</source>
+        <translation>Reference meter parameters</translation>
+    </message>
+    <message>
+        <source>Последняя точка эталона, скорость</source>
+        <translation>Reference last point, speed</translation>
+    </message>
+    <message>
+        <source>Последняя точка эталона, перегрев</source>
+        <translation>Reference last point, overheat</translation>
+    </message>
+    <message>
+        <source>Передача в эталонный прибор</source>
+        <translation>Sending to the reference meter</translation>
+    </message>
+    <message>
+        <source>Приём от эталонного прибора</source>
+        <translation>Receiving from the reference meter</translation>
+    </message>
+    <message>
+        <source>Чтение данных эталонного прибора</source>
+        <translation>Reading the reference meter</translation>
+    </message>
+    <message>
+        <source>Состояние связи с эталонным прибором</source>
+        <translation>Reference meter link status</translation>
+    </message>
+    <message>
+        <source>Время в приборе</source>
+        <translation>Device clock</translation>
+    </message>
+    <message>
+        <source>чч : мм : сс</source>
+        <translation>hh : mm : ss</translation>
+    </message>
+    <message>
+        <source>дд : мм : гг</source>
+        <translation>dd : mm : yy</translation>
+    </message>
+    <message>
+        <source>часы</source>
+        <translation>hours</translation>
+    </message>
+    <message>
+        <source>минуты</source>
+        <translation>minutes</translation>
+    </message>
+    <message>
+        <source>секунды</source>
+        <translation>seconds</translation>
+    </message>
+    <message>
+        <source>день</source>
+        <translation>day</translation>
+    </message>
+    <message>
+        <source>месяц</source>
+        <translation>month</translation>
+    </message>
+    <message>
+        <source>год</source>
+        <translation>year</translation>
+    </message>
+    <message>
+        <source>Время в %1, %2</source>
+        <translation>Time in %1, %2</translation>
+    </message>
+    <message>
+        <source>Последняя точка</source>
+        <translation>Last point</translation>
+    </message>
+    <message>
+        <source>Скорость</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>Перегрев</source>
+        <translation>Overheat</translation>
+    </message>
+    <message>
+        <source>Процент</source>
+        <translation>Percent</translation>
+    </message>
+    <message>
+        <source>Значение</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>нет %1</source>
+        <translation>no %1</translation>
+    </message>
+    <message>
+        <source>файл настроек %1 не прочитан (нет доступа), запомненные порты не используются</source>
+        <translation>settings file %1 not read (no access); remembered ports not used</translation>
+    </message>
+    <message>
+        <source>файл настроек %1 не прочитан (ошибка формата), запомненные порты не используются</source>
+        <translation>settings file %1 not read (format error); remembered ports not used</translation>
+    </message>
+    <message>
+        <source>запомненный порт в файле настроек %1 не используется: %2</source>
+        <translation>remembered port in settings file %1 not used: %2</translation>
+    </message>
+    <message>
+        <source>файл настроек %1 не записан (нет доступа)</source>
+        <translation>settings file %1 not written (no access)</translation>
+    </message>
+    <message>
+        <source>Отчёт не сохранён в %1: %2</source>
+        <translation>Report not saved to %1: %2</translation>
+    </message>
+    <message>
+        <source>Состав газа, %</source>
+        <translation>Gas composition, %</translation>
+    </message>
+    <message>
+        <source>скорость %1</source>
+        <translation>baud rate %1</translation>
+    </message>
+    <message>
+        <source>биты данных %1</source>
+        <translation>data bits %1</translation>
+    </message>
+    <message>
+        <source>стоповые биты 1</source>
+        <translation>stop bits 1</translation>
+    </message>
+    <message>
+        <source>стоповые биты 1,5</source>
+        <translation>stop bits 1.5</translation>
+    </message>
+    <message>
+        <source>стоповые биты 2</source>
+        <translation>stop bits 2</translation>
+    </message>
+    <message>
+        <source>стоповые биты %1</source>
+        <translation>stop bits %1</translation>
+    </message>
+    <message>
+        <source>чётность нет</source>
+        <translation>parity none</translation>
+    </message>
+    <message>
+        <source>чётность чёт</source>
+        <translation>parity even</translation>
+    </message>
+    <message>
+        <source>чётность нечёт</source>
+        <translation>parity odd</translation>
+    </message>
+    <message>
+        <source>чётность пробел</source>
+        <translation>parity space</translation>
+    </message>
+    <message>
+        <source>чётность маркер</source>
+        <translation>parity mark</translation>
+    </message>
+    <message>
+        <source>чётность %1</source>
+        <translation>parity %1</translation>
+    </message>
+    <message>
+        <source>управление потоком нет</source>
+        <translation>flow control none</translation>
+    </message>
+    <message>
+        <source>управление потоком RTS/CTS</source>
+        <translation>flow control RTS/CTS</translation>
+    </message>
+    <message>
+        <source>управление потоком XON/XOFF</source>
+        <translation>flow control XON/XOFF</translation>
+    </message>
+    <message>
+        <source>управление потоком %1</source>
+        <translation>flow control %1</translation>
+    </message>
+    <message>
+        <source>Ожидание</source>
+        <translation>Waiting</translation>
+    </message>
+    <message>
+        <source> Ожидание</source>
+        <translation> Waiting</translation>
+    </message>
+    <message>
+        <source>Связь в норме</source>
+        <translation>Link OK</translation>
+    </message>
+    <message>
+        <source>Сбой связи</source>
+        <translation>Link failed</translation>
+    </message>
+    <message>
+        <source>Неизвестная ошибка</source>
+        <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>Прибор не подключен</source>
+        <translation>Device not connected</translation>
+    </message>
+    <message>
+        <source>Ошибка открытия соединения с колибруемым прибором</source>
+        <translation>Cannot open the link to the device under calibration</translation>
+    </message>
+    <message>
+        <source>Ошибка открытия соединения с  Эталонным прибором</source>
+        <translation>Cannot open the link to the reference meter</translation>
+    </message>
+    <message>
+        <source>Считать точку 1 из 5</source>
+        <translation>Take point 1 of 5</translation>
+    </message>
+    <message>
+        <source>Считать точку 2 из 5</source>
+        <translation>Take point 2 of 5</translation>
+    </message>
+    <message>
+        <source>Считать точку 3 из 5</source>
+        <translation>Take point 3 of 5</translation>
+    </message>
+    <message>
+        <source>Считать точку 4 из 5</source>
+        <translation>Take point 4 of 5</translation>
+    </message>
+    <message>
+        <source>Считать точку 5 из 5</source>
+        <translation>Take point 5 of 5</translation>
+    </message>
+    <message>
+        <source>Все точки сняты</source>
+        <translation>All points taken</translation>
+    </message>
+    <message>
+        <source>Точка</source>
+        <translation>Point</translation>
+    </message>
+    <message>
+        <source>Эталон, м/с</source>
+        <translation>Reference, m/s</translation>
+    </message>
+    <message>
+        <source>Перегрев эталона, °C</source>
+        <translation>Reference overheat, °C</translation>
+    </message>
+    <message>
+        <source>Прибор, м/с</source>
+        <translation>Device, m/s</translation>
+    </message>
+    <message>
+        <source>Температура датчика, °C</source>
+        <translation>Sensor temperature, °C</translation>
+    </message>
+    <message>
+        <source>Отклонение, %</source>
+        <translation>Deviation, %</translation>
+    </message>
+    <message>
+        <source>Модель, м/с</source>
+        <translation>Model, m/s</translation>
+    </message>
+    <message>
+        <source>Вывод</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>Допускаемая погрешность, %</source>
+        <translation>Permitted error, %</translation>
+    </message>
+    <message>
+        <source>Допускаемая погрешность, %: введите число больше 0</source>
+        <translation>Permitted error, %: enter a number above 0</translation>
+    </message>
+    <message>
+        <source>годен</source>
+        <translation>pass</translation>
+    </message>
+    <message>
+        <source>не годен</source>
+        <translation>fail</translation>
+    </message>
+    <message>
+        <source>Прибор годен</source>
+        <translation>The device passes</translation>
+    </message>
+    <message>
+        <source>Прибор не годен</source>
+        <translation>The device fails</translation>
+    </message>
+    <message>
+        <source>Прибор проверен не во всех пяти точках</source>
+        <translation>The device was not checked at all five points</translation>
+    </message>
+    <message>
+        <source>После коррекции: прибор годен</source>
+        <translation>After correction: the device passes</translation>
+    </message>
+    <message>
+        <source>После коррекции: прибор не годен</source>
+        <translation>After correction: the device fails</translation>
+    </message>
+    <message>
+        <source>После коррекции: прибор проверен не во всех пяти точках</source>
+        <translation>After correction: the device was not checked at all five points</translation>
+    </message>
+    <message>
+        <source>Предлагаемый коэффициент скорости</source>
+        <translation>Suggested speed coefficient</translation>
+    </message>
+    <message>
+        <source>Коэффициент скорости не предлагается: </source>
+        <translation>No speed coefficient suggested: </translation>
+    </message>
+    <message>
+        <source>сняты не все пять точек</source>
+        <translation>not all five points are taken</translation>
+    </message>
+    <message>
+        <source>коэффициент не считан из прибора</source>
+        <translation>the coefficient was not read from the device</translation>
+    </message>
+    <message>
+        <source>скорости прибора равны нулю</source>
+        <translation>the device speeds are zero</translation>
+    </message>
+    <message>
+        <source>скорости эталона и прибора не дают положительного множителя</source>
+        <translation>the reference and device speeds give no positive factor</translation>
+    </message>
+    <message>
+        <source>Отклонение после коррекции, %</source>
+        <translation>Deviation after correction, %</translation>
+    </message>
+    <message>
+        <source>Отчёт о калибровке</source>
+        <translation>Calibration report</translation>
+    </message>
+    <message>
+        <source>Дата и время</source>
+        <translation>Date and time</translation>
+    </message>
+    <message>
+        <source>Прибор</source>
+        <translation>Meter</translation>
+    </message>
+    <message>
+        <source>Заводской номер</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>Версия</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Эталон</source>
+        <translation>Reference</translation>
+    </message>
+    <message>
+        <source>не задана</source>
+        <translation>not set</translation>
+    </message>
+    <message>
+        <source>Коррекция коэффициента скорости</source>
+        <translation>Speed coefficient correction</translation>
+    </message>
+    <message>
+        <source>Калибровку выполнил</source>
+        <translation>Calibrated by</translation>
+    </message>
+    <message>
+        <source>Дата</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Подпись</source>
+        <translation>Signature</translation>
+    </message>
+    <message>
+        <source>ДЕЛН4.020-Ex №%1, версия %2</source>
+        <translation>DELN4.020-Ex No. %1, version %2</translation>
+    </message>
+    <message>
+        <source>Остановка поиска ...</source>
+        <translation>Stopping the search ...</translation>
+    </message>
+    <message>
+        <source>Приборы не найдены</source>
+        <translation>No meters found</translation>
+    </message>
+    <message>
+        <source>Поиск остановлен</source>
+        <translation>Search stopped</translation>
+    </message>
+    <message>
+        <source>Опрос прибора № %1</source>
+        <translation>Polling meter No. %1</translation>
+    </message>
+    <message>
+        <source>Найдено приборов: %1</source>
+        <translation>Meters found: %1</translation>
+    </message>
+    <message>
+        <source>Поиск остановлен на приборе № %1</source>
+        <translation>Search stopped at meter No. %1</translation>
+    </message>
+    <message>
+        <source>Линия не принимает данные: остановлено на приборе № %1</source>
+        <translation>The line takes no data: stopped at meter No. %1</translation>
+    </message>
+    <message>
+        <source>Поиск прерван на приборе № %1</source>
+        <translation>Search broken off at meter No. %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; не является целым числом</source>
+        <translation>&quot;%1&quot; is not a whole number</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; не является числом</source>
+        <translation>&quot;%1&quot; is not a number</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; не является номером прибора от 0 до 255</source>
+        <translation>&quot;%1&quot; is not a device number from 0 to 255</translation>
+    </message>
+    <message>
+        <source>Запрос не отправлен: данные длиной %1 байт, допускается не более %2</source>
+        <translation>Request not sent: %1 bytes of data, at most %2 allowed</translation>
+    </message>
+    <message>
+        <source>Название</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Воздух</source>
+        <translation>Air</translation>
+    </message>
+    <message>
+        <source>Метан</source>
+        <translation>Methane</translation>
+    </message>
+    <message>
+        <source>Пропан</source>
+        <translation>Propane</translation>
+    </message>
+    <message>
+        <source>Этан</source>
+        <translation>Ethane</translation>
+    </message>
+    <message>
+        <source>Водород</source>
+        <translation>Hydrogen</translation>
+    </message>
+    <message>
+        <source>Угл.газ</source>
+        <translation>CO2</translation>
+    </message>
+    <message>
+        <source>Окись угл.</source>
+        <translation>CO</translation>
+    </message>
+    <message>
+        <source>Азот</source>
+        <translation>Nitrogen</translation>
+    </message>
+    <message>
+        <source>Пар воды</source>
+        <translation>Water vapour</translation>
+    </message>
+    <message>
+        <source>н-Бутана</source>
+        <translation>n-Butane</translation>
+    </message>
+    <message>
+        <source>н-Пентана</source>
+        <translation>n-Pentane</translation>
+    </message>
+    <message>
+        <source>н-Гексана</source>
+        <translation>n-Hexane</translation>
+    </message>
+    <message>
+        <source>н-Гептана</source>
+        <translation>n-Heptane</translation>
+    </message>
+    <message>
+        <source>н-Октана</source>
+        <translation>n-Octane</translation>
+    </message>
+    <message>
+        <source>н-Нонана</source>
+        <translation>n-Nonane</translation>
+    </message>
+    <message>
+        <source>н-Декана</source>
+        <translation>n-Decane</translation>
+    </message>
+    <message>
+        <source>Этилена</source>
+        <translation>Ethylene</translation>
+    </message>
+    <message>
+        <source>Пропилена</source>
+        <translation>Propylene</translation>
+    </message>
+    <message>
+        <source>Бутены</source>
+        <translation>Butenes</translation>
+    </message>
+    <message>
+        <source>Остаток</source>
+        <translation>Remainder</translation>
+    </message>
+    <message>
+        <source>Rтепловое</source>
+        <translation>R thermal</translation>
+    </message>
+    <message>
+        <source>Tперепад</source>
+        <translation>T drop</translation>
+    </message>
+    <message>
+        <source>Tпоправка</source>
+        <translation>T correction</translation>
+    </message>
+    <message>
+        <source>Давление</source>
+        <translation>Pressure</translation>
+    </message>
+    <message>
+        <source>Диаметр</source>
+        <translation>Diameter</translation>
+    </message>
+    <message>
+        <source>Коеф скорости</source>
+        <translation>Speed coef.</translation>
+    </message>
+    <message>
+        <source>Начало сут</source>
+        <translation>Day start</translation>
+    </message>
+    <message>
+        <source>Уров сброса</source>
+        <translation>Reset level</translation>
+    </message>
+    <message>
+        <source>Плотность</source>
+        <translation>Density</translation>
+    </message>
+    <message>
+        <source>Min скорость</source>
+        <translation>Min speed</translation>
+    </message>
+    <message>
+        <source>тепловое сопротивление датчика</source>
+        <translation>thermal resistance of the sensor</translation>
+    </message>
+    <message>
+        <source>К/Вт</source>
+        <translation>K/W</translation>
+    </message>
+    <message>
+        <source>перепад температуры от датчика к его стенке</source>
+        <translation>temperature drop from the sensor to its wall</translation>
+    </message>
+    <message>
+        <source>К</source>
+        <translation>K</translation>
+    </message>
+    <message>
+        <source>поправочный коэффициент температуры газа</source>
+        <translation>gas temperature correction factor</translation>
+    </message>
+    <message>
+        <source>давление газа</source>
+        <translation>gas pressure</translation>
+    </message>
+    <message>
+        <source>бар</source>
+        <translation>bar</translation>
+    </message>
+    <message>
+        <source>внутренний диаметр трубопровода</source>
+        <translation>inner pipe diameter</translation>
+    </message>
+    <message>
+        <source>мм</source>
+        <translation>mm</translation>
+    </message>
+    <message>
+        <source>коэффициент скорости, множитель к рассчитанной скорости</source>
+        <translation>speed coefficient, a factor on the computed speed</translation>
+    </message>
+    <message>
+        <source>коэффициент A градуировочной характеристики</source>
+        <translation>coefficient A of the calibration curve</translation>
+    </message>
+    <message>
+        <source>коэффициент B градуировочной характеристики</source>
+        <translation>coefficient B of the calibration curve</translation>
+    </message>
+    <message>
+        <source>показатель степени N градуировочной характеристики</source>
+        <translation>exponent N of the calibration curve</translation>
+    </message>
+    <message>
+        <source>смещение начала учётных суток</source>
+        <translation>offset of the start of the accounting day</translation>
+    </message>
+    <message>
+        <source>уровень сброса; прибор его не передаёт</source>
+        <translation>reset level; the meter does not send it</translation>
+    </message>
+    <message>
+        <source>плотность газа</source>
+        <translation>gas density</translation>
+    </message>
+    <message>
+        <source>кг/м³</source>
+        <translation>kg/m³</translation>
+    </message>
+    <message>
+        <source>нижний предел скорости</source>
+        <translation>lower speed limit</translation>
+    </message>
+    <message>
+        <source>м/с</source>
+        <translation>m/s</translation>
+    </message>
+    <message>
+        <source>углекислый газ</source>
+        <translation>carbon dioxide</translation>
+    </message>
+    <message>
+        <source>оксид углерода</source>
+        <translation>carbon monoxide</translation>
+    </message>
+    <message>
+        <source>водяной пар</source>
+        <translation>water vapour</translation>
+    </message>
+    <message>
+        <source>н-бутан</source>
+        <translation>n-butane</translation>
+    </message>
+    <message>
+        <source>н-пентан</source>
+        <translation>n-pentane</translation>
+    </message>
+    <message>
+        <source>н-гексан</source>
+        <translation>n-hexane</translation>
+    </message>
+    <message>
+        <source>н-гептан</source>
+        <translation>n-heptane</translation>
+    </message>
+    <message>
+        <source>н-октан</source>
+        <translation>n-octane</translation>
+    </message>
+    <message>
+        <source>н-нонан</source>
+        <translation>n-nonane</translation>
+    </message>
+    <message>
+        <source>н-декан</source>
+        <translation>n-decane</translation>
+    </message>
+    <message>
+        <source>этилен</source>
+        <translation>ethylene</translation>
+    </message>
+    <message>
+        <source>пропилен</source>
+        <translation>propylene</translation>
+    </message>
+    <message>
+        <source>прочие компоненты</source>
+        <translation>other components</translation>
+    </message>
+    <message>
+        <source>Неизвестно</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <source>Файл трассировки %1 не открывается для записи: %2</source>
+        <translation>Trace file %1 cannot be opened for writing: %2</translation>
+    </message>
+    <message>
+        <source>Неверно задан диаметр трубопровода</source>
+        <translation>Invalid pipe diameter</translation>
+    </message>
+    <message>
+        <source>Неверно задан коэфициент А</source>
+        <translation>Invalid coefficient A</translation>
+    </message>
+    <message>
+        <source>Неверно задан коэфициент B</source>
+        <translation>Invalid coefficient B</translation>
+    </message>
+    <message>
+        <source>Неверно задан коэфициент N</source>
+        <translation>Invalid coefficient N</translation>
+    </message>
+    <message>
+        <source>Неверно задан нижний предел скорости</source>
+        <translation>Invalid lower speed limit</translation>
+    </message>
+    <message>
+        <source>Неверно задан коэффициент скорости</source>
+        <translation>Invalid speed coefficient</translation>
+    </message>
+    <message>
+        <source>Неверно задано смещение учетных суток</source>
+        <translation>Invalid accounting day offset</translation>
+    </message>
+    <message>
+        <source>Неверно задано значение плотности</source>
+        <translation>Invalid density</translation>
+    </message>
+    <message>
+        <source>Неверно задано время прибора</source>
+        <translation>Invalid device clock</translation>
+    </message>
+    <message>
+        <source>Не удалось получить местное время</source>
+        <translation>Cannot get the local time</translation>
+    </message>
+    <message>
+        <source>Предлагаемый коэффициент скорости: в прибор ещё не записан (Ctrl+F1)</source>
+        <translation>Suggested speed coefficient: not yet written to the device (Ctrl+F1)</translation>
+    </message>
+    <message>
+        <source>Применить коэффициент</source>
+        <translation>Apply coefficient</translation>
+    </message>
+    <message>
+        <source>В ячейку «Коеф скорости» параметров прибора; записать в прибор: Ctrl+F1</source>
+        <translation>Into the device parameters&apos; &quot;Speed coef.&quot; cell; write to the device: Ctrl+F1</translation>
+    </message>
+    <message>
+        <source>Конфигурация прибора (*.json);;Все файлы (*)</source>
+        <translation>Meter configuration (*.json);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Сохранить конфигурацию</source>
+        <translation>Save configuration</translation>
+    </message>
+    <message>
+        <source>Загрузить конфигурацию</source>
+        <translation>Load configuration</translation>
+    </message>
+    <message>
+        <source>Сравнить с прибором</source>
+        <translation>Compare with device</translation>
+    </message>
+    <message>
+        <source>Сравнение с прибором</source>
+        <translation>Comparison with the device</translation>
+    </message>
+    <message>
+        <source>Файл: %1
+Прибор №%2, отличий: %3</source>
+        <translation>File: %1
+Device No. %2, differences: %3</translation>
+    </message>
+    <message>
+        <source>Отличия файла от прибора</source>
+        <translation>Differences between file and device</translation>
+    </message>
+    <message>
+        <source>Параметр</source>
+        <translation>Parameter</translation>
+    </message>
+    <message>
+        <source>В файле</source>
+        <translation>In file</translation>
+    </message>
+    <message>
+        <source>В приборе</source>
+        <translation>In device</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>данные из прибора ещё не считаны</source>
+        <translation>the device has not been read yet</translation>
+    </message>
+    <message>
+        <source>Конфигурация не сохранена</source>
+        <translation>Configuration not saved</translation>
+    </message>
+    <message>
+        <source>Конфигурация не загружена</source>
+        <translation>Configuration not loaded</translation>
+    </message>
+    <message>
+        <source>Параметры из файла %1 внесены в таблицу; в прибор их записывает Ctrl+F1.
+
+%2</source>
+        <translation>The parameters from file %1 are in the table; Ctrl+F1 writes them to the device.
+
+%2</translation>
+    </message>
+    <message>
+        <source>Сравнение не выполнено</source>
+        <translation>Comparison not made</translation>
+    </message>
+    <message>
+        <source>В файле: %1</source>
+        <translation>In file: %1</translation>
+    </message>
+    <message>
+        <source>Порт занят другой программой.</source>
+        <translation>Another program holds the port.</translation>
+    </message>
+    <message>
+        <source>Порт занят другой программой, или пользователь не входит в группу dialout (sudo usermod -aG dialout $USER, затем войти в систему заново).</source>
+        <translation>Another program holds the port, or the user is not in the dialout group (sudo usermod -aG dialout $USER, then log in again).</translation>
+    </message>
+    <message>
+        <source>не число</source>
+        <translation>not a number</translation>
+    </message>
+    <message>
+        <source>от %1 до %2</source>
+        <translation>from %1 to %2</translation>
+    </message>
+    <message>
+        <source>больше %1 и не больше %2</source>
+        <translation>above %1 and at most %2</translation>
+    </message>
+    <message>
+        <source>не больше %1</source>
+        <translation>at most %1</translation>
+    </message>
+    <message>
+        <source>Файл %1 не является файлом JSON: ошибка в строке %2, позиции %3</source>
+        <translation>File %1 is not a JSON file: error at line %2, column %3</translation>
+    </message>
+    <message>
+        <source>формат не указан</source>
+        <translation>no format given</translation>
+    </message>
+    <message>
+        <source>формат «%1»</source>
+        <translation>format &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>неверная версия формата</source>
+        <translation>invalid format version</translation>
+    </message>
+    <message>
+        <source>Файл %1 записан более новой версией программы: версия формата %2, эта программа читает версию %3</source>
+        <translation>File %1 was written by a newer version of the program: format version %2, this program reads version %3</translation>
+    </message>
+    <message>
+        <source>В файле %1 значение «%2» должно быть «%3»</source>
+        <translation>In file %1 the value &quot;%2&quot; must be &quot;%3&quot;</translation>
+    </message>
+    <message>
+        <source>целым числом</source>
+        <translation>a whole number</translation>
+    </message>
+    <message>
+        <source>числом</source>
+        <translation>a number</translation>
+    </message>
+    <message>
+        <source>В файле %1 значение «%2» не помещается в число одинарной точности</source>
+        <translation>In file %1 the value &quot;%2&quot; does not fit a single-precision number</translation>
+    </message>
+    <message>
+        <source>Файл %1 не является файлом конфигурации прибора: %2</source>
+        <translation>File %1 is not a meter configuration file: %2</translation>
+    </message>
+    <message>
+        <source>В файле %1 значение «%2» вне допустимых пределов: допускается %3</source>
+        <translation>In file %1 the value &quot;%2&quot; is out of range: allowed %3</translation>
+    </message>
+    <message>
+        <source>В файле %1 значение «%2» должно быть %3</source>
+        <translation>In file %1 the value &quot;%2&quot; must be %3</translation>
+    </message>
+    <message>
+        <source>В файле %1 нет значения «%2»</source>
+        <translation>File %1 has no value &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>объектом</source>
+        <translation>an object</translation>
+    </message>
+    <message>
+        <source>Конфигурация не сохранена в %1: %2</source>
+        <translation>Configuration not saved to %1: %2</translation>
+    </message>
+    <message>
+        <source>Файл %1 не открывается для чтения: %2</source>
+        <translation>File %1 cannot be opened for reading: %2</translation>
+    </message>
+    <message>
+        <source>Значения в файле совпадают со считанными из прибора</source>
+        <translation>The values in the file match those read from the device</translation>
+    </message>
+</context>
+<context>
+    <name>deln::BusScanDialog</name>
+    <message>
+        <source>Поиск приборов</source>
+        <translation>Find meters</translation>
+    </message>
+    <message>
+        <source>Порт</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Первый номер</source>
+        <translation>First number</translation>
+    </message>
+    <message>
+        <source>Последний номер</source>
+        <translation>Last number</translation>
+    </message>
+    <message>
+        <source>Начать</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Стоп</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Ход поиска</source>
+        <translation>Search progress</translation>
+    </message>
+    <message>
+        <source>Состояние поиска</source>
+        <translation>Search status</translation>
+    </message>
+    <message>
+        <source>Выбрать</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Найденные приборы</source>
+        <translation>Meters found</translation>
+    </message>
+    <message>
+        <source>Номер</source>
+        <translation>Number</translation>
+    </message>
+    <message>
+        <source>Заводской номер</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>Версия</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Номера с</source>
+        <translation>Numbers from</translation>
+    </message>
+    <message>
+        <source>по</source>
+        <translation>to</translation>
+    </message>
+</context>
+<context>
+    <name>deln::PortSettingsDialog</name>
+    <message>
+        <source>Параметры порта</source>
+        <translation>Port Settings</translation>
+    </message>
+    <message>
+        <source>Порт</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Скорость</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>Биты данных</source>
+        <translation>Data bits</translation>
+    </message>
+    <message>
+        <source>Стоповые биты</source>
+        <translation>Stop bits</translation>
+    </message>
+    <message>
+        <source>Чётность</source>
+        <translation>Parity</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Чёт</source>
+        <translation>Even</translation>
+    </message>
+    <message>
+        <source>Нечёт</source>
+        <translation>Odd</translation>
+    </message>
+    <message>
+        <source>Пробел</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>Маркер</source>
+        <translation>Mark</translation>
+    </message>
+    <message>
+        <source>Управление потоком</source>
+        <translation>Flow control</translation>
+    </message>
+    <message>
+        <source>Аппаратное (RTS/CTS)</source>
+        <translation>Hardware (RTS/CTS)</translation>
+    </message>
+    <message>
+        <source>Программное (XON/XOFF)</source>
+        <translation>Software (XON/XOFF)</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>deln::QtSerialPort</name>
+    <message>
+        <source>Порт %1 не найден: %2</source>
+        <translation>Port %1 not found: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть порт %1: %2</source>
+        <translation>Cannot open port %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 (система знает только 1 и 2 стоповых бита, действует %2)</source>
+        <translation>%1 (the system knows only 1 and 2 stop bits; %2 in force)</translation>
+    </message>
+    <message>
+        <source>Порт %1 не принял настройки: %2. Оставлены прежние.</source>
+        <translation>Port %1 refused the settings: %2. The previous ones stay.</translation>
+    </message>
+    <message>
+        <source>Порт %1 не открыт</source>
+        <translation>Port %1 is not open</translation>
+    </message>
+    <message>
+        <source>Ошибка записи в порт %1: %2</source>
+        <translation>Write error on port %1: %2</translation>
+    </message>
+    <message>
+        <source>устройство отключено</source>
+        <translation>device removed</translation>
+    </message>
+    <message>
+        <source>ошибка чтения</source>
+        <translation>read error</translation>
+    </message>
+    <message>
+        <source>ошибка записи</source>
+        <translation>write error</translation>
+    </message>
+    <message>
+        <source>Связь с портом %1 потеряна: %2. Порт закрыт.</source>
+        <translation>Link to port %1 lost: %2. The port is closed.</translation>
+    </message>
+    <message>
+        <source>Нет доступа к порту %1: %2. %3</source>
+        <translation>No access to port %1: %2. %3</translation>
+    </message>
+</context>
+<context>
+    <name>deln::StringGrid</name>
+    <message>
+        <source>В приборе: %1 (Esc: вернуть)</source>
+        <translation>In the meter: %1 (Esc: restore)</translation>
+    </message>
+    <message>
+        <source>Изменено, в прибор ещё не записано</source>
+        <translation>Changed, not yet written to the device</translation>
+    </message>
+</context>
+<context>
+    <name>deln::UpDown</name>
+    <message>
+        <source>Больше</source>
+        <translation>Up</translation>
+    </message>
+    <message>
+        <source>Меньше</source>
+        <translation>Down</translation>
+    </message>
+</context>
+</TS>

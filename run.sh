@@ -61,18 +61,21 @@ program_args=()
 if [ "$port_given" = 0 ]; then
   sim_args=(--reference)
   sim_input=/dev/null
-  sim_errors="$workdir/sim.log"
+  exec 5>"$workdir/sim.log"
   if [ "$calibration" = 1 ]; then
     sim_args+=(--stand)
-    sim_errors=/dev/stderr  # a stand command it does not take is said there
+    # A stand command it does not take is said on this script's standard error. Duplicated, not
+    # reopened: opening /dev/stderr anew would truncate a log file that standard error goes to.
+    exec 5>&2
     # The stand reads its commands from a named pipe that this script holds open, so a writer
     # that comes and goes does not end them.
     sim_input="$workdir/stand"
     mkfifo "$sim_input"
     exec 4<>"$sim_input"
   fi
-  "$simulator" "${sim_args[@]}" <"$sim_input" >"$workdir/sim.out" 2>"$sim_errors" 4>&- &
+  "$simulator" "${sim_args[@]}" <"$sim_input" >"$workdir/sim.out" 2>&5 4>&- 5>&- &
   sim_pid=$!
+  exec 5>&-
   # It prints the paths to open once its pseudo-terminals are ready.
   for _ in $(seq 1 100); do
     grep -q '^reference: ' "$workdir/sim.out" && break

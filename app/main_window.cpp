@@ -503,9 +503,10 @@ void TForm1::Chart1MouseMove(QObject* /*Sender*/, Qt::KeyboardModifiers /*Shift*
 deln::CalibrationReport TForm1::Report(const QDateTime& when) const {
     deln::CalibrationReport report;
     report.dateTime = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
-    report.meters = {{tr("Поверяемый прибор").toStdString(), DeviceRecord.serialNumber,
+    // In Russian here: the report's fields are put in the window's language as it is written.
+    report.meters = {{std::string(deln::report_text::kDeviceRole), DeviceRecord.serialNumber,
                       DeviceRecord.versionMajor, DeviceRecord.versionMinor},
-                     {tr("Эталонный прибор").toStdString(), ReferenceRecord.serialNumber,
+                     {std::string(deln::report_text::kReferenceRole), ReferenceRecord.serialNumber,
                       ReferenceRecord.versionMajor, ReferenceRecord.versionMinor}};
     if (referencePanel_->IdentityShown()) {
         report.standard = deln::StandardText(ReferenceRecord);

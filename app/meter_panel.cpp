@@ -51,14 +51,9 @@ void WriteGridStartTexts(StringGrid* grid, std::span<const char* const> names, c
 // "1–65535", "больше 0, не более 10", "целое число".
 QString RangeText(const WrittenRange& range, bool whole) {
     const std::string separator = form::DecimalSeparator();
-    if (whole) {
-        // The whole numbers within: above 0 is from 1 on.
-        const double lowest = std::floor(range.above) + 1.0;
-        const double highest = std::floor(range.atMost);
-        if (std::isfinite(lowest) && std::isfinite(highest)) {
-            return QStringLiteral("%1–%2").arg(Q(WholeToText(static_cast<std::int64_t>(lowest))),
-                                               Q(WholeToText(static_cast<std::int64_t>(highest))));
-        }
+    if (whole && std::isfinite(range.above) && std::isfinite(range.atMost)) {
+        const auto [lowest, highest] = WholeBounds(range);
+        return QStringLiteral("%1–%2").arg(Q(WholeToText(lowest)), Q(WholeToText(highest)));
     }
     QStringList parts;
     if (whole) {
@@ -91,8 +86,7 @@ QString ParameterHelp(int row) {
         parts << Tr(meaning.unit);
     }
     if (const std::optional<WrittenRange> range = RangeOfRow(row)) {
-        const ValueKind kind = FindByRow(Grid::Parameters, row)->kind;
-        parts << RangeText(*range, kind == ValueKind::U16 || kind == ValueKind::I32);
+        parts << RangeText(*range, IsWholeKind(FindByRow(Grid::Parameters, row)->kind));
     }
     return QStringLiteral("%1 — %2").arg(Tr(kParamRowNames[static_cast<std::size_t>(row)]),
                                          parts.join(QStringLiteral(", ")));

@@ -29,6 +29,8 @@ inline constexpr std::string_view kDateTime = DELN_TR_NOOP("deln", "Дата и 
 inline constexpr std::array<std::string_view, 3> kMeterColumns = {
     DELN_TR_NOOP("deln", "Прибор"), DELN_TR_NOOP("deln", "Заводской номер"),
     DELN_TR_NOOP("deln", "Версия")};
+inline constexpr std::string_view kDeviceRole = DELN_TR_NOOP("deln", "Поверяемый прибор");
+inline constexpr std::string_view kReferenceRole = DELN_TR_NOOP("deln", "Эталонный прибор");
 inline constexpr std::string_view kStandard = DELN_TR_NOOP("deln", "Эталон");
 inline constexpr std::string_view kParameters = DELN_TR_NOOP("deln", "Параметры прибора");
 inline constexpr std::string_view kComposition = DELN_TR_NOOP("deln", "Состав газа, %");
@@ -47,7 +49,7 @@ inline constexpr std::array<std::string_view, 3> kSignatureLines = {
 inline constexpr std::string_view kReportTitle = report_text::kTitle;
 
 struct ReportMeter {
-    std::string role;  // "Поверяемый прибор", "Эталонный прибор"
+    std::string role;  // report_text::kDeviceRole or kReferenceRole
     std::uint16_t serialNumber = 0;
     std::uint8_t versionMajor = 0;
     std::uint8_t versionMinor = 0;

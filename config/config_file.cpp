@@ -119,8 +119,7 @@ const char* RowName(const ValueKey& k) {
 using Number = std::variant<std::int64_t, float>;
 
 bool IsWhole(const ValueKey& k) {
-    const ValueKind kind = RegisterOf(k).kind;
-    return kind == ValueKind::U16 || kind == ValueKind::I32;
+    return IsWholeKind(RegisterOf(k).kind);
 }
 
 Number RecordValue(const DeviceData& d, const ValueKey& k) {
@@ -186,15 +185,6 @@ QString Q(const char* text) {
 }
 
 // ---- Loading ----
-
-// The whole numbers the write sends for a row, within the 32 bits of the cell conversion.
-std::pair<std::int64_t, std::int64_t> WholeBounds(const WrittenRange& r) {
-    constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
-    constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
-    const double low = std::max(std::floor(r.above) + 1.0, static_cast<double>(kMin));
-    const double high = std::min(std::floor(r.atMost), static_cast<double>(kMax));
-    return {static_cast<std::int64_t>(low), static_cast<std::int64_t>(high)};
-}
 
 // What the write takes for a written row, in words: "от 1 до 65535", "больше 0 и не больше 10".
 std::string AllowedText(const WrittenRange& r, bool whole, std::string_view separator) {

@@ -30,6 +30,11 @@ enum class ValueKind : std::uint8_t {
     Point,      // the last measured point: four floats handed on, not kept in the record
 };
 
+// U16 and I32: the kinds shown, typed and written as whole numbers.
+constexpr bool IsWholeKind(ValueKind kind) {
+    return kind == ValueKind::U16 || kind == ValueKind::I32;
+}
+
 enum class Grid : std::uint8_t { None, Parameters, Composition };
 
 // Display of a float parameter: rounded up to the decimal step (decode.h), or as it is.

@@ -1,6 +1,8 @@
 #include "params/param_write.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -264,6 +266,14 @@ WrittenRange WrittenRangeOfRow(int row) {
         }
     }
     throw std::out_of_range("parameter row " + std::to_string(row) + " is not written");
+}
+
+std::pair<std::int64_t, std::int64_t> WholeBounds(const WrittenRange& range) {
+    constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+    const double low = std::max(std::floor(range.above) + 1.0, static_cast<double>(kMin));
+    const double high = std::min(std::floor(range.atMost), static_cast<double>(kMax));
+    return {static_cast<std::int64_t>(low), static_cast<std::int64_t>(high)};
 }
 
 std::tm LocalTimeNow() {

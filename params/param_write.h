@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "link/clock.h"
@@ -69,6 +70,10 @@ struct WrittenRange {
     constexpr bool Holds(double value) const { return value > above && value <= atMost; }
     bool operator==(const WrittenRange&) const = default;
 };
+
+// The whole numbers `range` holds (above 0 is from 1 on), within the 32 bits of the cell
+// conversion: an open end is the 32-bit limit.
+std::pair<std::int64_t, std::int64_t> WholeBounds(const WrittenRange& range);
 
 // The range of a row the write reads (5 to 10, 12, 13); the start of the accounting day is held
 // to nothing beyond its conversion. Throws std::out_of_range for a row that is not written.

@@ -12,10 +12,6 @@
         <translation>Request not sent: no port given</translation>
     </message>
     <message>
-        <source>Поверяемый прибор</source>
-        <translation>Device under test</translation>
-    </message>
-    <message>
         <source>Эталонный прибор</source>
         <translation>Reference meter</translation>
     </message>
@@ -1214,6 +1210,14 @@ Device No. %2, differences: %3</translation>
     <message>
         <source>Значения в файле совпадают со считанными из прибора</source>
         <translation>The values in the file match those read from the device</translation>
+    </message>
+    <message>
+        <source>Поверяемый прибор</source>
+        <translation>Device under test</translation>
+    </message>
+    <message>
+        <source>Эталонный прибор</source>
+        <translation>Reference meter</translation>
     </message>
 </context>
 <context>

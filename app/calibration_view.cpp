@@ -1,6 +1,7 @@
 #include "app/calibration_view.h"
 
 #include <QChartView>
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +16,6 @@
 #include "app/string_grid.h"
 #include "app/texts.h"
 #include "calib/captions.h"
-#include "calib/report.h"
 #include "link/numtext.h"
 #include "link/registers.h"
 
@@ -258,6 +258,33 @@ void CalibrationView::ShowAssessment() {
     SetVerdict(correctedVerdict_, CorrectedVerdictText(a.correctedVerdict),
                a.correctedVerdict == DeviceVerdict::kFit);
     apply->setEnabled(a.suggestedCoefficient.has_value());
+}
+
+CalibrationReport CalibrationView::Report(const QDateTime& when, const StringGrid& composition,
+                                          bool referenceKnown) const {
+    CalibrationReport report;
+    report.dateTime = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+    // In Russian here: the report's fields are put in the window's language as it is written.
+    report.meters = {{std::string(report_text::kDeviceRole), device_.serialNumber,
+                      device_.versionMajor, device_.versionMinor},
+                     {std::string(report_text::kReferenceRole), reference_.serialNumber,
+                      reference_.versionMajor, reference_.versionMinor}};
+    if (referenceKnown) {
+        report.standard = StandardText(reference_);
+    }
+    const std::string separator = form::DecimalSeparator();
+    const auto rows = [&separator](const StringGrid& grid) {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (int row = 1; row < grid.rowCount(); ++row) {
+            out.emplace_back(grid.cell(0, row).toStdString(),
+                             ReportValueText(grid.cell(1, row).toStdString(), separator));
+        }
+        return out;
+    };
+    report.parameters = rows(parameters_);
+    report.composition = rows(composition);
+    SetReportCalibration(report, Rows(), Assessment(), separator);
+    return report;
 }
 
 void CalibrationView::SetPermittedError(const std::string& text) {

@@ -3,7 +3,7 @@
 // The calibration: the chart and the table of captured points, the verdict against the permitted
 // error, the suggested speed coefficient, the comparative analysis, and starting over. It works on
 // the window's point store and both meters' records; the captures themselves are requests on the
-// two lines and stay with the window.
+// two lines and stay with the window. It also gathers the calibration's report.
 //
 // The chart and the table cost start-up time and are only shown in the calibration view, so
 // they are built when first needed: when the view is shown or a point is drawn. A series that
@@ -20,9 +20,11 @@
 #include "calib/assessment.h"
 #include "calib/model.h"
 #include "calib/points.h"
+#include "calib/report.h"
 #include "calib/table.h"
 #include "link/device_data.h"
 
+class QDateTime;
 class QLabel;
 class QLineEdit;
 class QObject;
@@ -62,6 +64,11 @@ class CalibrationView {
     CalibrationAssessment Assessment() const;
     // The table, the verdicts and the suggestion, afresh.
     void ShowTable();
+    // The calibration's report at `when`: both meters, the device's parameters and `composition`
+    // as their grids show them, the points, verdicts and suggestion. The reference is named as
+    // the standard once its identity has been read (`referenceKnown`).
+    CalibrationReport Report(const QDateTime& when, const StringGrid& composition,
+                             bool referenceKnown) const;
 
     // The permitted error as typed; an empty text sets none. Anything else that is not a number
     // above 0 sets none and throws with a text that names the field.

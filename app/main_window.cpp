@@ -501,29 +501,7 @@ void TForm1::Chart1MouseMove(QObject* /*Sender*/, Qt::KeyboardModifiers /*Shift*
 }
 
 deln::CalibrationReport TForm1::Report(const QDateTime& when) const {
-    deln::CalibrationReport report;
-    report.dateTime = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
-    // In Russian here: the report's fields are put in the window's language as it is written.
-    report.meters = {{std::string(deln::report_text::kDeviceRole), DeviceRecord.serialNumber,
-                      DeviceRecord.versionMajor, DeviceRecord.versionMinor},
-                     {std::string(deln::report_text::kReferenceRole), ReferenceRecord.serialNumber,
-                      ReferenceRecord.versionMajor, ReferenceRecord.versionMinor}};
-    if (referencePanel_->IdentityShown()) {
-        report.standard = deln::StandardText(ReferenceRecord);
-    }
-    const std::string separator = DecimalSeparator();
-    const auto rows = [&separator](const deln::StringGrid* grid) {
-        std::vector<std::pair<std::string, std::string>> out;
-        for (int row = 1; row < grid->rowCount(); ++row) {
-            out.emplace_back(grid->cell(0, row).toStdString(),
-                             deln::ReportValueText(grid->cell(1, row).toStdString(), separator));
-        }
-        return out;
-    };
-    report.parameters = rows(StringGrid3);
-    report.composition = rows(StringGrid1);
-    deln::SetReportCalibration(report, calibration_->Rows(), calibration_->Assessment(), separator);
-    return report;
+    return calibration_->Report(when, *StringGrid1, referencePanel_->IdentityShown());
 }
 
 void TForm1::SaveReport(const QString& path, const QDateTime& when) const {

@@ -9,13 +9,13 @@
 #include <memory>
 #include <optional>
 
-#include "app/about_window.h"
-#include "app/languages.h"
+#include "app/dialogs/about_window.h"
+#include "app/text/languages.h"
 #include "app/main_window.h"
-#include "app/port_memory.h"
-#include "app/qt_serial_port.h"
-#include "app/serial_port.h"
-#include "app/texts.h"
+#include "app/port/port_memory.h"
+#include "app/port/qt_serial_port.h"
+#include "app/port/serial_port.h"
+#include "app/text/texts.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/string_grid.h"
+#include "app/widgets/string_grid.h"
 #include "calib/points.h"
 #include "link/registers.h"
 #include "meter_session.h"

@@ -5,7 +5,7 @@
 
 #include <QTemporaryDir>
 
-#include "app/configuration_files.h"
+#include "app/dialogs/configuration_files.h"
 #include "link/registers.h"
 #include "meter_session.h"
 

@@ -26,11 +26,11 @@
 #include <span>
 #include <vector>
 
-#include "app/com_data_packet.h"
+#include "app/port/com_data_packet.h"
 #include "app/main_window.h"
-#include "app/port_dialog.h"
-#include "app/qt_serial_port.h"
-#include "app/serial_port.h"
+#include "app/dialogs/port_dialog.h"
+#include "app/port/qt_serial_port.h"
+#include "app/port/serial_port.h"
 #include "link/frame.h"
 #include "link/trace.h"
 #include "sim/bus.h"

@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "app/main_window.h"
-#include "app/qt_serial_port.h"
-#include "app/string_grid.h"
-#include "app/window_texts.h"
+#include "app/port/qt_serial_port.h"
+#include "app/widgets/string_grid.h"
+#include "app/text/window_texts.h"
 #include "program.h"
 #include "pseudo_terminal.h"
 

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/qt_serial_port.h"
-#include "app/string_grid.h"
+#include "app/port/qt_serial_port.h"
+#include "app/widgets/string_grid.h"
 #include "link/bytes.h"
 #include "link/frame.h"
 #include "link/registers.h"

@@ -15,8 +15,8 @@
 #include <QTest>
 #include <map>
 
-#include "app/bus_scan_dialog.h"
-#include "app/string_grid.h"
+#include "app/dialogs/bus_scan_dialog.h"
+#include "app/widgets/string_grid.h"
 #include "link/registers.h"
 #include "scan_dialog.h"
 #include "support.h"

@@ -16,7 +16,7 @@
 #include <QValueAxis>
 #include <cmath>
 
-#include "app/string_grid.h"
+#include "app/widgets/string_grid.h"
 #include "calibration_window.h"
 #include "link/registers.h"
 #include "support.h"

@@ -17,8 +17,8 @@
 #include <QValueAxis>
 #include <cmath>
 
-#include "app/com_led.h"
-#include "app/string_grid.h"
+#include "app/widgets/com_led.h"
+#include "app/widgets/string_grid.h"
 #include "calibration_window.h"
 #include "link/registers.h"
 #include "support.h"

@@ -11,8 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/com_data_packet.h"
-#include "app/window_texts.h"
+#include "app/port/com_data_packet.h"
+#include "app/text/window_texts.h"
 #include "link/registers.h"
 #include "support.h"
 

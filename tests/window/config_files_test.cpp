@@ -19,8 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/configuration_files.h"
-#include "app/languages.h"
+#include "app/dialogs/configuration_files.h"
+#include "app/text/languages.h"
 #include "cyrillic.h"
 #include "link/registers.h"
 #include "sim/meter.h"

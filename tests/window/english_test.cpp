@@ -12,11 +12,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/about_window.h"
-#include "app/languages.h"
-#include "app/port_dialog.h"
-#include "app/report_printer.h"
-#include "app/string_grid.h"
+#include "app/dialogs/about_window.h"
+#include "app/text/languages.h"
+#include "app/dialogs/port_dialog.h"
+#include "app/calibration/report_printer.h"
+#include "app/widgets/string_grid.h"
 #include "cyrillic.h"
 #include "link/registers.h"
 #include "scan_dialog.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/languages.h"
+#include "app/text/languages.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/bus_scan_dialog.h"
+#include "app/dialogs/bus_scan_dialog.h"
 #include "app/main_window.h"
 
 namespace scan_dialog {

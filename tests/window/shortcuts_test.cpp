@@ -8,7 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/port_dialog.h"
+#include "app/dialogs/port_dialog.h"
 #include "support.h"
 
 using testing_support::Window;

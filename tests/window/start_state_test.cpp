@@ -19,10 +19,10 @@
 #include <QToolButton>
 #include <QValueAxis>
 
-#include "app/about_window.h"
-#include "app/com_led.h"
-#include "app/up_down.h"
-#include "app/window_texts.h"
+#include "app/dialogs/about_window.h"
+#include "app/widgets/com_led.h"
+#include "app/widgets/up_down.h"
+#include "app/text/window_texts.h"
 #include "support.h"
 
 using testing_support::TextOf;

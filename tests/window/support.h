@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/serial_port.h"
-#include "app/string_grid.h"
+#include "app/port/serial_port.h"
+#include "app/widgets/string_grid.h"
 #include "link/frame.h"
 
 namespace testing_support {

@@ -1,0 +1,356 @@
+#include "app/widgets/meter_panel.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <span>
+#include <stdexcept>
+
+#include "app/widgets/com_led.h"
+#include "app/widgets/form_builders.h"
+#include "app/text/identity_caption.h"
+#include "app/widgets/string_grid.h"
+#include "app/text/texts.h"
+#include "app/widgets/value_edit.h"
+#include "app/text/window_texts.h"
+#include "calib/analysis.h"
+#include "link/numtext.h"
+#include "link/register_table.h"
+#include "link/registers.h"
+#include "params/param_write.h"
+
+namespace deln {
+
+using form::Q;
+
+namespace {
+
+// Wider than a layout for an 8-point MS Sans Serif: the bold captions and grid texts of the
+// Cyrillic sans fonts found on Linux (DejaVu Sans) need the room.
+constexpr int kGroupWidth = 420;
+constexpr int kGroupHeight = 241;
+constexpr int kRightWidth = 220;  // clock and parameter group boxes
+constexpr int kClockWidth = 24;   // two digits in full
+constexpr int kRowTop = 248;      // lamps, progress bar and status line
+constexpr int kDeviceWidth = 424;
+constexpr int kMargin = 4;       // between the groups and the client's edges
+constexpr int kInnerMargin = 8;  // inside a group
+
+void WriteGridStartTexts(StringGrid* grid, std::span<const char* const> names, const char* heading,
+                         const char* placeholder) {
+    for (std::size_t row = 0; row < names.size(); ++row) {
+        grid->setCell(0, static_cast<int>(row), Tr(names[row]));
+        grid->setCell(1, static_cast<int>(row), Tr(row == 0 ? heading : placeholder));
+    }
+}
+
+// "1–65535", "больше 0, не более 10", "целое число".
+QString RangeText(const WrittenRange& range, bool whole) {
+    const std::string separator = form::DecimalSeparator();
+    if (whole && std::isfinite(range.above) && std::isfinite(range.atMost)) {
+        const auto [lowest, highest] = WholeBounds(range);
+        return QStringLiteral("%1–%2").arg(Q(WholeToText(lowest)), Q(WholeToText(highest)));
+    }
+    QStringList parts;
+    if (whole) {
+        parts << Tr(DELN_TR_NOOP("deln", "целое число"));
+    }
+    if (std::isfinite(range.above)) {
+        parts << Tr(DELN_TR_NOOP("deln", "больше %1")).arg(Q(RealToText(range.above, separator)));
+    }
+    if (std::isfinite(range.atMost)) {
+        parts
+            << Tr(DELN_TR_NOOP("deln", "не более %1")).arg(Q(RealToText(range.atMost, separator)));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+// The range the write holds a parameter row to; nothing for a row it does not write.
+std::optional<WrittenRange> RangeOfRow(int row) {
+    try {
+        return WrittenRangeOfRow(row);
+    } catch (const std::out_of_range&) {
+        return std::nullopt;
+    }
+}
+
+// "Диаметр — внутренний диаметр трубопровода, мм, 1–65535".
+QString ParameterHelp(int row) {
+    const RowMeaning& meaning = kParamRowMeanings[static_cast<std::size_t>(row)];
+    QStringList parts{Tr(meaning.what)};
+    if (*meaning.unit != '\0') {
+        parts << Tr(meaning.unit);
+    }
+    if (const std::optional<WrittenRange> range = RangeOfRow(row)) {
+        parts << RangeText(*range, IsWholeKind(FindByRow(Grid::Parameters, row)->kind));
+    }
+    return QStringLiteral("%1 — %2").arg(Tr(kParamRowNames[static_cast<std::size_t>(row)]),
+                                         parts.join(QStringLiteral(", ")));
+}
+
+// "Угл.газ (углекислый газ) — доля в составе газа, % по объёму, сумма всех долей не более 100".
+QString CompositionHelp(int row) {
+    const auto at = static_cast<std::size_t>(row);
+    QString name = Tr(kCompositionRowNames[at]);
+    if (*kCompositionRowMeanings[at] != '\0') {
+        name += QStringLiteral(" (%1)").arg(Tr(kCompositionRowMeanings[at]));
+    }
+    return Tr(DELN_TR_NOOP("deln",
+                           "%1 — доля в составе газа, % по объёму, сумма всех долей не более %2"))
+        .arg(name, Q(RealToText(kCompositionSum, form::DecimalSeparator())));
+}
+
+}  // namespace
+
+const MeterPanelLayout kDevicePanel = {
+    "GroupBox2",
+    DELN_TR_NOOP("deln", "Прибор  не подключен "),
+    DELN_TR_NOOP("deln", "Поверяемый прибор  не подключен "),
+    kDeviceIdentityText,
+    "Label2",
+    "GroupBox4",
+    {"Label29", "Label30"},
+    {"Edit23", "Edit24", "Edit25", "Edit26", "Edit28", "Edit29"},
+    "GroupBox7",
+    "StringGrid1",
+    "GroupBox8",
+    "StringGrid3",
+    DELN_TR_NOOP("deln", "приборе"),
+    DELN_TR_NOOP("deln", "Состав газа"),
+    DELN_TR_NOOP("deln", "Параметры прибора"),
+    true,
+    "GroupBox3",
+    false,
+    {"Label21", "Label26"},
+    {"Edit7", "Edit22"},
+    {DELN_TR_NOOP("deln", "Последняя точка, скорость"),
+     DELN_TR_NOOP("deln", "Последняя точка, перегрев")},
+    {"ComLed1", "ComLed2"},
+    {DELN_TR_NOOP("deln", "Передача в прибор"), DELN_TR_NOOP("deln", "Приём от прибора")},
+    "ProgressBar1",
+    DELN_TR_NOOP("deln", "Чтение данных"),
+    "Edit1",
+    text::kWaitingAtStart,
+    DELN_TR_NOOP("deln", "Состояние связи")};
+
+const MeterPanelLayout kReferencePanel = {
+    "GroupBox1",
+    DELN_TR_NOOP("deln", "Эталонный прибор  не подключен "),
+    DELN_TR_NOOP("deln", "Эталонный прибор  не подключен "),
+    kReferenceIdentityText,
+    "Label1",
+    "GroupBox5",
+    {"Label3", "Label4"},
+    {"Edit3", "Edit4", "Edit5", "Edit8", "Edit6", "Edit9"},
+    "GroupBox6",
+    "StringGrid2",
+    "GroupBox9",
+    "StringGrid4",
+    DELN_TR_NOOP("deln", "эталонном приборе"),
+    DELN_TR_NOOP("deln", "Состав газа эталонного прибора"),
+    DELN_TR_NOOP("deln", "Параметры эталонного прибора"),
+    false,
+    "GroupBox10",
+    true,
+    {"Label5", "Label6"},
+    {"Edit10", "Edit11"},
+    {DELN_TR_NOOP("deln", "Последняя точка эталона, скорость"),
+     DELN_TR_NOOP("deln", "Последняя точка эталона, перегрев")},
+    {"ComLed5", "ComLed6"},
+    {DELN_TR_NOOP("deln", "Передача в эталонный прибор"),
+     DELN_TR_NOOP("deln", "Приём от эталонного прибора")},
+    "ProgressBar3",
+    DELN_TR_NOOP("deln", "Чтение данных эталонного прибора"),
+    "Edit2",
+    text::kWaiting,
+    DELN_TR_NOOP("deln", "Состояние связи с эталонным прибором")};
+
+MeterPanel::MeterPanel(QWidget* client, const MeterPanelLayout& l) : layout_(l) {
+    using form::EditKind;
+    const EditKind valueKind = l.typedIn ? EditKind::Value : EditKind::ReadOnlyValue;
+
+    transmitLamp =
+        form::Lamp(client, l.lampNames[0], {0, kRowTop, 25, 25}, Qt::red, Tr(l.lampSaid[0]));
+    receiveLamp =
+        form::Lamp(client, l.lampNames[1], {24, kRowTop, 25, 25}, Qt::green, Tr(l.lampSaid[1]));
+    status = form::Edit(client, l.statusName, {195, kRowTop, kDeviceWidth - 195, 28},
+                        Tr(l.statusAtStart), EditKind::ReadOnlyValue, Tr(l.statusSaid));
+    form::StatusFont(status);
+
+    group = form::Group(client, l.groupName, {4, 0, kGroupWidth, kGroupHeight}, Tr(l.caption));
+    identity = form::Label(group, l.identityName, QPoint{16, 24}, QStringLiteral(" "));
+    clockGroup = form::Group(group, l.clockGroupName, {192, 14, kRightWidth, 59},
+                             Tr(DELN_TR_NOOP("deln", "Время в приборе")));
+    clockLabels[0] = form::Label(clockGroup, l.clockLabelNames[0], QPoint{13, 12},
+                                 Tr(DELN_TR_NOOP("deln", "чч : мм : сс")));
+    clockLabels[1] = form::Label(clockGroup, l.clockLabelNames[1], QPoint{109, 12},
+                                 Tr(DELN_TR_NOOP("deln", "дд : мм : гг")));
+    static constexpr std::array<int, 6> kClockLeft = {14, 40, 66, 110, 136, 162};
+    static constexpr std::array<const char*, 6> kClockPart = {
+        DELN_TR_NOOP("deln", "часы"),    DELN_TR_NOOP("deln", "минуты"),
+        DELN_TR_NOOP("deln", "секунды"), DELN_TR_NOOP("deln", "день"),
+        DELN_TR_NOOP("deln", "месяц"),   DELN_TR_NOOP("deln", "год")};
+    for (std::size_t i = 0; i < clock.size(); ++i) {
+        clock[i] = form::Edit(
+            clockGroup, l.clockNames[i], {kClockLeft[i], 28, kClockWidth, 21}, Q(text::kNoClock),
+            valueKind,
+            Tr(DELN_TR_NOOP("deln", "Время в %1, %2")).arg(Tr(l.meterInName), Tr(kClockPart[i])));
+        form::Regular(clock[i]);
+    }
+    compositionGroup = form::Group(group, l.compositionGroupName, {8, 80, kRightWidth, 153},
+                                   Tr(DELN_TR_NOOP("deln", "Состав газа")));
+    composition = form::Grid(compositionGroup, l.compositionName, kCompositionRows, l.typedIn,
+                             Tr(l.compositionSaid));
+    parameterGroup = form::Group(group, l.parameterGroupName, {192, 80, kRightWidth, 153},
+                                 Tr(DELN_TR_NOOP("deln", "Параметры прибора")));
+    parameters =
+        form::Grid(parameterGroup, l.parametersName, kParamRows, l.typedIn, Tr(l.parametersSaid));
+
+    progress = form::Progress(client, l.progressName, {48, kRowTop, 145, 25}, Tr(l.progressSaid));
+
+    lastPointGroup = form::Group(l.lastPointInGroup ? group : client, l.lastPointGroupName,
+                                 {16, 15, 169, 58}, Tr(DELN_TR_NOOP("deln", "Последняя точка")));
+    lastPointLabels[0] = form::Label(lastPointGroup, l.lastPointLabelNames[0], QPoint{8, 12},
+                                     Tr(DELN_TR_NOOP("deln", "Скорость")));
+    lastPointLabels[1] = form::Label(lastPointGroup, l.lastPointLabelNames[1], QPoint{96, 12},
+                                     Tr(DELN_TR_NOOP("deln", "Перегрев")));
+    speed = form::Edit(lastPointGroup, l.lastPointNames[0], {8, 28, 73, 21},
+                       QStringLiteral(" ") + Q(text::kNoValue), valueKind, Tr(l.lastPointSaid[0]));
+    overheat = form::Edit(lastPointGroup, l.lastPointNames[1], {96, 28, 65, 21},
+                          QStringLiteral("0"), valueKind, Tr(l.lastPointSaid[1]));
+}
+
+void MeterPanel::SetFlowEdits(QLineEdit* rate, QLineEdit* daily, QLineEdit* monthly) {
+    flows_ = {rate, daily, monthly};
+}
+
+void MeterPanel::ShowTexts(const std::vector<ShowText>& texts) {
+    for (const ShowText& s : texts) {
+        const QString text = Q(s.text);
+        QLineEdit* edit = nullptr;
+        switch (s.target) {
+            case Target::CompositionCell:
+                composition->setCell(1, s.row, text);
+                break;
+            case Target::ParameterCell:
+                parameters->setCell(1, s.row, text);
+                break;
+            case Target::ClockHours:
+                edit = clock[0];
+                break;
+            case Target::ClockMinutes:
+                edit = clock[1];
+                break;
+            case Target::ClockSeconds:
+                edit = clock[2];
+                break;
+            case Target::ClockDay:
+                edit = clock[3];
+                break;
+            case Target::ClockMonth:
+                edit = clock[4];
+                break;
+            case Target::ClockYear:
+                edit = clock[5];
+                break;
+            case Target::FlowRate:
+                edit = flows_[0];
+                break;
+            case Target::FlowDaily:
+                edit = flows_[1];
+                break;
+            case Target::FlowMonthly:
+                edit = flows_[2];
+                break;
+        }
+        if (edit != nullptr) {
+            ShowValue(edit, text);
+        }
+    }
+}
+
+void MeterPanel::ShowPoint(const QString& speedText, const QString& overheatText) {
+    ShowValue(speed, speedText);
+    ShowValue(overheat, overheatText);
+}
+
+void MeterPanel::ShowClock(const QString& text) {
+    for (QLineEdit* e : clock) {
+        ShowValue(e, text);
+    }
+}
+
+void MeterPanel::ShowStatus(const QString& text) {
+    ShowValue(status, text);
+}
+
+void MeterPanel::ShowProgress(int done, int total) {
+    progress->setValue(done * 100 / total);
+    progress->repaint();
+}
+
+void MeterPanel::ShowIdentity(const DeviceData& record) {
+    identityShown_ = true;
+    form::SetCaption(group, Tr(IdentityCaption(layout_.identityText, record)));
+}
+
+void MeterPanel::WriteStartTexts() {
+    WriteGridStartTexts(composition, kCompositionRowNames, DELN_TR_NOOP("deln", "Процент"),
+                        kShareNotRead);
+    WriteGridStartTexts(parameters, kParamRowNames, DELN_TR_NOOP("deln", "Значение"), kNotRead);
+    for (int row = 1; row < kCompositionRows; ++row) {
+        composition->setCellTip(0, row, CompositionHelp(row));
+    }
+    for (int row = 1; row < kParamRows; ++row) {
+        parameters->setCellTip(0, row, ParameterHelp(row));
+    }
+}
+
+void MeterPanel::Clear() {
+    WriteStartTexts();
+    ShowClock(Q(text::kNoClock));
+    ShowPoint(Q(text::kNoValue), Q(text::kNoValue));
+    identityShown_ = false;
+    form::SetCaption(group, Tr(layout_.clearedCaption));
+    ShowStatus(Tr(text::kWaiting));
+    progress->setValue(0);
+}
+
+void MeterPanel::Place(int left, int right) {
+    // The group and the status line end together, a margin short of `right`.
+    const int width = right - kMargin - left;
+    group->setGeometry(left, 0, std::max(width, kGroupWidth), kGroupHeight);
+    transmitLamp->move(left, kRowTop);
+    receiveLamp->move(left + 24, kRowTop);
+    progress->move(left + 48, kRowTop);
+    status->setGeometry(left + 195, kRowTop, width - 195, 28);
+    if (width <= kGroupWidth) {
+        return;
+    }
+    // A wider group: the composition and the parameters side by side, each half of it, the clock
+    // above the parameters; the grids' value columns take the extra width.
+    const int column = (width - 3 * kInnerMargin) / 2;
+    const int second = 2 * kInnerMargin + column;
+    compositionGroup->setGeometry(kInnerMargin, compositionGroup->y(), column,
+                                  compositionGroup->height());
+    parameterGroup->setGeometry(second, parameterGroup->y(), column, parameterGroup->height());
+    clockGroup->setGeometry(second, clockGroup->y(), column, clockGroup->height());
+    for (StringGrid* grid : {composition, parameters}) {
+        const int extra = column - 2 * kInnerMargin - grid->width();
+        grid->resize(grid->width() + extra, grid->height());
+        grid->setNameValueWidths(grid->columnWidth(0), grid->columnWidth(1) + extra);
+    }
+}
+
+void MeterPanel::SetVisible(bool visible) {
+    for (QWidget* w : std::initializer_list<QWidget*>{group, transmitLamp, receiveLamp, progress,
+                                                      status, lastPointGroup}) {
+        w->setVisible(visible);
+    }
+}
+
+}  // namespace deln

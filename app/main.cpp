@@ -10,11 +10,11 @@
 #include <optional>
 
 #include "app/dialogs/about_window.h"
-#include "app/text/languages.h"
 #include "app/main_window.h"
 #include "app/port/port_memory.h"
 #include "app/port/qt_serial_port.h"
 #include "app/port/serial_port.h"
+#include "app/text/languages.h"
 #include "app/text/texts.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <QValueAxis>
 #include <algorithm>
 
-#include "app/widgets/form_builders.h"
 #include "app/text/texts.h"
+#include "app/widgets/form_builders.h"
 
 namespace deln {
 

@@ -12,9 +12,9 @@
 #include <stdexcept>
 
 #include "app/calibration/calibration_chart.h"
+#include "app/text/texts.h"
 #include "app/widgets/form_builders.h"
 #include "app/widgets/string_grid.h"
-#include "app/text/texts.h"
 #include "calib/captions.h"
 #include "link/numtext.h"
 #include "link/registers.h"

@@ -16,8 +16,8 @@
 #include <stdexcept>
 
 #include "app/calibration/calibration_chart.h"
-#include "app/widgets/form_builders.h"
 #include "app/text/texts.h"
+#include "app/widgets/form_builders.h"
 #include "calib/report_html.h"
 
 namespace deln {

@@ -16,11 +16,11 @@
 #include <initializer_list>
 #include <utility>
 
-#include "app/widgets/form_builders.h"
 #include "app/port/line_channel.h"
 #include "app/port/serial_port.h"
 #include "app/text/texts.h"
 #include "app/text/window_texts.h"
+#include "app/widgets/form_builders.h"
 
 namespace deln {
 

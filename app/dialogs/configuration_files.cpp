@@ -14,11 +14,11 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app/port/line_channel.h"
+#include "app/text/texts.h"
 #include "app/widgets/fonts.h"
 #include "app/widgets/form_builders.h"
-#include "app/port/line_channel.h"
 #include "app/widgets/string_grid.h"
-#include "app/text/texts.h"
 #include "config/config_file.h"
 #include "link/register_table.h"
 #include "link/registers.h"

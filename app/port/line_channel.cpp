@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/port/com_data_packet.h"
+#include "app/port/serial_port.h"
 #include "app/widgets/com_led.h"
 #include "app/widgets/form_builders.h"
 #include "app/widgets/meter_panel.h"
-#include "app/port/serial_port.h"
 #include "link/registers.h"
 
 namespace deln {

@@ -10,13 +10,13 @@
 #include <span>
 #include <stdexcept>
 
+#include "app/text/identity_caption.h"
+#include "app/text/texts.h"
+#include "app/text/window_texts.h"
 #include "app/widgets/com_led.h"
 #include "app/widgets/form_builders.h"
-#include "app/text/identity_caption.h"
 #include "app/widgets/string_grid.h"
-#include "app/text/texts.h"
 #include "app/widgets/value_edit.h"
-#include "app/text/window_texts.h"
 #include "calib/analysis.h"
 #include "link/numtext.h"
 #include "link/register_table.h"

@@ -15,8 +15,8 @@
 #include <cmath>
 #include <vector>
 
-#include "app/widgets/string_grid.h"
 #include "app/text/window_texts.h"
+#include "app/widgets/string_grid.h"
 #include "calib/assessment.h"
 #include "calib/points.h"
 #include "calib/table.h"

@@ -16,8 +16,8 @@
 #include <QPushButton>
 #include <array>
 
-#include "app/widgets/string_grid.h"
 #include "app/text/window_texts.h"
+#include "app/widgets/string_grid.h"
 #include "link/numtext.h"
 #include "meter_session.h"
 #include "pseudo_terminal.h"

@@ -26,9 +26,9 @@
 #include <span>
 #include <vector>
 
-#include "app/port/com_data_packet.h"
-#include "app/main_window.h"
 #include "app/dialogs/port_dialog.h"
+#include "app/main_window.h"
+#include "app/port/com_data_packet.h"
 #include "app/port/qt_serial_port.h"
 #include "app/port/serial_port.h"
 #include "link/frame.h"

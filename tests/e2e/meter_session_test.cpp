@@ -9,8 +9,8 @@
 #include <array>
 #include <cstring>
 
-#include "app/widgets/string_grid.h"
 #include "app/text/window_texts.h"
+#include "app/widgets/string_grid.h"
 #include "link/decode.h"
 #include "link/errors.h"
 #include "link/numtext.h"

@@ -11,8 +11,8 @@
 
 #include "app/main_window.h"
 #include "app/port/qt_serial_port.h"
-#include "app/widgets/string_grid.h"
 #include "app/text/window_texts.h"
+#include "app/widgets/string_grid.h"
 #include "program.h"
 #include "pseudo_terminal.h"
 

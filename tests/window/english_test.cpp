@@ -12,10 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/dialogs/about_window.h"
-#include "app/text/languages.h"
-#include "app/dialogs/port_dialog.h"
 #include "app/calibration/report_printer.h"
+#include "app/dialogs/about_window.h"
+#include "app/dialogs/port_dialog.h"
+#include "app/text/languages.h"
 #include "app/widgets/string_grid.h"
 #include "cyrillic.h"
 #include "link/registers.h"

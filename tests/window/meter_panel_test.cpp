@@ -7,9 +7,9 @@
 #include <QProgressBar>
 #include <QTest>
 
+#include "app/text/window_texts.h"
 #include "app/widgets/meter_panel.h"
 #include "app/widgets/string_grid.h"
-#include "app/text/window_texts.h"
 #include "support.h"
 
 Q_DECLARE_METATYPE(const deln::MeterPanelLayout*)

@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <stdexcept>
 
+#include "app/dialogs/port_dialog.h"
 #include "app/port/com_data_packet.h"
 #include "app/widgets/com_led.h"
-#include "app/dialogs/port_dialog.h"
 #include "link/errors.h"
 #include "support.h"
 

@@ -8,8 +8,8 @@
 #include <QTest>
 #include <ctime>
 
-#include "app/widgets/string_grid.h"
 #include "app/text/window_texts.h"
+#include "app/widgets/string_grid.h"
 #include "link/registers.h"
 #include "params/param_write.h"
 #include "support.h"

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "app/calibration/calibration_chart.h"
+#include "app/session/calibration_session.h"
 #include "app/text/texts.h"
 #include "app/widgets/form_builders.h"
 #include "app/widgets/string_grid.h"
@@ -37,9 +38,6 @@ constexpr int kCellPadding = 8;
 // The widest text a column shows, beside its heading.
 constexpr std::array<const char*, kCalibrationColumnCount> kWidestValues = {
     "5", "99,999", "99,99", "99,999", "99,99", "-99,99", "99,999", "не годен"};
-
-constexpr const char* kAppliedTip =
-    DELN_TR_NOOP("deln", "Предлагаемый коэффициент скорости: в прибор ещё не записан (Ctrl+F1)");
 
 void SetVerdict(QLabel* label, std::string_view text, bool fit) {
     label->setText(Tr(text));
@@ -103,14 +101,16 @@ int FitColumns(StringGrid* grid, int width, const std::array<const char*, N>& he
 
 }  // namespace
 
-CalibrationView::CalibrationView(QWidget* client, QObject* chartMouseFilter, CalPoints& points,
-                                 DeviceData& device, DeviceData& reference, StringGrid& parameters)
-    : client_(client),
-      mouseFilter_(chartMouseFilter),
-      points_(points),
-      device_(device),
-      reference_(reference),
-      parameters_(parameters) {}
+CalibrationView::CalibrationView(QWidget* client, QObject* chartMouseFilter,
+                                 CalibrationSession& calibration)
+    : client_(client), mouseFilter_(chartMouseFilter), calibration_(calibration) {
+    QObject::connect(&calibration_, &CalibrationSession::seriesCleared, client_,
+                     [this](int series) { ClearSeries(series); });
+    QObject::connect(&calibration_, &CalibrationSession::pointAdded, client_,
+                     [this](const ChartPoint& point) { AddPoint(point); });
+    QObject::connect(&calibration_, &CalibrationSession::changed, client_,
+                     [this] { ShowTable(); });
+}
 
 CalibrationView::~CalibrationView() = default;
 
@@ -133,7 +133,10 @@ void CalibrationView::Build() {
     limitLabel_->setBuddy(permittedError);
     permittedError->hide();
     QObject::connect(permittedError, &QLineEdit::editingFinished, permittedError, [this] {
-        Guarded([this] { SetPermittedError(permittedError->text().toStdString()); });
+        Guarded([this] {
+            calibration_.SetPermittedError(permittedError->text().toStdString(),
+                                           form::DecimalSeparator());
+        });
     });
     verdict_ = Line(client_, "DeviceVerdict", true);
     suggestion_ = Line(client_, "Suggestion", true);
@@ -153,8 +156,9 @@ void CalibrationView::Build() {
                         "В ячейку «Коеф скорости» параметров прибора; записать в прибор: "
                         "Ctrl+F1")));
     apply->hide();
-    QObject::connect(apply, &QPushButton::clicked, apply,
-                     [this] { Guarded([this] { ApplyCoefficient(); }); });
+    QObject::connect(apply, &QPushButton::clicked, apply, [this] {
+        Guarded([this] { calibration_.ApplyCoefficient(form::DecimalSeparator()); });
+    });
 
     ShowTable();
     if (onBuilt_) {
@@ -167,6 +171,10 @@ CalibrationChart& CalibrationView::Chart() {
         Build();
     }
     return *chart_;
+}
+
+const CalibrationChart& CalibrationView::Chart() const {
+    return const_cast<CalibrationView*>(this)->Chart();
 }
 
 StringGrid& CalibrationView::Table() {
@@ -194,34 +202,11 @@ void CalibrationView::AddPoint(const ChartPoint& point) {
     Chart().Add(point);
 }
 
-void CalibrationView::ForgetModel() {
-    modelSpeeds_ = {};
-}
-
-std::array<PointRow, kPointsPerCalibration> CalibrationView::Rows() const {
-    return PointTable(points_, device_.pointCount, reference_.pointCount, modelSpeeds_, limit_,
-                      form::DecimalSeparator());
-}
-
-float CalibrationView::PointsCoefficient() const {
-    return pointsCoefficient_.value_or(0) != 0 ? *pointsCoefficient_ : device_.speedCoefficient;
-}
-
-CalibrationAssessment CalibrationView::Assessment() const {
-    return AssessCalibration(points_, device_.pointCount, reference_.pointCount,
-                             PointsCoefficient(), limit_);
-}
-
 void CalibrationView::ShowTable() {
-    if (device_.pointCount == 0) {
-        pointsCoefficient_.reset();
-    } else if (pointsCoefficient_.value_or(0) == 0) {
-        pointsCoefficient_ = device_.speedCoefficient;
-    }
     if (!Built()) {
-        return;  // filled from the store when built
+        return;  // filled from the session when built
     }
-    const auto rows = Rows();
+    const auto rows = calibration_.Rows(form::DecimalSeparator());
     for (std::size_t k = 0; k < rows.size(); ++k) {
         for (std::size_t column = 0; column < kCalibrationColumnCount; ++column) {
             const int c = static_cast<int>(column);
@@ -238,7 +223,7 @@ void CalibrationView::ShowTable() {
 }
 
 void CalibrationView::ShowAssessment() {
-    const CalibrationAssessment a = Assessment();
+    const CalibrationAssessment a = calibration_.Assessment();
     // Nothing to say of the device before its first point is compared.
     const bool compared = std::ranges::any_of(
         a.points, [](const PointAssessment& p) { return p.deviation.has_value(); });
@@ -258,73 +243,6 @@ void CalibrationView::ShowAssessment() {
     SetVerdict(correctedVerdict_, CorrectedVerdictText(a.correctedVerdict),
                a.correctedVerdict == DeviceVerdict::kFit);
     apply->setEnabled(a.suggestedCoefficient.has_value());
-}
-
-CalibrationReport CalibrationView::Report(const QDateTime& when, const StringGrid& composition,
-                                          bool referenceKnown) const {
-    CalibrationReport report;
-    report.dateTime = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
-    // In Russian here: the report's fields are put in the window's language as it is written.
-    report.meters = {{std::string(report_text::kDeviceRole), device_.serialNumber,
-                      device_.versionMajor, device_.versionMinor},
-                     {std::string(report_text::kReferenceRole), reference_.serialNumber,
-                      reference_.versionMajor, reference_.versionMinor}};
-    if (referenceKnown) {
-        report.standard = StandardText(reference_);
-    }
-    const std::string separator = form::DecimalSeparator();
-    const auto rows = [&separator](const StringGrid& grid) {
-        std::vector<std::pair<std::string, std::string>> out;
-        for (int row = 1; row < grid.rowCount(); ++row) {
-            out.emplace_back(grid.cell(0, row).toStdString(),
-                             ReportValueText(grid.cell(1, row).toStdString(), separator));
-        }
-        return out;
-    };
-    report.parameters = rows(parameters_);
-    report.composition = rows(composition);
-    SetReportCalibration(report, Rows(), Assessment(), separator);
-    return report;
-}
-
-void CalibrationView::SetPermittedError(const std::string& text) {
-    try {
-        limit_ = ParsePermittedError(text, form::DecimalSeparator());
-    } catch (...) {
-        limit_.reset();
-        ShowTable();
-        throw;
-    }
-    ShowTable();
-}
-
-void CalibrationView::ApplyCoefficient() {
-    const CalibrationAssessment a = Assessment();
-    if (!a.suggestedCoefficient) {
-        throw std::runtime_error(SuggestionText(a, form::DecimalSeparator()));
-    }
-    parameters_.setEditedCell(
-        1, param_row::kSpeedCoefficient,
-        Q(FloatToShortestText(*a.suggestedCoefficient, form::DecimalSeparator())), Tr(kAppliedTip));
-    // The grid shows its first rows only: bring the cell into sight.
-    parameters_.scrollToItem(parameters_.item(param_row::kSpeedCoefficient, 1));
-}
-
-AnalysisResult CalibrationView::Analyse(const std::function<std::string(int)>& compositionCell,
-                                        const std::function<std::string(int)>& parameterCell,
-                                        ModelInputs& model) {
-    AnalysisIo io;
-    io.compositionCell = compositionCell;
-    io.parameterCell = parameterCell;
-    io.clearSeries = [this](int series) { ClearSeries(series); };
-    io.addPoint = [this](const ChartPoint& point) { AddPoint(point); };
-    AnalysisResult result =
-        RunComparativeAnalysis(io, points_, model, device_, reference_, form::DecimalSeparator());
-    if (result.modelDrawn) {
-        modelSpeeds_ = result.modelSpeeds;
-        ShowTable();
-    }
-    return result;
 }
 
 QRect CalibrationView::Place(int top, int width, int height) {

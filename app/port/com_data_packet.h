@@ -28,14 +28,14 @@ class ComDataPacket : public QObject {
 
     // Packets cut out but not yet handed out.
     std::size_t pending() const { return queue_.size(); }
+    // Hands out the waiting packets now, from a place that is itself called from the event loop.
+    void dispatch();
 
   Q_SIGNALS:
     // One packet, markers removed, in arrival order.
     void packet(const deln::Packet& bytes);
 
   private:
-    void dispatch();
-
     PacketFramer framer_;
     std::deque<Packet> queue_;
     bool posted_ = false;

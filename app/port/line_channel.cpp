@@ -6,32 +6,19 @@
 
 #include "app/port/com_data_packet.h"
 #include "app/port/serial_port.h"
-#include "app/widgets/com_led.h"
-#include "app/widgets/form_builders.h"
-#include "app/widgets/meter_panel.h"
+#include "app/port/serial_system.h"
+#include "app/session/meter_line.h"
+#include "app/text/separator.h"
 #include "link/registers.h"
 
 namespace deln {
 
-namespace {
-
-bool IsIdentityRegister(std::uint8_t reg) {
-    return reg == reg::kSerialNumber || reg == reg::kVersion;
-}
-
-}  // namespace
-
-LineChannel::LineChannel(SerialPort* port, PortRole role, const char* packetName,
+LineChannel::LineChannel(SerialPort* port, MeterLine& line, const char* packetName,
                          QObject* framerParent)
-    : port_(port), role_(role), packets_(new ComDataPacket(framerParent)) {
+    : port_(port), line_(line), packets_(new ComDataPacket(framerParent)) {
     packets_->setObjectName(QLatin1String(packetName));
     packets_->bind(port_);
-}
-
-void LineChannel::SetPanel(MeterPanel* panel) {
-    panel_ = panel;
-    QObject::connect(port_, &SerialPort::received, packets_,
-                     [this] { panel_->receiveLamp->flash(); });
+    connect(packets_, &ComDataPacket::packet, this, &LineChannel::HandlePacket);
 }
 
 bool LineChannel::SendFrame(std::uint8_t device, Command command, std::uint8_t reg,
@@ -44,7 +31,7 @@ bool LineChannel::WriteFrame(std::span<const std::uint8_t> frame) {
                            static_cast<qsizetype>(frame.size()));
     // A port that refuses the write before a byte goes out sends nothing: no light.
     if (port_->isOpen()) {
-        panel_->transmitLamp->flash();
+        Q_EMIT writing();
     }
     qint64 written = 0;
     try {
@@ -65,17 +52,16 @@ bool LineChannel::Request(std::uint8_t reg) {
 }
 
 bool LineChannel::ReadAll(ShortWrites shortWrites) {
-    ForgetAnswers();
-    readAllStarted_ = std::chrono::system_clock::now();
+    line_.BeginReadAll();
+    const int total = static_cast<int>(kReadAllList.size());
     const bool full = RunReadRequests(
         kReadAllList, [this](std::uint8_t reg) { return Request(reg); },
-        [this](int done) { panel_->ShowProgress(done, static_cast<int>(kReadAllList.size())); },
-        shortWrites);
+        [this, total](int done) { line_.SetProgress(done, total); }, shortWrites);
     if (!full && shortWrites == ShortWrites::EndThePass) {
         return false;
     }
     // The replies of this pass are decoded after it; the caption follows them as they come.
-    panel_->ShowIdentity(record_);
+    line_.ShowIdentity();
     return full;
 }
 
@@ -84,14 +70,19 @@ bool LineChannel::Poll(std::span<const std::uint8_t> registers, ShortWrites shor
         registers, [this](std::uint8_t reg) { return Request(reg); }, {}, shortWrites);
 }
 
+void LineChannel::HandleQueued() {
+    packets_->dispatch();
+}
+
 void LineChannel::HandlePacket(const Packet& packet) {
-    const std::string separator = form::DecimalSeparator();
+    const std::string separator = DecimalSeparator();
     // A tapped packet is decoded into a scratch record, for the trace's note only.
     std::optional<DeviceData> scratch;
     if (tap_) {
         scratch.emplace();
     }
-    const DecodeResult result = DecodeReply(packet, role_, scratch ? *scratch : record_, separator);
+    const DecodeResult result =
+        DecodeReply(packet, line_.Role(), scratch ? *scratch : line_.Record(), separator);
     if (trace_ != nullptr) {
         // As it came over the line, between its markers.
         std::vector<std::uint8_t> bytes(kStartMarker.begin(), kStartMarker.end());
@@ -104,17 +95,7 @@ void LineChannel::HandlePacket(const Packet& packet) {
         tap(packet);
         return;
     }
-    if (!result.accepted) {
-        return;
-    }
-    answered_.set(result.reg);
-    panel_->ShowTexts(result.show);
-    if (panel_->IdentityShown() && IsIdentityRegister(result.reg)) {
-        panel_->ShowIdentity(record_);
-    }
-    if (result.lastPoint && pointSink_) {
-        pointSink_(*result.lastPoint);
-    }
+    line_.Accept(result);
 }
 
 void LineChannel::Trace(const char* direction, std::span<const std::uint8_t> bytes,

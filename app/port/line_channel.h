@@ -1,53 +1,45 @@
 #pragma once
 
-// One serial line to one meter: the port, its packet framer, the record of what the meter
-// replied, and the line trace. It sends one request frame, runs the read-all pass and the poll
-// ticks, and handles one received packet: decode into the record, show it on the meter's panel,
-// and hand a last measured point on. The device and the reference meter each have one.
+// One serial line to one meter: the port, its packet framer and the line trace, feeding the
+// session's meter line. It sends one request frame, runs the read-all pass and the poll ticks,
+// and listens to its framer: each received packet is decoded into the meter line, which
+// announces it to the views. The device and the reference meter each have one.
 
-#include <array>
-#include <bitset>
-#include <chrono>
+#include <QObject>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 
 #include "link/decode.h"
-#include "link/device_data.h"
 #include "link/frame.h"
 #include "link/framer.h"
 #include "link/read_pass.h"
 #include "link/trace.h"
 
-class QObject;
-
 namespace deln {
 
 class ComDataPacket;
-class MeterPanel;
+class MeterLine;
 class SerialPort;
 
-class LineChannel {
+class LineChannel : public QObject {
+    Q_OBJECT
+
   public:
     // `packetName` names the framer object; `framerParent` owns it.
-    LineChannel(SerialPort* port, PortRole role, const char* packetName, QObject* framerParent);
+    LineChannel(SerialPort* port, MeterLine& line, const char* packetName, QObject* framerParent);
 
     SerialPort* Port() const { return port_; }
     ComDataPacket* Packets() const { return packets_; }
-    DeviceData& Record() { return record_; }
-    const DeviceData& Record() const { return record_; }
+    MeterLine& Line() { return line_; }
+    const MeterLine& Line() const { return line_; }
 
-    void SetPanel(MeterPanel* panel);
     void SetTrace(TraceFile* trace) { trace_ = trace; }
     // The device number of every request, read afresh for each frame.
     void SetDeviceNumber(std::function<std::uint8_t()> number) { number_ = std::move(number); }
-    // Where a last measured point (register 52) goes.
-    void SetPointSink(std::function<void(const std::array<float, 4>&)> sink) {
-        pointSink_ = std::move(sink);
-    }
-    // While a tap is set, every received packet goes to it instead of into the record: the
-    // record and the panel stay as they are (the bus scan's replies are not the meter's). The
+    // While a tap is set, every received packet goes to it instead of into the meter line: the
+    // record and the views stay as they are (the bus scan's replies are not the meter's). The
     // trace still gets every packet. An empty function removes the tap.
     void SetPacketTap(std::function<void(const Packet&)> tap) { tap_ = std::move(tap); }
 
@@ -60,35 +52,30 @@ class LineChannel {
     // A read request for `reg` to the meter numbered by SetDeviceNumber.
     bool Request(std::uint8_t reg);
 
-    // The read-all pass with the panel's progress bar advancing; then the panel's caption shows
-    // the identity and follows the replies. False at the first short write when short writes end
-    // the pass; the caption then stays.
+    // The read-all pass with its progress; then the identity caption follows the replies. False
+    // at the first short write when short writes end the pass; the caption then stays.
     bool ReadAll(ShortWrites shortWrites);
     // One poll tick's requests; false at the first short write when short writes end the pass.
     bool Poll(std::span<const std::uint8_t> registers, ShortWrites shortWrites);
 
-    // Decode, trace, show, hand on the last point. A bad reply is dropped.
+    // Decode, trace, and hand to the meter line. A bad reply is dropped.
     void HandlePacket(const Packet& packet);
+    // Packets received but not yet handed over go now, so that what arrived before a tick is
+    // shown before the tick's requests go out.
+    void HandleQueued();
 
-    // Whether the meter has answered for `reg` since the last read-all pass began, and when that
-    // was. ForgetAnswers: what the panel shows is no longer that pass's.
-    bool Answered(std::uint8_t reg) const { return answered_.test(reg); }
-    std::chrono::system_clock::time_point ReadAllStarted() const { return readAllStarted_; }
-    void ForgetAnswers() { answered_.reset(); }
+  Q_SIGNALS:
+    // A frame is about to be written on the open port.
+    void writing();
 
   private:
     void Trace(const char* direction, std::span<const std::uint8_t> bytes, const std::string& note);
 
     SerialPort* port_;
-    PortRole role_;
+    MeterLine& line_;
     ComDataPacket* packets_;
-    DeviceData record_{};
-    MeterPanel* panel_ = nullptr;
     TraceFile* trace_ = nullptr;
     std::function<std::uint8_t()> number_;
-    std::function<void(const std::array<float, 4>&)> pointSink_;
-    std::bitset<256> answered_;
-    std::chrono::system_clock::time_point readAllStarted_{};
     std::function<void(const Packet&)> tap_;
 };
 

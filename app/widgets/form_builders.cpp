@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include "app/text/separator.h"
 #include "app/widgets/com_led.h"
 #include "app/widgets/string_grid.h"
 
@@ -37,7 +38,7 @@ QString Q(const std::string& utf8) {
 }
 
 std::string DecimalSeparator() {
-    return QLocale().decimalPoint().toStdString();
+    return deln::DecimalSeparator();
 }
 
 void Name(QWidget* w, const char* name, const QString& accessible) {

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "app/text/identity_caption.h"
+#include "app/session/meter_line.h"
 #include "app/text/texts.h"
 #include "app/text/window_texts.h"
 #include "app/widgets/com_led.h"
@@ -39,6 +40,9 @@ constexpr int kRowTop = 248;      // lamps, progress bar and status line
 constexpr int kDeviceWidth = 424;
 constexpr int kMargin = 4;       // between the groups and the client's edges
 constexpr int kInnerMargin = 8;  // inside a group
+
+constexpr const char* kAppliedTip =
+    DELN_TR_NOOP("deln", "Предлагаемый коэффициент скорости: в прибор ещё не записан (Ctrl+F1)");
 
 void WriteGridStartTexts(StringGrid* grid, std::span<const char* const> names, const char* heading,
                          const char* placeholder) {
@@ -228,6 +232,65 @@ void MeterPanel::SetFlowEdits(QLineEdit* rate, QLineEdit* daily, QLineEdit* mont
     flows_ = {rate, daily, monthly};
 }
 
+void MeterPanel::Observe(MeterLine& line) {
+    QObject* context = group;
+    QObject::connect(&line, &MeterLine::replied, context,
+                     [this](const DecodeResult& result) { ShowTexts(result.show); });
+    QObject::connect(&line, &MeterLine::editChanged, context,
+                     [this, &line](GridRow at) { ShowEdit(line, at); });
+    QObject::connect(&line, &MeterLine::gridsReset, context, [this] { WriteStartTexts(); });
+    QObject::connect(&line, &MeterLine::cleared, context, [this] { Clear(); });
+    QObject::connect(&line, &MeterLine::statusChanged, context,
+                     [this](const char* text) { ShowStatus(Tr(text)); });
+    QObject::connect(&line, &MeterLine::progressChanged, context,
+                     [this](int done, int total) { ShowProgress(done, total); });
+    QObject::connect(&line, &MeterLine::identityChanged, context,
+                     [this, &line] { ShowIdentity(line.Record()); });
+    QObject::connect(&line, &MeterLine::pointShown, context,
+                     [this](const std::string& speedText, const std::string& overheatText) {
+                         ShowPoint(Q(speedText), Q(overheatText));
+                     });
+    for (const Grid g : {Grid::Parameters, Grid::Composition}) {
+        QObject::connect(GridOf({g, 0}), &StringGrid::cellTyped, context,
+                         [&line, g](int column, int row, const QString& text) {
+                             if (column == 1 && row > 0) {
+                                 line.SetEdit({g, row}, text.toStdString(), EditOrigin::Typed);
+                             }
+                         });
+    }
+}
+
+StringGrid* MeterPanel::GridOf(const GridRow& at) const {
+    return at.grid == Grid::Composition ? composition : parameters;
+}
+
+void MeterPanel::ShowEdit(MeterLine& line, const GridRow& at) {
+    StringGrid* grid = GridOf(at);
+    const PendingEdit* edit = line.EditAt(at);
+    if (edit == nullptr) {
+        grid->unmarkEdited(1, at.row);
+        // A reply that came while the engineer types in its cell leaves the typing on screen,
+        // so it stays the edit.
+        if (grid->isEditingCell(1, at.row)) {
+            line.SetEdit(at, grid->cell(1, at.row).toStdString(), EditOrigin::Typed);
+        }
+        return;
+    }
+    switch (edit->origin) {
+        case EditOrigin::Typed:
+            grid->markEdited(1, at.row);
+            break;
+        case EditOrigin::Loaded:
+            grid->setEditedCell(1, at.row, Q(edit->text));
+            break;
+        case EditOrigin::Applied:
+            grid->setEditedCell(1, at.row, Q(edit->text), Tr(kAppliedTip));
+            // The grid shows its first rows only: bring the cell into sight.
+            grid->scrollToItem(grid->item(at.row, 1));
+            break;
+    }
+}
+
 void MeterPanel::ShowTexts(const std::vector<ShowText>& texts) {
     for (const ShowText& s : texts) {
         const QString text = Q(s.text);
@@ -294,7 +357,6 @@ void MeterPanel::ShowProgress(int done, int total) {
 }
 
 void MeterPanel::ShowIdentity(const DeviceData& record) {
-    identityShown_ = true;
     form::SetCaption(group, Tr(IdentityCaption(layout_.identityText, record)));
 }
 
@@ -314,7 +376,6 @@ void MeterPanel::Clear() {
     WriteStartTexts();
     ShowClock(Q(text::kNoClock));
     ShowPoint(Q(text::kNoValue), Q(text::kNoValue));
-    identityShown_ = false;
     form::SetCaption(group, Tr(layout_.clearedCaption));
     ShowStatus(Tr(text::kWaiting));
     progress->setValue(0);

@@ -23,7 +23,9 @@ class QWidget;
 namespace deln {
 
 class ComLed;
+class MeterLine;
 class StringGrid;
+struct GridRow;
 
 // Object names, texts and the differences of one meter's panel.
 struct MeterPanelLayout {
@@ -71,6 +73,10 @@ class MeterPanel {
     // The flow edits, on panels that show flows.
     void SetFlowEdits(QLineEdit* rate, QLineEdit* daily, QLineEdit* monthly);
 
+    // The panel shows `line` from now on: its replies, edits, status, progress and identity; the
+    // engineer's typing in the grids goes to it as edits.
+    void Observe(MeterLine& line);
+
     void ShowTexts(const std::vector<ShowText>& texts);
     void ShowPoint(const QString& speed, const QString& overheat);
     void ShowClock(const QString& text);
@@ -78,9 +84,8 @@ class MeterPanel {
     // Step `done` of a read pass of `total` requests, painted at once: the pass does not return
     // to the event loop before it ends.
     void ShowProgress(int done, int total);
-    // The identity caption from the record; it follows the record until the panel is cleared.
+    // The identity caption from the record.
     void ShowIdentity(const DeviceData& record);
-    bool IdentityShown() const { return identityShown_; }
     // Both grids back to their names and placeholders.
     void WriteStartTexts();
     // The whole panel back to its start texts and the emptied caption.
@@ -109,9 +114,11 @@ class MeterPanel {
     QLineEdit* status;
 
   private:
+    StringGrid* GridOf(const GridRow& at) const;
+    void ShowEdit(MeterLine& line, const GridRow& at);
+
     const MeterPanelLayout& layout_;
     std::array<QLineEdit*, 3> flows_{};  // rate, daily, monthly
-    bool identityShown_ = false;
 };
 
 }  // namespace deln

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <functional>
 
 namespace deln {
 
@@ -17,6 +18,8 @@ constexpr int kRowHeight = 20;
 constexpr int kMarkRole = Qt::UserRole + 1;
 // Where a cell keeps the program's own tooltip.
 constexpr int kTipRole = Qt::UserRole + 2;
+// Which kind of mark a cell carries.
+constexpr int kMarkKindRole = Qt::UserRole + 3;
 const QColor kEditedColour(255, 248, 196);
 const QColor kDifferentColour(255, 218, 212);
 
@@ -27,6 +30,7 @@ class LiveDelegate : public QStyledItemDelegate {
     using QStyledItemDelegate::QStyledItemDelegate;
 
     bool wrapHeadings = false;
+    std::function<void(QWidget*)> typed;
 
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
@@ -42,8 +46,12 @@ class LiveDelegate : public QStyledItemDelegate {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             auto* self = const_cast<LiveDelegate*>(this);
-            connect(line, &QLineEdit::textEdited, self,
-                    [self, line] { Q_EMIT self->commitData(line); });
+            connect(line, &QLineEdit::textEdited, self, [self, line] {
+                Q_EMIT self->commitData(line);
+                if (self->typed) {
+                    self->typed(line);
+                }
+            });
         }
         return editor;
     }
@@ -81,7 +89,9 @@ StringGrid::StringGrid(int rows, int columns, bool editable, QWidget* parent)
                         ? (QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                            QAbstractItemView::EditKeyPressed)
                         : QAbstractItemView::NoEditTriggers);
-    delegate_ = new LiveDelegate(this);
+    auto* live = new LiveDelegate(this);
+    live->typed = [this](QWidget* editor) { typed(editor); };
+    delegate_ = live;
     setItemDelegate(delegate_);
 
     const QBrush heading = palette().brush(QPalette::Button);
@@ -138,14 +148,36 @@ void StringGrid::setCell(int column, int row, const QString& text) {
 
 void StringGrid::setEditedCell(int column, int row, const QString& text, const QString& why) {
     setCell(column, row, text);
-    mark(column, row, kEditedColour,
-         why.isEmpty() ? tr("Изменено, в прибор ещё не записано") : why);
+    markEdited(column, row, why);
+}
+
+void StringGrid::markEdited(int column, int row, const QString& why) {
+    mark(column, row, Mark::Edited, why.isEmpty() ? tr("Изменено, в прибор ещё не записано") : why);
+    if (QTableWidgetItem* it = item(row, column)) {
+        updateTip(it);
+    }
+}
+
+void StringGrid::unmarkEdited(int column, int row) {
+    QTableWidgetItem* it = item(row, column);
+    if (markOf(it) == Mark::Edited) {
+        unmark(it);
+        updateTip(it);
+    }
 }
 
 bool StringGrid::isEditedCell(int column, int row) const {
-    const QTableWidgetItem* it = item(row, column);
-    return it != nullptr && it->data(kMarkRole).isValid() &&
-           it->background().color() == kEditedColour;
+    return markOf(item(row, column)) == Mark::Edited;
+}
+
+StringGrid::Mark StringGrid::markOf(const QTableWidgetItem* it) const {
+    return it != nullptr ? static_cast<Mark>(it->data(kMarkKindRole).toInt()) : Mark{};
+}
+
+void StringGrid::typed(QWidget* editor) {
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line != nullptr && editing_.isValid()) {
+        Q_EMIT cellTyped(editing_.column(), editing_.row(), line->text());
+    }
 }
 
 void StringGrid::setCellTip(int column, int row, const QString& tip) {
@@ -156,11 +188,11 @@ void StringGrid::setCellTip(int column, int row, const QString& tip) {
 
 void StringGrid::markDifferent(int column, int row, const QString& note) {
     if (!note.isEmpty()) {
-        mark(column, row, kDifferentColour, note);
+        mark(column, row, Mark::Different, note);
         return;
     }
     QTableWidgetItem* it = item(row, column);
-    if (it != nullptr && it->background().color() == kDifferentColour) {
+    if (markOf(it) == Mark::Different) {
         unmark(it);
     }
 }
@@ -170,17 +202,19 @@ QString StringGrid::cellMark(int column, int row) const {
     return it ? it->data(kMarkRole).toString() : QString();
 }
 
-void StringGrid::mark(int column, int row, const QColor& colour, const QString& note) {
+void StringGrid::mark(int column, int row, Mark kind, const QString& note) {
     QTableWidgetItem* it = item(row, column);
     if (it == nullptr) {
         return;
     }
     it->setData(kMarkRole, note);
-    it->setBackground(colour);
+    it->setData(kMarkKindRole, static_cast<int>(kind));
+    it->setBackground(kind == Mark::Edited ? kEditedColour : kDifferentColour);
 }
 
 void StringGrid::unmark(QTableWidgetItem* it) {
     it->setData(kMarkRole, QVariant());
+    it->setData(kMarkKindRole, QVariant());
     it->setBackground(QBrush());
 }
 
@@ -248,6 +282,7 @@ void StringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
     }
     if (hint == QAbstractItemDelegate::RevertModelCache) {
         it->setText(restore);
+        Q_EMIT cellTyped(edited.column(), edited.row(), restore);
     }
     updateTip(it);
 }

@@ -32,6 +32,9 @@ class StringGrid : public QTableWidget {
     // (by default that the meter does not hold it yet).
     void setEditedCell(int column, int row, const QString& text, const QString& why = {});
     bool isEditedCell(int column, int row) const;
+    // The edited mark alone, the text as it is; and the mark taken off again.
+    void markEdited(int column, int row, const QString& why = {});
+    void unmarkEdited(int column, int row);
     // A tooltip of the program's for the cell, such as the whole value behind a rounded text.
     void setCellTip(int column, int row, const QString& tip);
     // Marks the cell as differing, `note` in its tooltip; the text stays. An empty note ends a
@@ -46,15 +49,26 @@ class StringGrid : public QTableWidget {
     void setNameValueWidths(int name, int value);
     // Whether a cell's editor is open.
     bool isEditing() const { return editing_.isValid(); }
+    bool isEditingCell(int column, int row) const {
+        return editing_.isValid() && editing_.column() == column && editing_.row() == row;
+    }
     // Whether the cell's text is wider than its column.
     bool isCut(int column, int row) const;
+
+  Q_SIGNALS:
+    // The engineer's typing changed the cell's text: at every keystroke, and when Esc puts the
+    // text back.
+    void cellTyped(int column, int row, const QString& text);
 
   protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
   private:
-    void mark(int column, int row, const QColor& colour, const QString& note);
+    enum class Mark { Edited = 1, Different };
+    void mark(int column, int row, Mark kind, const QString& note);
+    Mark markOf(const QTableWidgetItem* item) const;
+    void typed(QWidget* editor);
     void unmark(QTableWidgetItem* item);
     void updateTip(QTableWidgetItem* item);
     void updateColumnTips(int column);

@@ -1,0 +1,122 @@
+#pragma once
+
+// One meter line as the session holds it, with no widgets: the record of what the meter last
+// reported and the texts its grid rows show, the engineer's pending edits with where each came
+// from, which registers have answered since the read-all pass, and the line's status. The meter
+// panel observes it through its signals; whatever states what the meter holds reads the held
+// texts, and whatever writes takes the held texts overlaid with the pending edits.
+
+#include <QObject>
+#include <bitset>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "link/decode.h"
+#include "link/device_data.h"
+#include "link/register_table.h"
+
+namespace deln {
+
+// Where a pending edit came from.
+enum class EditOrigin : std::uint8_t {
+    Typed,    // typed into the grid
+    Loaded,   // loaded from a configuration file
+    Applied,  // applied from the calibration's suggestion
+};
+
+struct PendingEdit {
+    std::string text;
+    EditOrigin origin = EditOrigin::Typed;
+
+    bool operator==(const PendingEdit&) const = default;
+};
+
+// A value row of one of a meter's two grids.
+struct GridRow {
+    Grid grid = Grid::Parameters;
+    int row = 0;
+
+    auto operator<=>(const GridRow&) const = default;
+};
+
+class MeterLine : public QObject {
+    Q_OBJECT
+
+  public:
+    MeterLine(PortRole role, const char* statusAtStart, QObject* parent = nullptr);
+
+    PortRole Role() const { return role_; }
+    // The record the decoder writes into; the calibration keeps its point count and capture
+    // flag there too.
+    DeviceData& Record() { return record_; }
+    const DeviceData& Record() const { return record_; }
+
+    // A reply that DecodeReply accepted into Record(): the rows it fills hold its texts and lose
+    // their pending edits, and the reply is announced.
+    void Accept(const DecodeResult& result);
+
+    // The row's text as the meter last reported it since the grids were reset, else the
+    // placeholder ("Неизвестно", "0%"). Never a pending edit.
+    std::string HeldText(GridRow at) const;
+    // What a write or the analysis takes for the row: its pending edit, else its held text.
+    std::string ValueText(GridRow at) const;
+
+    // An edit of the engineer's; the held text typed back is no edit.
+    void SetEdit(GridRow at, const std::string& text, EditOrigin origin);
+    void DropEdit(GridRow at);
+    const PendingEdit* EditAt(GridRow at) const;
+    // In grid and row order.
+    const std::map<GridRow, PendingEdit>& Edits() const { return edits_; }
+
+    // Whether the meter has answered for `reg` since the last read-all pass began, and when that
+    // was.
+    bool Answered(std::uint8_t reg) const { return answered_.test(reg); }
+    std::chrono::system_clock::time_point ReadAllStarted() const { return readAllStarted_; }
+    void BeginReadAll();
+    // What the views show is no longer the last pass's.
+    void ForgetAnswers() { answered_.reset(); }
+
+    // Both grids back to their start texts: the held texts and the edits go.
+    void ResetGrids();
+    // The whole view back to its start, the grids included: after "Разорвать связь".
+    void Clear();
+
+    // The status line's text, a marked source text.
+    void SetStatus(const char* text);
+    const char* Status() const { return status_; }
+    // The texts of the last measured point's edits.
+    void ShowPoint(const std::string& speed, const std::string& overheat);
+    // Step `done` of a read-all pass of `total` requests.
+    void SetProgress(int done, int total);
+    // The identity caption follows the record from the end of a read-all pass until a clear.
+    void ShowIdentity();
+    bool IdentityShown() const { return identityShown_; }
+
+  Q_SIGNALS:
+    void replied(const deln::DecodeResult& result);
+    void editChanged(deln::GridRow at);
+    void gridsReset();
+    void cleared();
+    void statusChanged(const char* text);
+    void pointShown(const std::string& speed, const std::string& overheat);
+    void progressChanged(int done, int total);
+    void identityChanged();
+
+  private:
+    PortRole role_;
+    DeviceData record_{};
+    std::map<GridRow, std::string> held_;
+    std::map<GridRow, PendingEdit> edits_;
+    std::bitset<256> answered_;
+    std::chrono::system_clock::time_point readAllStarted_{};
+    const char* status_;
+    bool identityShown_ = false;
+};
+
+// The placeholder a grid row shows before its value comes.
+const char* Placeholder(Grid grid);
+
+}  // namespace deln

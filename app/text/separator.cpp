@@ -1,0 +1,11 @@
+#include "app/text/separator.h"
+
+#include <QLocale>
+
+namespace deln {
+
+std::string DecimalSeparator() {
+    return QLocale().decimalPoint().toStdString();
+}
+
+}  // namespace deln

@@ -139,6 +139,14 @@ std::string ReportCsv(const CalibrationReport& report, std::string_view decimalS
     for (const auto& [name, value] : report.parameters) {
         csv.row(name, value);
     }
+    if (!report.pending.empty()) {
+        csv.row("");
+        csv.row(kPending);
+        csv.rowOf(kPendingColumns);
+        for (const PendingReportRow& p : report.pending) {
+            csv.row(p.name, p.meterValue, p.pendingValue);
+        }
+    }
     csv.row("");
     csv.row(kComposition);
     for (const auto& [name, value] : report.composition) {

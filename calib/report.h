@@ -33,6 +33,11 @@ inline constexpr std::string_view kDeviceRole = DELN_TR_NOOP("deln", "Повер
 inline constexpr std::string_view kReferenceRole = DELN_TR_NOOP("deln", "Эталонный прибор");
 inline constexpr std::string_view kStandard = DELN_TR_NOOP("deln", "Эталон");
 inline constexpr std::string_view kParameters = DELN_TR_NOOP("deln", "Параметры прибора");
+// Edits typed or applied in the window and not yet written, kept apart from the meter's values.
+inline constexpr std::string_view kPending = DELN_TR_NOOP("deln", "Не записано в прибор");
+inline constexpr std::array<std::string_view, 3> kPendingColumns = {
+    DELN_TR_NOOP("deln", "Параметр"), DELN_TR_NOOP("deln", "В приборе"),
+    DELN_TR_NOOP("deln", "Не записано")};
 inline constexpr std::string_view kComposition = DELN_TR_NOOP("deln", "Состав газа, %");
 inline constexpr std::string_view kPoints = DELN_TR_NOOP("deln", "Точки калибровки");
 inline constexpr std::string_view kPermittedError = kPermittedErrorCaption;
@@ -55,11 +60,21 @@ struct ReportMeter {
     std::uint8_t versionMinor = 0;
 };
 
+// A parameter whose edit waits to be written: what the meter holds and what would replace it.
+struct PendingReportRow {
+    std::string name;          // the parameter's row name, a marked text
+    std::string meterValue;    // ReportValueText of the meter's value, or kNotRead when never read
+    std::string pendingValue;  // ReportValueText of the value as typed or applied
+};
+
 struct CalibrationReport {
     std::string dateTime;
     std::vector<ReportMeter> meters;
     std::string standard;  // the reference meter as the standard used (StandardText)
+    // The values the meter last reported, never a pending edit: the record is signed for what
+    // the meter holds. Edits not yet written go to `pending`.
     std::vector<std::pair<std::string, std::string>> parameters;   // name, ReportValueText
+    std::vector<PendingReportRow> pending;                         // none when all are written
     std::vector<std::pair<std::string, std::string>> composition;  // name, ReportValueText
     // Filled by SetReportCalibration.
     std::string permittedError;  // shortest decimal; empty when none is set
@@ -99,7 +114,7 @@ using ReportTranslator = std::function<std::string(std::string_view)>;
 
 // UTF-8 with a byte-order mark, CRLF line ends, fields quoted where they hold the separator, a
 // quote or a line break. Lines without content (no standard, no verdict, no suggestion line)
-// are left out.
+// are left out, and so is the section of pending edits when there are none.
 std::string ReportCsv(const CalibrationReport& report, std::string_view decimalSeparator,
                       const ReportTranslator& translate = {});
 

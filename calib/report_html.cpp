@@ -1,6 +1,7 @@
 #include "calib/report_html.h"
 
 #include <array>
+#include <cstddef>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -21,16 +22,23 @@ constexpr std::string_view kBlank = "______________________________";
 enum class Cells {
     kCentred,       // columns of like values under their titles
     kNameAndValue,  // a name, then its value aligned as numbers are
+    kPending,       // a name, the meter's value, then the unwritten value in bold
 };
 
 // A cell's attributes. A value is never broken over lines: "не годен" or a number split at its
-// comma reads wrong; headings wrap.
-std::string_view CellAttributes(Cells cells, bool firstColumn) {
+// comma reads wrong; headings wrap. An unwritten value is bold so that a reader of the printed
+// record cannot take it for the meter's.
+std::string_view CellAttributes(Cells cells, std::size_t column) {
     if (cells == Cells::kCentred) {
         return " align=\"center\" style=\"white-space: nowrap\"";
     }
-    return firstColumn ? " style=\"white-space: nowrap\""
-                       : " align=\"right\" style=\"white-space: nowrap\"";
+    if (column == 0) {
+        return " style=\"white-space: nowrap\"";
+    }
+    if (cells == Cells::kPending && column == 2) {
+        return " align=\"right\" style=\"white-space: nowrap; font-weight: bold\"";
+    }
+    return " align=\"right\" style=\"white-space: nowrap\"";
 }
 
 // Writes the document block by block, each block on a line of its own.
@@ -73,10 +81,9 @@ class HtmlWriter {
         }
         for (const auto& row : rows) {
             std::string tr = "<tr>";
-            bool first = true;
+            std::size_t column = 0;
             for (const auto& cell : row) {
-                tr += Element("td", Shown(cell), CellAttributes(cells, first));
-                first = false;
+                tr += Element("td", Shown(cell), CellAttributes(cells, column++));
             }
             line(tr + "</tr>");
         }
@@ -163,6 +170,16 @@ std::string ReportHtml(const CalibrationReport& report, const ReportTranslator& 
     html.line("<table cellspacing=\"0\" cellpadding=\"0\"><tr><td valign=\"top\">");
     html.block("h3", kParameters);
     html.table(kTableOpen, kNoTitles, PairRows(report.parameters), Cells::kNameAndValue);
+    // Under the parameters, in the room the longer composition leaves beside them.
+    if (!report.pending.empty()) {
+        std::vector<std::array<std::string_view, 3>> pending;
+        pending.reserve(report.pending.size());
+        for (const PendingReportRow& p : report.pending) {
+            pending.push_back({p.name, p.meterValue, p.pendingValue});
+        }
+        html.block("h3", kPending);
+        html.table(kTableOpen, kPendingColumns, pending, Cells::kPending);
+    }
     html.line("</td><td width=\"24\"></td><td valign=\"top\">");
     html.block("h3", kComposition);
     html.table(kTableOpen, kNoTitles, PairRows(report.composition), Cells::kNameAndValue);

@@ -1,7 +1,8 @@
 #pragma once
 
 // The printed calibration report as HTML, laid out like a verification record: the meters and
-// the standard, parameters and composition side by side, the point table with its verdicts, then
+// the standard, parameters and composition side by side (under the parameters, a table of the
+// edits not yet written, when there are any), the point table with its verdicts, then
 // on a page of their own the suggested speed coefficient, the chart and the lines for the
 // engineer's name, the date and a signature.
 //

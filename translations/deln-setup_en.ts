@@ -1219,6 +1219,14 @@ Device No. %2, differences: %3</translation>
         <source>Эталонный прибор</source>
         <translation>Reference meter</translation>
     </message>
+    <message>
+        <source>Не записано в прибор</source>
+        <translation>Not written to the device</translation>
+    </message>
+    <message>
+        <source>Не записано</source>
+        <translation>Not written</translation>
+    </message>
 </context>
 <context>
     <name>deln::BusScanDialog</name>

@@ -162,6 +162,46 @@ TEST(ReportHtml, SecondPage) {
     EXPECT_EQ(headingOnNewPage(test::WorkedReport()), "Коррекция коэффициента скорости");
 }
 
+// The pending edits follow the parameter table in the same column, before the composition, the
+// unwritten values in bold; without them the page has no such section.
+TEST(ReportHtml, PendingUnderParameters) {
+    CalibrationReport r = test::WorkedReport();
+    EXPECT_EQ(ReportHtml(r).find("Не записано"), std::string::npos);
+    r.pending = test::TwoPendingEdits();
+    const std::string html = ReportHtml(r);
+    const std::string section =
+        "<tr><td style=\"white-space: nowrap\">Уров сброса</td><td align=\"right\" "
+        "style=\"white-space: nowrap\">Неизвестно</td></tr>\n"
+        "</table>\n"
+        "<h3>Не записано в прибор</h3>\n"
+        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n"
+        "<tr><th>Параметр</th><th>В приборе</th><th>Не записано</th></tr>\n"
+        "<tr><td style=\"white-space: nowrap\">Коеф скорости</td><td align=\"right\" "
+        "style=\"white-space: nowrap\">1,25</td><td align=\"right\" style=\"white-space: "
+        "nowrap; font-weight: bold\">1,3</td></tr>\n"
+        "<tr><td style=\"white-space: nowrap\">Диаметр</td><td align=\"right\" "
+        "style=\"white-space: nowrap\">Неизвестно</td><td align=\"right\" style=\"white-space: "
+        "nowrap; font-weight: bold\">150</td></tr>\n"
+        "</table>\n"
+        "</td><td width=\"24\"></td><td valign=\"top\">\n"
+        "<h3>Состав газа, %</h3>\n";
+    EXPECT_NE(html.find(section), std::string::npos) << html;
+}
+
+TEST(ReportHtml, PendingTranslatedAndEscaped) {
+    CalibrationReport r;
+    r.pending = test::TwoPendingEdits();
+    r.pending.push_back({"<A>", "&", "'1'"});
+    const std::string html = ReportHtml(r, test::PendingInEnglish);
+    for (const char* text : {"<h3>Not written to the device</h3>",
+                             "<tr><th>Parameter</th><th>In device</th><th>Not written</th></tr>",
+                             ">Speed coef</td>", ">Diameter</td>", ">Unknown</td>",
+                             ">&lt;A&gt;</td>", ">&amp;</td>", ">&#39;1&#39;</td>"}) {
+        EXPECT_NE(html.find(text), std::string::npos) << text;
+    }
+    EXPECT_EQ(html.find("Не записано"), std::string::npos);
+}
+
 TEST(HtmlEscape, Characters) {
     EXPECT_EQ(HtmlEscape("a<b>&\"c'd"), "a&lt;b&gt;&amp;&quot;c&#39;d");
     EXPECT_EQ(HtmlEscape("Отклонение, % — °C"), "Отклонение, % — °C");

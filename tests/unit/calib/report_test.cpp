@@ -175,5 +175,48 @@ TEST(ReportCsv, QuotingWithCommaSeparatedFields) {
     EXPECT_EQ(CsvFieldSeparator("."), ',');
 }
 
+// The pending edits come as a section of their own between the parameters and the composition;
+// the rest of the record is as without them.
+TEST(ReportCsv, PendingSectionAfterParameters) {
+    CalibrationReport r = test::WorkedReport();
+    const std::string without = ReportCsv(r, ",");
+    r.pending = test::TwoPendingEdits();
+    const std::string with = ReportCsv(r, ",");
+    const std::string section =
+        "Не записано в прибор\r\n"
+        "Параметр;В приборе;Не записано\r\n"
+        "Коеф скорости;1,25;1,3\r\n"
+        "Диаметр;Неизвестно;150\r\n"
+        "\r\n";
+    const std::string around = "Уров сброса;Неизвестно\r\n\r\n";
+    const std::size_t at = with.find(around + section + "Состав газа, %\r\n");
+    ASSERT_NE(at, std::string::npos) << with;
+    EXPECT_EQ(with.substr(0, at + around.size()) + with.substr(at + around.size() + section.size()),
+              without);
+    EXPECT_EQ(without.find("Не записано"), std::string::npos);
+}
+
+TEST(ReportCsv, PendingQuotedWithCommaSeparatedFields) {
+    CalibrationReport r = TwoPointReport();
+    r.pending = {{"Имя, с запятой", "1.25", "\"x\""}};
+    EXPECT_NE(ReportCsv(r, ".").find("\r\nПараметр,В приборе,Не записано\r\n"
+                                     "\"Имя, с запятой\",1.25,\"\"\"x\"\"\"\r\n\r\n"),
+              std::string::npos);
+}
+
+// The section's heading, titles, names and the placeholder are in the reader's language; the
+// values pass through as the translator gives them back.
+TEST(ReportCsv, PendingTranslated) {
+    CalibrationReport r = TwoPointReport();
+    r.pending = test::TwoPendingEdits();
+    EXPECT_NE(ReportCsv(r, ",", test::PendingInEnglish)
+                  .find("\r\nDiameter;200\r\n\r\n"
+                        "Not written to the device\r\n"
+                        "Parameter;In device;Not written\r\n"
+                        "Speed coef;1,25;1,3\r\n"
+                        "Diameter;Unknown;150\r\n\r\n"),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace deln

@@ -4,6 +4,10 @@
 // error of 2 %: the worked set of the assessment tests, where the device reads 4 to 6 % low.
 
 #include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "calib/report.h"
 
@@ -45,6 +49,31 @@ inline CalibrationReport WorkedReport() {
     SetReportCalibration(r, PointTable(points, 5, 5, model, limit, ","),
                          AssessCalibration(points, 5, 5, 1.25F, limit), ",");
     return r;
+}
+
+// Two edits waiting to be written: one over a value the meter reported, one over a parameter
+// never read.
+inline std::vector<PendingReportRow> TwoPendingEdits() {
+    return {{"Коеф скорости", "1,25", "1,3"}, {"Диаметр", "Неизвестно", "150"}};
+}
+
+// The texts of the pending section in English; any other text comes back as it is.
+inline std::string PendingInEnglish(std::string_view text) {
+    const std::pair<std::string_view, std::string_view> known[] = {
+        {"Не записано в прибор", "Not written to the device"},
+        {"Параметр", "Parameter"},
+        {"В приборе", "In device"},
+        {"Не записано", "Not written"},
+        {"Коеф скорости", "Speed coef"},
+        {"Диаметр", "Diameter"},
+        {"Неизвестно", "Unknown"},
+    };
+    for (const auto& [from, to] : known) {
+        if (text == from) {
+            return std::string(to);
+        }
+    }
+    return std::string(text);
 }
 
 }  // namespace deln::test

@@ -34,6 +34,7 @@
 #include "app/port/com_data_packet.h"
 #include "app/port/line_channel.h"
 #include "app/port/serial_port.h"
+#include "app/session/session.h"
 #include "app/text/texts.h"
 #include "app/text/window_texts.h"
 #include "app/widgets/com_led.h"
@@ -144,7 +145,7 @@ void TForm1::DevicePortLost() {
 
 void TForm1::FailedTick() {
     ResetWindow();
-    devicePanel_->ShowStatus(Tr(deln::text::kLinkFailed));
+    session_->Device().SetStatus(deln::text::kLinkFailed);
 }
 
 std::string TForm1::DecimalSeparator() const {
@@ -178,19 +179,9 @@ bool TForm1::SendFrame(deln::Command command, std::uint8_t reg, deln::SerialPort
 }
 
 void TForm1::FormCreate(QObject* /*Sender*/) {
-    DeviceRecord.pointCount = 0;
-    ReferenceRecord.pointCount = 0;
-    DeviceRecord.capturePending = false;
-    ReferenceRecord.capturePending = false;
-
-    ClearSeries(deln::series::kDevice);
-    ClearSeries(deln::series::kUnused);
-    ClearSeries(deln::series::kModel);
-    calibration_->ForgetModel();
-    calibration_->ShowTable();
-
-    devicePanel_->WriteStartTexts();
-    referencePanel_->WriteStartTexts();
+    session_->Calibration().Reset();
+    session_->Device().ResetGrids();
+    session_->Reference().ResetGrids();
 }
 
 void TForm1::SetTrace(std::unique_ptr<deln::TraceFile> trace) {
@@ -207,36 +198,34 @@ void TForm1::ComDataPacket2Packet(QObject* /*Sender*/, const deln::Packet& packe
     reference_->HandlePacket(packet);
 }
 
-void TForm1::AcceptDevicePoint(float speed, float overheat, float third, float fourth) {
-    ShowPoint(deln::AcceptDevicePoint(CalPoints, DeviceRecord, {speed, overheat, third, fourth},
-                                      DecimalSeparator()),
-              *devicePanel_);
-}
 
-void TForm1::AcceptReferencePoint(float speed, float overheat, float third, float fourth) {
-    ShowPoint(deln::AcceptReferencePoint(CalPoints, ReferenceRecord, DeviceRecord,
-                                         {speed, overheat, third, fourth}, DecimalSeparator()),
-              *referencePanel_);
-}
 
-void TForm1::ShowPoint(const deln::PointOutcome& outcome, deln::MeterPanel& panel) {
-    panel.ShowPoint(Q(outcome.speedText), Q(outcome.overheatText));
-    if (outcome.added) {
-        calibration_->AddPoint(*outcome.added);
-        calibration_->ShowTable();
-    }
-    if (outcome.progress) {
-        ShowCalibrationProgress(*outcome.progress);
+void TForm1::ShowLinkState(const deln::LinkState& state, const deln::MenuEnabling& decided) {
+    using deln::MenuItem;
+    const deln::MenuEnabling enabled = deln::EnabledItems(state);
+    const std::array<std::pair<MenuItem, QAction*>, deln::kMenuItemCount> items = {{
+        {MenuItem::DropDevice, N21},
+        {MenuItem::WriteDevice, N26},
+        {MenuItem::DropReference, N22},
+        {MenuItem::DropBoth, N20},
+        {MenuItem::Calibrate, N7},
+    }};
+    for (const auto& [item, action] : items) {
+        if (decided[deln::Index(item)]) {
+            SetItemEnabled(action, enabled[deln::Index(item)]);
+        }
     }
 }
 
-void TForm1::ClearSeries(int series) {
-    calibration_->ClearSeries(series);
-}
-
-void TForm1::ShowCalibrationProgress(const deln::Progress& progress) {
-    N19->setText(Tr(progress.caption));
-    SetItemEnabled(N7, progress.analysisEnabled);
+bool TForm1::LineStep(const std::function<void()>& step) {
+    try {
+        step();
+        return true;
+    } catch (const deln::PortError&) {
+        return false;
+    } catch (const deln::ConversionError&) {
+        return false;
+    }
 }
 
 void TForm1::N8Click(QObject* /*Sender*/) {
@@ -264,7 +253,6 @@ bool TForm1::ReadAllDevice() {
     if (!device_->ReadAll(deln::ShortWrites::EndThePass)) {
         return false;
     }
-    SetItemEnabled(N21, true);
     if (!Timer1->isActive()) {
         Timer1->start();
     }
@@ -273,61 +261,51 @@ bool TForm1::ReadAllDevice() {
 
 void TForm1::ReadAllReference() {
     reference_->ReadAll(deln::ShortWrites::GoOn);
-    SetItemEnabled(N22, true);
+    session_->Happened(deln::LinkEvent::ReferenceRead);
     if (!Timer2->isActive()) {
         Timer2->start();
     }
 }
 
-void TForm1::ClearPoints() {
-    ShowCalibrationProgress(deln::ResetCalibration(DeviceRecord, ReferenceRecord));
-    ClearSeries(deln::series::kDevice);
-    ClearSeries(deln::series::kReference);
-    ClearSeries(deln::series::kModel);
-    calibration_->ForgetModel();
-    calibration_->ShowTable();
-}
-
 void TForm1::ClearDeviceView() {
     ClearPoints();
-    devicePanel_->Clear();
-    device_->ForgetAnswers();
-    for (QAction* item : {N21, N26}) {
-        SetItemEnabled(item, false);
-    }
+    session_->Device().Clear();
+    session_->Device().SetStatus(deln::text::kWaiting);
+    session_->Happened(deln::LinkEvent::DeviceDropped);
 }
 
 void TForm1::ClearReferenceView() {
     ClearPoints();
     // An emptied reference view ends its poll; the device poll is not this view's.
     Timer2->stop();
-    referencePanel_->Clear();
-    SetItemEnabled(N22, false);
+    session_->Reference().Clear();
+    session_->Reference().SetStatus(deln::text::kWaiting);
+    session_->Happened(deln::LinkEvent::ReferenceDropped);
 }
 
 void TForm1::ResetWindow() {
     CheckBox1->setChecked(false);
-    device_->ForgetAnswers();
-    devicePanel_->ShowPoint(Tr(deln::text::kNoValue), QStringLiteral("0"));
-    for (QLineEdit* e : {Edit13, Edit14, Edit15}) {
-        deln::ShowValue(e, Tr(deln::text::kNoValue));
-    }
-    devicePanel_->ShowClock(Tr(deln::text::kNoClock));
-    devicePanel_->ShowStatus(Tr(deln::text::kWaiting));
+    deln::MeterLine& device = session_->Device();
+    device.ForgetAnswers();
+    device.Restart();
+    device.SetStatus(deln::text::kWaiting);
     FormCreate(this);
 }
 
 void TForm1::N18Click(QObject* /*Sender*/) {
     ResetWindow();
-    try {
-        ComPort1->open();
-        const bool full = ReadAllDevice();
-        SetItemEnabled(N26, full);
-        devicePanel_->ShowStatus(Tr(full ? deln::text::kLinkOk : deln::text::kLinkFailed));
-    } catch (...) {
-        // Silent by design: the status line keeps "Ожидание".
-        SetItemEnabled(N26, false);
+    bool full = false;
+    // An error of the port or of the device number is silent by design: the status line keeps
+    // "Ожидание".
+    if (!LineStep([this, &full] {
+            ComPort1->open();
+            full = ReadAllDevice();
+        })) {
+        session_->Happened(deln::LinkEvent::DeviceReadFailed);
+        return;
     }
+    session_->Happened(full ? deln::LinkEvent::DeviceReadWhole : deln::LinkEvent::DeviceReadShort);
+    session_->Device().SetStatus(full ? deln::text::kLinkOk : deln::text::kLinkFailed);
 }
 
 void TForm1::N17Click(QObject* /*Sender*/) {
@@ -336,30 +314,24 @@ void TForm1::N17Click(QObject* /*Sender*/) {
 }
 
 void TForm1::N16Click(QObject* /*Sender*/) {
-    try {
-        ComPort1->open();
-    } catch (...) {
-        devicePanel_->ShowStatus(Tr(deln::text::kDeviceOpenFailed));
+    deln::MeterLine& device = session_->Device();
+    if (!LineStep([this] { ComPort1->open(); })) {
+        device.SetStatus(deln::text::kDeviceOpenFailed);
         return;
     }
-    try {
-        ComPort2->open();
-    } catch (...) {
-        devicePanel_->ShowStatus(Tr(deln::text::kReferenceOpenFailed));
+    if (!LineStep([this] { ComPort2->open(); })) {
+        device.SetStatus(deln::text::kReferenceOpenFailed);
         return;
     }
-    SetItemEnabled(N20, true);
-    try {
-        ReadAllDevice();  // a short pass still counts as connected here
-        SetItemEnabled(N21, true);
-        SetItemEnabled(N26, true);
-    } catch (...) {
-        devicePanel_->ShowStatus(Tr(deln::text::kDeviceNotConnected));
+    session_->Happened(deln::LinkEvent::BothOpened);
+    // A short pass still counts as connected here.
+    if (LineStep([this] { ReadAllDevice(); })) {
+        session_->Happened(deln::LinkEvent::BothOpenedRead);
+    } else {
+        device.SetStatus(deln::text::kDeviceNotConnected);
     }
-    try {
-        ReadAllReference();
-    } catch (...) {
-        referencePanel_->ShowStatus(Tr(deln::text::kDeviceNotConnected));
+    if (!LineStep([this] { ReadAllReference(); })) {
+        session_->Reference().SetStatus(deln::text::kDeviceNotConnected);
     }
 }
 
@@ -368,7 +340,7 @@ void TForm1::N20Click(QObject* /*Sender*/) {
     ComPort2->close();
     ClearDeviceView();
     ClearReferenceView();
-    SetItemEnabled(N20, false);
+    session_->Happened(deln::LinkEvent::BothDisconnected);
 }
 
 void TForm1::ScanClick(QObject* /*Sender*/) {
@@ -411,10 +383,11 @@ void TForm1::Timer1Timer(QObject* /*Sender*/) {
             FailedTick();
             return;
         }
-        devicePanel_->ShowStatus(Tr(deln::text::kLinkOk));
+        session_->Device().SetStatus(deln::text::kLinkOk);
     }
-    // The replies of this tick are shown before it ends.
-    QCoreApplication::processEvents();
+    // The replies that have come are shown before the next tick; only the packets are handed
+    // over, so no other handler runs inside this one.
+    device_->HandleQueued();
 }
 
 void TForm1::Timer2Timer(QObject* /*Sender*/) {
@@ -434,14 +407,13 @@ void TForm1::N26Click(QObject* /*Sender*/) {
     bool allWritten = true;
     const auto status = qScopeGuard([this, &allWritten] {
         if (!allWritten) {
-            devicePanel_->ShowStatus(Tr(deln::text::kLinkFailed));
+            session_->Device().SetStatus(deln::text::kLinkFailed);
         }
     });
     deln::ParameterWriteIo io;
-    // The placeholder is shown translated; the write knows it by its source text.
+    // What the meter holds, overlaid with the engineer's edits; a cell being typed in is one.
     io.cell = [this](int row) {
-        const QString cell = StringGrid3->cell(1, row);
-        return cell == Tr(deln::kNotRead) ? std::string(deln::kNotRead) : cell.toStdString();
+        return session_->Device().ValueText({deln::Grid::Parameters, row});
     };
     io.localTime = &deln::LocalTimeNow;
     io.send = [this, &allWritten](const deln::WriteRequest& r) {
@@ -452,89 +424,6 @@ void TForm1::N26Click(QObject* /*Sender*/) {
     };
     io.show = [this](const std::string& text) { ShowMessage(Tr(text)); };
     deln::RunParameterWrite(io, DecimalSeparator());
-}
-
-void TForm1::N19Click(QObject* /*Sender*/) {
-    if (const auto refusal = deln::CaptureRefusal(DeviceRecord)) {
-        N19->setText(Tr(*refusal));
-        return;
-    }
-    for (QLineEdit* e : {Edit10, Edit11, Edit7, Edit22}) {
-        deln::ShowValue(e, Q(deln::kCaptureWaiting));
-    }
-    // Short writes are not looked at: a meter that does not answer keeps its capture open.
-    SendFrame(deln::Command::Read, deln::reg::kLastPoint, ComPort1, nullptr, 0);
-    SendFrame(deln::Command::Read, deln::reg::kLastPoint, ComPort2, nullptr, 0);
-    deln::MarkCapturePending(DeviceRecord, ReferenceRecord);
-}
-
-void TForm1::N23Click(QObject* /*Sender*/) {
-    const deln::AnalysisResult result = calibration_->Analyse(
-        [this](int row) { return StringGrid1->cell(1, row).toStdString(); },
-        [this](int row) { return StringGrid3->cell(1, row).toStdString(); }, Model);
-    if (!result.mathErrors.empty()) {
-        ShowMessage(Tr(result.mathErrors.Message()));
-    }
-}
-
-void TForm1::N24Click(QObject* /*Sender*/) {
-    ShowCalibrationProgress(deln::ResetCalibration(DeviceRecord, ReferenceRecord));
-    ClearSeries(deln::series::kUnused);
-    ClearSeries(deln::series::kDevice);
-    ClearSeries(deln::series::kModel);
-    ClearDeviceView();
-    ClearReferenceView();
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseMove && Chart1 != nullptr && watched == Chart1->viewport()) {
-        const auto* move = static_cast<QMouseEvent*>(event);
-        const QPoint at = move->position().toPoint();
-        RunGuarded(
-            [this, move, at] { Chart1MouseMove(Chart1, move->modifiers(), at.x(), at.y()); });
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void TForm1::Chart1MouseMove(QObject* /*Sender*/, Qt::KeyboardModifiers /*Shift*/, int X, int Y) {
-    calibration_->Chart().ShowReadout(QPoint(X, Y));
-}
-
-deln::CalibrationReport TForm1::Report(const QDateTime& when) const {
-    return calibration_->Report(when, *StringGrid1, referencePanel_->IdentityShown());
-}
-
-void TForm1::SaveReport(const QString& path, const QDateTime& when) const {
-    deln::SaveReportCsv(path, Report(when), DecimalSeparator());
-}
-
-void TForm1::PrintReport(QPrinter& printer, const QDateTime& when) const {
-    deln::PrintReport(printer, Report(when), calibration_->Chart());
-}
-
-QPrinter* TForm1::ReportPrinter() {
-    if (!reportPrinter_) {
-        reportPrinter_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    }
-    return reportPrinter_.get();
-}
-
-void TForm1::N2Click(QObject* /*Sender*/) {
-    QPrintDialog dialog(ReportPrinter(), this);
-    if (dialog.exec() == QDialog::Accepted) {
-        PrintReport(*ReportPrinter(), QDateTime::currentDateTime());
-    }
-}
-
-void TForm1::SaveReportClick(QObject* /*Sender*/) {
-    const QString name = QStringLiteral("calibration-%1-%2.csv")
-                             .arg(DeviceRecord.serialNumber)
-                             .arg(QDate::currentDate().toString(Qt::ISODate));
-    const QString path = QFileDialog::getSaveFileName(this, tr("Сохранить отчёт"), name,
-                                                      QStringLiteral("CSV (*.csv)"));
-    if (!path.isEmpty()) {
-        SaveReport(path, QDateTime::currentDateTime());
-    }
 }
 
 void TForm1::SaveConfigClick(QObject* /*Sender*/) {

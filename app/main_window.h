@@ -1,9 +1,10 @@
 #pragma once
 
-// The main window as the engineer sees it, and the façade over the rooms that do the work: the
-// two meter panels, the two line channels, the calibration with its chart, the report printer
-// and the configuration files. Every control, menu item and handler keeps its form name here, so
-// the controls are members that point into the rooms and the handlers are short forwards. Rules
+// The main window as the engineer sees it, and the façade over the session and the rooms that
+// do the work. The session (app/session/) holds what the meters reported, the pending edits, the
+// calibration and the link state; the views (the two meter panels, the calibration view and the
+// menu) observe it. Every control, menu item and handler keeps its form name here, so the
+// controls are members that point into the rooms and the handlers are short forwards. Rules
 // about bytes, numbers and texts live in the plain code of link/, params/, calib/ and config/.
 
 #include <QKeySequence>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/session/menu_state.h"
 #include "calib/model.h"
 #include "calib/points.h"
 #include "calib/report.h"
@@ -46,6 +48,8 @@ namespace deln {
 class CalibrationView;
 class ComDataPacket;
 class ComLed;
+class Session;
+
 class ConfigurationFiles;
 class LineChannel;
 class MenuShortcuts;
@@ -58,8 +62,9 @@ class UpDown;
 class TForm1 : public QMainWindow {
     Q_OBJECT
 
-    // The line channels hold the meters' records; declared first, so the records below can
-    // refer to them.
+    // The session holds the meters' records and the calibration; declared first, so the
+    // channels and the members below can refer to it.
+    std::unique_ptr<deln::Session> session_;
     std::unique_ptr<deln::LineChannel> device_;
     std::unique_ptr<deln::LineChannel> reference_;
 
@@ -116,6 +121,8 @@ class TForm1 : public QMainWindow {
     QPrinter* ReportPrinter();
     // The configuration files' room: tests give it their files and look at its list.
     deln::ConfigurationFiles& ConfigFiles() { return *configFiles_; }
+    // What the meters reported, the pending edits and the calibration.
+    deln::Session& MeterSession() { return *session_; }
 
     // --- Read-all passes and the empty states of the views
     // Twelve read requests on ComPort1, ProgressBar1 advancing; false at the first short write.
@@ -175,13 +182,14 @@ class TForm1 : public QMainWindow {
     QTimer* Timer2;
     TForm2* Form2 = nullptr;
 
-    // The records of values read from the device and from the reference device, kept by their
-    // line channels.
+    // The records of values read from the device and from the reference device, kept by the
+    // session's meter lines.
     deln::DeviceData& DeviceRecord;
     deln::DeviceData& ReferenceRecord;
-    // The calibration points of both meters, and what the last analysis fed the model.
-    deln::CalPoints CalPoints{};
-    deln::ModelInputs Model;
+    // The calibration points of both meters, and what the last analysis fed the model: the
+    // session's calibration.
+    deln::CalPoints& CalPoints;
+    deln::ModelInputs& Model;
 
     // --- Controls (object names as here)
     deln::ComLed* ComLed1;
@@ -307,6 +315,8 @@ class TForm1 : public QMainWindow {
     template <class Control, class Get>
     void NameControl(Control* TForm1::*device, Control* TForm1::*reference, Get get);
     void BuildMenu();
+    // The views observe the session: panels, lamps, the calibration's progress, the menu.
+    void ObserveSession();
     QAction* AddItem(QMenu* menu, QAction* parent, const char* name, const QString& caption,
                      void (TForm1::*handler)(QObject*), const QKeySequence& key = {});
     QMenu* AddMenu(QMenu* menu, QAction* parent, const char* name, const QString& caption,
@@ -318,12 +328,15 @@ class TForm1 : public QMainWindow {
     // The device port went away: while the device poll runs, the same as a failed tick.
     void DevicePortLost();
     void FailedTick();
+    // The menu items an event decides, as the link state enables them.
+    void ShowLinkState(const deln::LinkState& state, const deln::MenuEnabling& decided);
+    // Runs `step`; an error of the port or of the device number ends it and gives false. Any
+    // other error goes on to the error display.
+    static bool LineStep(const std::function<void()>& step);
     // A timer tick through the guard; held back while an error box of an earlier tick is open.
     void RunTick(QTimer* timer, void (TForm1::*handler)(QObject*), bool& messageOpen);
-    // Calibration: what a register-52 reply or a command asks the window to show.
-    void ClearSeries(int series);
+    // The caption of the capture item.
     void ShowCalibrationProgress(const deln::Progress& progress);
-    void ShowPoint(const deln::PointOutcome& outcome, deln::MeterPanel& panel);
 
     deln::MenuShortcuts* shortcuts_;
     std::unique_ptr<deln::MeterPanel> devicePanel_;

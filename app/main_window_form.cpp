@@ -21,6 +21,8 @@
 #include "app/port/com_data_packet.h"
 #include "app/port/line_channel.h"
 #include "app/port/serial_port.h"
+#include "app/session/session.h"
+#include "app/widgets/com_led.h"
 #include "app/text/texts.h"
 #include "app/text/window_texts.h"
 #include "app/widgets/fonts.h"
@@ -57,16 +59,20 @@ void TForm1::NameControl(Control* TForm1::*device, Control* TForm1::*reference, 
 
 TForm1::TForm1(deln::SerialPort* comPort1, deln::SerialPort* comPort2, QWidget* parent)
     : QMainWindow(parent),
-      device_(std::make_unique<deln::LineChannel>(Required(comPort1), deln::PortRole::Device,
+      session_(std::make_unique<deln::Session>(deln::kDevicePanel.statusAtStart,
+                                               deln::kReferencePanel.statusAtStart)),
+      device_(std::make_unique<deln::LineChannel>(Required(comPort1), session_->Device(),
                                                   "ComDataPacket1", this)),
-      reference_(std::make_unique<deln::LineChannel>(Required(comPort2), deln::PortRole::Reference,
+      reference_(std::make_unique<deln::LineChannel>(Required(comPort2), session_->Reference(),
                                                      "ComDataPacket2", this)),
       ComPort1(comPort1),
       ComPort2(comPort2),
       ComDataPacket1(device_->Packets()),
       ComDataPacket2(reference_->Packets()),
-      DeviceRecord(device_->Record()),
-      ReferenceRecord(reference_->Record()) {
+      DeviceRecord(session_->Device().Record()),
+      ReferenceRecord(session_->Reference().Record()),
+      CalPoints(session_->Calibration().Points()),
+      Model(session_->Calibration().Model()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(tr("   Настройка параметров  ДЕЛН 4020 Ex"));
     setFont(deln::WindowFont());
@@ -75,10 +81,6 @@ TForm1::TForm1(deln::SerialPort* comPort1, deln::SerialPort* comPort2, QWidget* 
     ComPort2->setParent(this);
     ComPort1->setObjectName(QStringLiteral("ComPort1"));
     ComPort2->setObjectName(QStringLiteral("ComPort2"));
-    connect(ComDataPacket1, &deln::ComDataPacket::packet, this,
-            [this](const deln::Packet& p) { ComDataPacket1Packet(ComDataPacket1, p); });
-    connect(ComDataPacket2, &deln::ComDataPacket::packet, this,
-            [this](const deln::Packet& p) { ComDataPacket2Packet(ComDataPacket2, p); });
     // The message of a lost port waits for the event loop, like received data.
     connect(ComPort1, &deln::SerialPort::vanished, this, &TForm1::PortVanished,
             Qt::QueuedConnection);
@@ -102,19 +104,44 @@ TForm1::TForm1(deln::SerialPort* comPort1, deln::SerialPort* comPort2, QWidget* 
     BuildControls();
     BuildMenu();
 
-    const auto deviceNumber = [this] {
-        return deln::DeviceNumberFromText(Edit12->text().toStdString());
-    };
-    device_->SetPanel(devicePanel_.get());
-    reference_->SetPanel(referencePanel_.get());
-    device_->SetDeviceNumber(deviceNumber);
-    reference_->SetDeviceNumber(deviceNumber);
-    device_->SetPointSink([this](const auto& v) { AcceptDevicePoint(v[0], v[1], v[2], v[3]); });
-    reference_->SetPointSink(
-        [this](const auto& v) { AcceptReferencePoint(v[0], v[1], v[2], v[3]); });
+    ObserveSession();
 
     FormCreate(this);
     CentreOnScreen();
+}
+
+void TForm1::ObserveSession() {
+    const auto deviceNumber = [this] {
+        return deln::DeviceNumberFromText(Edit12->text().toStdString());
+    };
+    device_->SetDeviceNumber(deviceNumber);
+    reference_->SetDeviceNumber(deviceNumber);
+    for (auto [channel, panel] : {std::pair{device_.get(), devicePanel_.get()},
+                                  std::pair{reference_.get(), referencePanel_.get()}}) {
+        panel->Observe(channel->Line());
+        connect(channel, &deln::LineChannel::writing, panel->transmitLamp, &deln::ComLed::flash);
+        connect(channel->Port(), &deln::SerialPort::received, panel->receiveLamp,
+                [lamp = panel->receiveLamp] { lamp->flash(); });
+    }
+    // A last measured point goes on to the calibration.
+    connect(&session_->Device(), &deln::MeterLine::replied, this,
+            [this](const deln::DecodeResult& r) {
+                if (r.lastPoint) {
+                    const auto& v = *r.lastPoint;
+                    AcceptDevicePoint(v[0], v[1], v[2], v[3]);
+                }
+            });
+    connect(&session_->Reference(), &deln::MeterLine::replied, this,
+            [this](const deln::DecodeResult& r) {
+                if (r.lastPoint) {
+                    const auto& v = *r.lastPoint;
+                    AcceptReferencePoint(v[0], v[1], v[2], v[3]);
+                }
+            });
+    connect(&session_->Calibration(), &deln::CalibrationSession::progressChanged, this,
+            &TForm1::ShowCalibrationProgress);
+    connect(session_.get(), &deln::Session::linkChanged, this, &TForm1::ShowLinkState);
+    ShowLinkState(session_->Link(), deln::MenuEnabling{true, true, true, true, true});
 }
 
 void TForm1::BuildControls() {
@@ -208,11 +235,11 @@ void TForm1::BuildControls() {
     referencePanel_->SetVisible(false);
 
     configFiles_ = std::make_unique<deln::ConfigurationFiles>(
-        this, *device_, StringGrid3, StringGrid1,
+        this, session_->Device(), StringGrid3, StringGrid1,
         [this](const QString& text) { ShowMessage(text); });
 
-    calibration_ = std::make_unique<deln::CalibrationView>(client, this, CalPoints, DeviceRecord,
-                                                           ReferenceRecord, *StringGrid3);
+    calibration_ =
+        std::make_unique<deln::CalibrationView>(client, this, session_->Calibration());
     calibration_->SetGuard([this](const std::function<void()>& action) { RunGuarded(action); });
     calibration_->SetOnBuilt([this] {
         deln::CalibrationChart& chart = calibration_->Chart();
@@ -329,9 +356,6 @@ void TForm1::BuildMenu() {
 
     N8 = AddItem(nullptr, nullptr, "N8", tr("О программе ..."), &TForm1::N8Click);
 
-    for (QAction* item : {N22, N26, N21, N20, N7}) {
-        SetItemEnabled(item, false);
-    }
     for (QAction* item : {N2, SaveReportItem, N5, N12, N16, N20}) {
         item->setVisible(false);
     }

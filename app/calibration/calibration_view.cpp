@@ -17,6 +17,7 @@
 #include "app/widgets/form_builders.h"
 #include "app/widgets/string_grid.h"
 #include "calib/captions.h"
+#include "calib/report.h"
 #include "link/numtext.h"
 #include "link/registers.h"
 

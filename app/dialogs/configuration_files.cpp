@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/port/line_channel.h"
+#include "app/session/meter_line.h"
 #include "app/text/texts.h"
 #include "app/widgets/fonts.h"
 #include "app/widgets/form_builders.h"
@@ -118,7 +118,7 @@ void FillList(QDialog& list, const QString& file, int serialNumber,
 
 }  // namespace
 
-ConfigurationFiles::ConfigurationFiles(QWidget* window, const LineChannel& device,
+ConfigurationFiles::ConfigurationFiles(QWidget* window, MeterLine& device,
                                        StringGrid* parameters, StringGrid* composition,
                                        std::function<void(const QString&)> show)
     : window_(window),
@@ -189,7 +189,7 @@ void ConfigurationFiles::Load() {
     const LoadedConfiguration loaded = LoadConfiguration(
         chosen->document, file.toStdString(), device_.Record(), form::DecimalSeparator());
     for (const ParamCellText& cell : loaded.cells) {
-        parameters_->setEditedCell(1, cell.row, Q(cell.text));
+        device_.SetEdit({Grid::Parameters, cell.row}, cell.text, EditOrigin::Loaded);
     }
     show_(Tr(DELN_TR_NOOP("deln",
                           "Параметры из файла %1 внесены в таблицу; в прибор их записывает "

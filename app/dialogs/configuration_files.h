@@ -17,7 +17,7 @@ class QWidget;
 
 namespace deln {
 
-class LineChannel;
+class MeterLine;
 class StringGrid;
 struct ConfigDifference;
 
@@ -31,7 +31,7 @@ class ConfigurationFiles {
     using ListPresenter = std::function<void(QDialog& list)>;
 
     // `parameters` and `composition` are the device's grids; `show` shows a message.
-    ConfigurationFiles(QWidget* window, const LineChannel& device, StringGrid* parameters,
+    ConfigurationFiles(QWidget* window, MeterLine& device, StringGrid* parameters,
                        StringGrid* composition, std::function<void(const QString&)> show);
 
     // The program asks with file dialogs and a modal list; tests replace both.
@@ -61,7 +61,7 @@ class ConfigurationFiles {
     StringGrid* GridOf(const ConfigDifference& difference) const;
 
     QWidget* window_;
-    const LineChannel& device_;
+    MeterLine& device_;
     StringGrid* parameters_;
     StringGrid* composition_;
     std::function<void(const QString&)> show_;

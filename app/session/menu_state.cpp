@@ -1,5 +1,7 @@
 #include "app/session/menu_state.h"
 
+#include <initializer_list>
+
 namespace deln {
 
 namespace {
@@ -17,7 +19,38 @@ constexpr std::array<Rule, kMenuItemCount> kRules = {{
     {MenuItem::Calibrate, &LinkState::analysisReady},
 }};
 
+struct Decides {
+    LinkEvent event;
+    std::initializer_list<MenuItem> items;
+};
+
+const std::array<Decides, 11> kDecides = {{
+    {LinkEvent::DeviceReadWhole, {MenuItem::DropDevice, MenuItem::WriteDevice}},
+    {LinkEvent::DeviceReadShort, {MenuItem::WriteDevice}},
+    {LinkEvent::DeviceReadFailed, {MenuItem::WriteDevice}},
+    {LinkEvent::BothOpened, {MenuItem::DropBoth}},
+    {LinkEvent::BothOpenedRead, {MenuItem::DropBoth, MenuItem::DropDevice, MenuItem::WriteDevice}},
+    {LinkEvent::ReferenceRead, {MenuItem::DropReference}},
+    {LinkEvent::DeviceDropped, {MenuItem::DropDevice, MenuItem::WriteDevice}},
+    {LinkEvent::ReferenceDropped, {MenuItem::DropReference}},
+    {LinkEvent::BothDisconnected, {MenuItem::DropBoth}},
+    {LinkEvent::FifthPointTaken, {MenuItem::Calibrate}},
+    {LinkEvent::PointsReset, {MenuItem::Calibrate}},
+}};
+
 }  // namespace
+
+MenuEnabling DecidedBy(LinkEvent event) {
+    MenuEnabling decided{};
+    for (const Decides& d : kDecides) {
+        if (d.event == event) {
+            for (MenuItem item : d.items) {
+                decided[Index(item)] = true;
+            }
+        }
+    }
+    return decided;
+}
 
 LinkState After(LinkState s, LinkEvent event) {
     switch (event) {

@@ -52,6 +52,10 @@ using MenuEnabling = std::array<bool, kMenuItemCount>;
 // The one rule table: state → the enabled flag of each item, in MenuItem order.
 MenuEnabling EnabledItems(const LinkState& state);
 
+// The items an event decides, in MenuItem order; the others keep their flag, so an item that an
+// event does not concern is left as it is.
+MenuEnabling DecidedBy(LinkEvent event);
+
 constexpr std::size_t Index(MenuItem item) {
     return static_cast<std::size_t>(item);
 }

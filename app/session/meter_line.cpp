@@ -105,6 +105,10 @@ void MeterLine::Clear() {
     Q_EMIT cleared();
 }
 
+void MeterLine::Restart() {
+    Q_EMIT restarted();
+}
+
 void MeterLine::SetStatus(const char* text) {
     status_ = text;
     Q_EMIT statusChanged(text);

@@ -83,6 +83,8 @@ class MeterLine : public QObject {
     void ResetGrids();
     // The whole view back to its start, the grids included: after "Разорвать связь".
     void Clear();
+    // The last point, the flows and the clock back to their start texts, before a new read.
+    void Restart();
 
     // The status line's text, a marked source text.
     void SetStatus(const char* text);
@@ -100,6 +102,7 @@ class MeterLine : public QObject {
     void editChanged(deln::GridRow at);
     void gridsReset();
     void cleared();
+    void restarted();
     void statusChanged(const char* text);
     void pointShown(const std::string& speed, const std::string& overheat);
     void progressChanged(int done, int total);

@@ -15,12 +15,9 @@ Session::Session(const char* deviceStatus, const char* referenceStatus, QObject*
 }
 
 void Session::Happened(LinkEvent event) {
-    const LinkState next = After(link_, event);
-    if (next == link_) {
-        return;
-    }
-    link_ = next;
-    Q_EMIT linkChanged(link_);
+    link_ = After(link_, event);
+    // Announced even when unchanged: the items the event decides follow the state.
+    Q_EMIT linkChanged(link_, DecidedBy(event));
 }
 
 }  // namespace deln

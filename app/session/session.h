@@ -30,7 +30,8 @@ class Session : public QObject {
     void Happened(LinkEvent event);
 
   Q_SIGNALS:
-    void linkChanged(const deln::LinkState& state);
+    // After every event, with the items it decides.
+    void linkChanged(const deln::LinkState& state, const deln::MenuEnabling& decided);
 
   private:
     MeterLine device_;

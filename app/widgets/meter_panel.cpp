@@ -240,6 +240,7 @@ void MeterPanel::Observe(MeterLine& line) {
                      [this, &line](GridRow at) { ShowEdit(line, at); });
     QObject::connect(&line, &MeterLine::gridsReset, context, [this] { WriteStartTexts(); });
     QObject::connect(&line, &MeterLine::cleared, context, [this] { Clear(); });
+    QObject::connect(&line, &MeterLine::restarted, context, [this] { Restart(); });
     QObject::connect(&line, &MeterLine::statusChanged, context,
                      [this](const char* text) { ShowStatus(Tr(text)); });
     QObject::connect(&line, &MeterLine::progressChanged, context,
@@ -278,7 +279,10 @@ void MeterPanel::ShowEdit(MeterLine& line, const GridRow& at) {
     }
     switch (edit->origin) {
         case EditOrigin::Typed:
-            grid->markEdited(1, at.row);
+            // Typing is on screen already; the cell keeps whatever mark it had.
+            if (!grid->isEditingCell(1, at.row) && grid->cell(1, at.row) != Q(edit->text)) {
+                grid->setCell(1, at.row, Q(edit->text));
+            }
             break;
         case EditOrigin::Loaded:
             grid->setEditedCell(1, at.row, Q(edit->text));
@@ -370,6 +374,16 @@ void MeterPanel::WriteStartTexts() {
     for (int row = 1; row < kParamRows; ++row) {
         parameters->setCellTip(0, row, ParameterHelp(row));
     }
+}
+
+void MeterPanel::Restart() {
+    ShowPoint(Tr(text::kNoValue), QStringLiteral("0"));
+    for (QLineEdit* e : flows_) {
+        if (e != nullptr) {
+            ShowValue(e, Tr(text::kNoValue));
+        }
+    }
+    ShowClock(Tr(text::kNoClock));
 }
 
 void MeterPanel::Clear() {

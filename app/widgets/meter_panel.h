@@ -90,6 +90,8 @@ class MeterPanel {
     void WriteStartTexts();
     // The whole panel back to its start texts and the emptied caption.
     void Clear();
+    // The last point, the flows and the clock back to their start texts.
+    void Restart();
     // Places the panel's lamps, progress bar and status line on the row under the group, from
     // `left` to `right`, and the group at `left`.
     void Place(int left, int right);

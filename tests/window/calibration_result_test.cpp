@@ -25,6 +25,7 @@ using calibration_support::CalibrationWindow;
 using calibration_support::kDevice;
 using calibration_support::kReference;
 using calibration_support::Reading;
+using testing_support::TypeCell;
 using testing_support::Float;
 using testing_support::Framed;
 using testing_support::PayloadOf;
@@ -279,7 +280,7 @@ class CalibrationResultTest : public QObject {
                                                      {row::kDayStart, "3600"},
                                                      {row::kDensity, "1,25"}};
         for (const auto& [r, text] : valid) {
-            f.StringGrid3->setCell(1, r, QString::fromUtf8(text));
+            TypeCell(f, deln::Grid::Parameters, r, QString::fromUtf8(text));
         }
         f.SetItemEnabled(f.N26, true);
         f.N26->trigger();

@@ -26,6 +26,7 @@
 using calibration_support::CalibrationWindow;
 using calibration_support::kDevice;
 using calibration_support::LastPoint;
+using testing_support::TypeCell;
 using testing_support::RegistersOf;
 using testing_support::Window;
 
@@ -211,7 +212,7 @@ class CalibrationTest : public QObject {
         w.captureAll();
         f.N23->trigger();
         QCOMPARE(f.Series3->count(), 5);
-        f.StringGrid1->setCell(1, row, text);
+        TypeCell(f, deln::Grid::Composition, row, text);
         f.Series2->clear();
         f.N23->trigger();
         QCOMPARE(w.messages.size(), messages);

@@ -15,6 +15,7 @@ struct Reading {
 
 inline QByteArray LastPoint(const Reading& r) {
     using testing_support::Float;
+
     return testing_support::Framed(testing_support::ReplyContent(
         52, Float(r.speed) + Float(r.overheat) + Float(r.third) + Float(r.fourth)));
 }
@@ -33,6 +34,8 @@ inline constexpr Reading kDevice[5] = {{1.5F, 6, 0, 25.74F},
                                        {24, 3, 0, 23.13F}};
 
 // Both ports open, the device's constants of the worked example read, a composition of air.
+using testing_support::HoldCell;
+
 struct CalibrationWindow : testing_support::Window {
     CalibrationWindow() {
         port1->open();
@@ -42,13 +45,13 @@ struct CalibrationWindow : testing_support::Window {
         f.DeviceRecord.pipeDiameter = 200;
         f.DeviceRecord.pressure = 1;
         f.DeviceRecord.speedCoefficient = 1;
-        f.StringGrid1->setCell(1, 1, QStringLiteral("100"));
+        HoldCell(f, deln::Grid::Composition, 1, QStringLiteral("100"));
         for (int row = 2; row <= 20; ++row) {
-            f.StringGrid1->setCell(1, row, QStringLiteral("0"));
+            HoldCell(f, deln::Grid::Composition, row, QStringLiteral("0"));
         }
-        f.StringGrid3->setCell(1, 1, QStringLiteral("100"));  // Rтепловое
-        f.StringGrid3->setCell(1, 2, QStringLiteral("0"));    // Tперепад
-        f.StringGrid3->setCell(1, 3, QStringLiteral("0"));    // Tпоправка
+        HoldCell(f, deln::Grid::Parameters, 1, QStringLiteral("100"));  // Rтепловое
+        HoldCell(f, deln::Grid::Parameters, 2, QStringLiteral("0"));    // Tперепад
+        HoldCell(f, deln::Grid::Parameters, 3, QStringLiteral("0"));    // Tпоправка
     }
 
     // Ctrl+G, and each meter answers.

@@ -585,7 +585,7 @@ class CommandsTest : public QObject {
             "Edit10=x", "GroupBox1=x", "Edit2=x"};
         QTest::newRow("ClearDeviceView")
             << "ClearDeviceView" << deviceEmptied << QStringList{"N20", "N22"} << 0 << 50 << true
-            << true << QList<int>{0, 0, 0, 1} << false;
+            << true << QList<int>{0, 0, 0, 0} << false;
 
         const QStringList referenceEmptied = {
             "StringGrid2:0:3=Пропан", "StringGrid2:1:3=0%", "StringGrid4:0:3=Tпоправка",
@@ -597,18 +597,20 @@ class CommandsTest : public QObject {
             "GroupBox2=x", "Edit1=x"};
         QTest::newRow("ClearReferenceView")
             << "ClearReferenceView" << referenceEmptied << QStringList{"N20", "N21", "N26"} << 50
-            << 0 << true << false << QList<int>{0, 0, 0, 1} << false;
+            << 0 << true << false << QList<int>{0, 0, 0, 0} << false;
 
         const QStringList reset = {
             "Edit7=0,0", "Edit22=0", "Edit13=0,0", "Edit14=0,0", "Edit15=0,0", "Edit23=00",
             "Edit24=00", "Edit25=00", "Edit26=00", "Edit28=00", "Edit29=00", "Edit1=Ожидание",
             "StringGrid1:1:3=0%", "StringGrid2:1:3=0%", "StringGrid3:1:3=Неизвестно",
             "StringGrid4:0:3=Tпоправка",
+            // the calibration starts over whole: its caption and menu too
+            "N19=Считать точку 1 из 5",
             // left alone
-            "GroupBox2=x", "GroupBox1=x", "Edit2=x", "Edit10=x", "Edit3=x", "N19=x"};
+            "GroupBox2=x", "GroupBox1=x", "Edit2=x", "Edit10=x", "Edit3=x"};
         QTest::newRow("ResetWindow")
-            << "ResetWindow" << reset << QStringList{"N7", "N20", "N21", "N22", "N26"} << 50 << 50
-            << false << true << QList<int>{1, 0, 0, 0} << false;
+            << "ResetWindow" << reset << QStringList{"N20", "N21", "N22", "N26"} << 50 << 50
+            << false << true << QList<int>{0, 0, 0, 0} << false;
     }
     void emptyStates() {
         QFETCH(QString, routine);

@@ -24,6 +24,7 @@
 
 using cyrillic::CyrillicTexts;
 using cyrillic::HasCyrillic;
+using testing_support::TypeCell;
 using testing_support::Bytes;
 using testing_support::Float;
 using testing_support::Framed;
@@ -93,8 +94,8 @@ class EnglishTest : public QObject {
         f.ShowCalibrationView();
 
         // Ctrl+F1 with a diameter and a density that are refused.
-        f.StringGrid3->setCell(1, deln::param_row::kDiameter, QStringLiteral("abc"));
-        f.StringGrid3->setCell(1, deln::param_row::kDensity, QStringLiteral("-1"));
+        TypeCell(f, deln::Grid::Parameters, deln::param_row::kDiameter, QStringLiteral("abc"));
+        TypeCell(f, deln::Grid::Parameters, deln::param_row::kDensity, QStringLiteral("-1"));
         f.N26->trigger();
         QVERIFY(w.messages.size() >= 2);
 
@@ -133,7 +134,7 @@ class EnglishTest : public QObject {
         }
         QVERIFY2(inReport.isEmpty(), qPrintable(inReport.join('\n')));
 
-        f.StringGrid1->setCell(1, 2, QStringLiteral("x"));
+        TypeCell(f, deln::Grid::Composition, 2, QStringLiteral("x"));
         f.N23->trigger();
         // A command through the guard that fails: a device number beyond one byte.
         f.Edit12->setText(QStringLiteral("300"));

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/text/window_texts.h"
+#include "app/session/meter_line.h"
 #include "app/widgets/meter_panel.h"
 #include "app/widgets/string_grid.h"
 #include "support.h"
@@ -65,6 +66,8 @@ class MeterPanelTest : public QObject {
         QFETCH(bool, editable);
         QWidget client;
         deln::MeterPanel panel(&client, *layout);
+        deln::MeterLine line(deln::PortRole::Device, deln::text::kWaiting);
+        panel.Observe(line);
 
         // The members are the controls the layout names.
         QCOMPARE(panel.group->objectName(), group);
@@ -91,15 +94,16 @@ class MeterPanelTest : public QObject {
         panel.ShowProgress(6, 12);
         QCOMPARE(panel.progress->value(), 50);
 
-        // The identity follows the record once shown, until the panel is cleared.
-        QVERIFY(!panel.IdentityShown());
-        panel.ShowIdentity(Identity(1207, 3, 4));
-        QVERIFY(panel.IdentityShown());
+        // The identity follows the record once shown, until the line is cleared.
+        QVERIFY(!line.IdentityShown());
+        line.Record() = Identity(1207, 3, 4);
+        line.ShowIdentity();
+        QVERIFY(line.IdentityShown());
         QCOMPARE(panel.group->title(), identity);
         QCOMPARE(panel.group->accessibleName(), identity);
 
-        panel.Clear();
-        QVERIFY(!panel.IdentityShown());
+        line.Clear();
+        QVERIFY(!line.IdentityShown());
         QCOMPARE(panel.group->title(), cleared);
         QCOMPARE(panel.parameters->cell(1, 5), QStringLiteral("Неизвестно"));
         QCOMPARE(panel.parameters->cell(1, 0), QStringLiteral("Значение"));

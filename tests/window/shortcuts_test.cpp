@@ -11,6 +11,7 @@
 #include "app/dialogs/port_dialog.h"
 #include "support.h"
 
+using testing_support::HoldCell;
 using testing_support::Window;
 
 namespace {
@@ -137,12 +138,12 @@ class ShortcutsTest : public QObject {
         // A read device: the commands a key runs show no message box of their own.
         w.port1->open();
         w.port2->open();
-        f.StringGrid3->setCell(1, deln::param_row::kDayStart, QStringLiteral("0"));
+        HoldCell(f, deln::Grid::Parameters, deln::param_row::kDayStart, QStringLiteral("0"));
         for (int row = 1; row <= 3; ++row) {  // the sensor constants the analysis reads
-            f.StringGrid3->setCell(1, row, QStringLiteral("0"));
+            HoldCell(f, deln::Grid::Parameters, row, QStringLiteral("0"));
         }
         for (int row = 1; row <= 20; ++row) {
-            f.StringGrid1->setCell(1, row, QStringLiteral("5"));
+            HoldCell(f, deln::Grid::Composition, row, QStringLiteral("5"));
         }
         for (const QString& name : enable) {
             f.SetItemEnabled(f.findChild<QAction*>(name), true);

@@ -210,7 +210,7 @@ class StartStateTest : public QObject {
         QVERIFY(!f.ReferenceRecord.capturePending);
         QCOMPARE(f.DeviceRecord.pipeDiameter, 1000);
         QCOMPARE(f.Series2->count(), 0);
-        QCOMPARE(f.Series1->count(), 1);  // Series1 is not cleared here
+        QCOMPARE(f.Series1->count(), 0);  // the calibration starts over whole
     }
 
     void menu_data() {

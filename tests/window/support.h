@@ -27,6 +27,8 @@
 
 #include "app/main_window.h"
 #include "app/port/serial_port.h"
+#include "app/session/session.h"
+#include "link/register_table.h"
 #include "app/widgets/string_grid.h"
 #include "link/frame.h"
 
@@ -38,6 +40,27 @@ using deln::kFrameDevice;
 using deln::kFramePayload;
 using deln::kFrameRegister;
 using deln::kFrameTail;
+
+// The engineer's typing in a value cell of the device's grids, as the grid hands it to the
+// session at every keystroke.
+inline void TypeCell(TForm1& form, deln::Grid grid, int row, const QString& text) {
+    form.MeterSession().Device().SetEdit({grid, row}, text.toStdString(),
+                                         deln::EditOrigin::Typed);
+}
+
+// A value cell of the device's grids as the meter reported it: a decoded reply for the row's
+// register, handed to the session as the line channel hands it.
+inline void HoldCell(TForm1& form, deln::Grid grid, int row, const QString& text) {
+    deln::DecodeResult reply;
+    reply.accepted = true;
+    if (const deln::RegisterInfo* r = deln::FindByRow(grid, row)) {
+        reply.reg = r->reg;
+    }
+    reply.show.push_back({grid == deln::Grid::Composition ? deln::Target::CompositionCell
+                                                          : deln::Target::ParameterCell,
+                          row, text.toStdString()});
+    form.MeterSession().Device().Accept(reply);
+}
 
 inline int RegisterOf(const QByteArray& frame) {
     return frame.size() > kFrameRegister ? static_cast<std::uint8_t>(frame.at(kFrameRegister)) : -1;

@@ -14,6 +14,7 @@
 #include "params/param_write.h"
 #include "support.h"
 
+using testing_support::TypeCell;
 using testing_support::Bytes;
 using testing_support::Float;
 using testing_support::kFrameCommand;
@@ -70,7 +71,7 @@ struct WriteWindow : Window {
     explicit WriteWindow(const Cells& cells) {
         port1->open();
         for (const auto& [r, text] : cells) {
-            form->StringGrid3->setCell(1, r, text);
+            TypeCell(*form, deln::Grid::Parameters, r, text);
         }
         form->SetItemEnabled(form->N26, true);
         form->SetMessageHook([this](const QString& text) {

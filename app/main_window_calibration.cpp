@@ -1,0 +1,123 @@
+// The calibration behind the façade: the captures and the analysis, starting over, the chart's
+// read-out, and the calibration report saved or printed. The work is the session's and the
+// calibration view's; these are the handlers under their form names.
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QMouseEvent>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <QChartView>
+
+#include "app/calibration/calibration_chart.h"
+#include "app/calibration/calibration_view.h"
+#include "app/calibration/report_printer.h"
+#include "app/main_window.h"
+#include "app/session/session.h"
+#include "app/session/session_report.h"
+#include "app/text/texts.h"
+#include "calib/captions.h"
+#include "link/registers.h"
+
+using deln::Tr;
+
+void TForm1::AcceptDevicePoint(float speed, float overheat, float third, float fourth) {
+    const deln::PointOutcome outcome = session_->Calibration().AcceptDevicePoint(
+        {speed, overheat, third, fourth}, DecimalSeparator());
+    session_->Device().ShowPoint(outcome.speedText, outcome.overheatText);
+}
+
+void TForm1::AcceptReferencePoint(float speed, float overheat, float third, float fourth) {
+    const deln::PointOutcome outcome = session_->Calibration().AcceptReferencePoint(
+        {speed, overheat, third, fourth}, DecimalSeparator());
+    session_->Reference().ShowPoint(outcome.speedText, outcome.overheatText);
+}
+
+void TForm1::ShowCalibrationProgress(const deln::Progress& progress) {
+    N19->setText(Tr(progress.caption));
+}
+
+void TForm1::ClearPoints() {
+    session_->Calibration().Reset();
+}
+
+void TForm1::N19Click(QObject* /*Sender*/) {
+    deln::CalibrationSession& calibration = session_->Calibration();
+    if (const auto refusal = calibration.CaptureRefusal()) {
+        N19->setText(Tr(*refusal));
+        return;
+    }
+    session_->Device().ShowPoint(deln::kCaptureWaiting, deln::kCaptureWaiting);
+    session_->Reference().ShowPoint(deln::kCaptureWaiting, deln::kCaptureWaiting);
+    // Short writes are not looked at: a meter that does not answer keeps its capture open.
+    SendFrame(deln::Command::Read, deln::reg::kLastPoint, ComPort1, nullptr, 0);
+    SendFrame(deln::Command::Read, deln::reg::kLastPoint, ComPort2, nullptr, 0);
+    calibration.MarkCapturePending();
+}
+
+void TForm1::N23Click(QObject* /*Sender*/) {
+    const deln::AnalysisResult result = session_->Calibration().Analyse(DecimalSeparator());
+    if (!result.mathErrors.empty()) {
+        ShowMessage(Tr(result.mathErrors.Message()));
+    }
+}
+
+void TForm1::N24Click(QObject* /*Sender*/) {
+    // Each view's emptying starts the calibration over too.
+    ClearDeviceView();
+    ClearReferenceView();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove && Chart1 != nullptr && watched == Chart1->viewport()) {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        const QPoint at = move->position().toPoint();
+        RunGuarded(
+            [this, move, at] { Chart1MouseMove(Chart1, move->modifiers(), at.x(), at.y()); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::Chart1MouseMove(QObject* /*Sender*/, Qt::KeyboardModifiers /*Shift*/, int X, int Y) {
+    calibration_->Chart().ShowReadout(QPoint(X, Y));
+}
+
+deln::CalibrationReport TForm1::Report(const QDateTime& when) const {
+    return deln::SessionReport(*session_, when, DecimalSeparator());
+}
+
+void TForm1::SaveReport(const QString& path, const QDateTime& when) const {
+    deln::SaveReportCsv(path, Report(when), DecimalSeparator());
+}
+
+void TForm1::PrintReport(QPrinter& printer, const QDateTime& when) const {
+    deln::PrintReport(printer, Report(when), calibration_->Chart());
+}
+
+QPrinter* TForm1::ReportPrinter() {
+    if (!reportPrinter_) {
+        reportPrinter_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    }
+    return reportPrinter_.get();
+}
+
+void TForm1::N2Click(QObject* /*Sender*/) {
+    QPrintDialog dialog(ReportPrinter(), this);
+    if (dialog.exec() == QDialog::Accepted) {
+        PrintReport(*ReportPrinter(), QDateTime::currentDateTime());
+    }
+}
+
+void TForm1::SaveReportClick(QObject* /*Sender*/) {
+    const QString name = QStringLiteral("calibration-%1-%2.csv")
+                             .arg(DeviceRecord.serialNumber)
+                             .arg(QDate::currentDate().toString(Qt::ISODate));
+    const QString path = QFileDialog::getSaveFileName(this, tr("Сохранить отчёт"), name,
+                                                      QStringLiteral("CSV (*.csv)"));
+    if (!path.isEmpty()) {
+        SaveReport(path, QDateTime::currentDateTime());
+    }
+}
+

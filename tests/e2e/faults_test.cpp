@@ -77,12 +77,7 @@ QString Value(const deln::StringGrid& grid, const QString& name) {
 
 // Types into the value cell of the named row, as the engineer does.
 bool SetValue(deln::StringGrid& grid, const QString& name, const QString& text) {
-    const int row = RowOf(grid, name);
-    if (row < 0) {
-        return false;
-    }
-    grid.item(row, 1)->setText(text);
-    return true;
+    return e2e::TypeValue(grid, name, text);
 }
 
 // Every value cell of a grid.

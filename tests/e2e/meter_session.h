@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QList>
 #include <QProcess>
@@ -31,6 +32,7 @@
 #include "app/port/com_data_packet.h"
 #include "app/port/qt_serial_port.h"
 #include "app/port/serial_port.h"
+#include "app/widgets/string_grid.h"
 #include "link/frame.h"
 #include "link/trace.h"
 #include "sim/bus.h"
@@ -299,6 +301,32 @@ class Session {
 };
 
 // Answers the port settings dialog as the engineer does: a new path typed over the name, OK.
+// Types `text` into the value cell of the row named `name`, as the engineer does: the cell's
+// editor opened, its text replaced key by key, Enter. False when no row has that name.
+inline bool TypeValue(deln::StringGrid& grid, const QString& name, const QString& text) {
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        if (grid.cell(0, r) != name) {
+            continue;
+        }
+        grid.setCurrentCell(r, 1);
+        grid.editItem(grid.item(r, 1));
+        auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(grid.model()->index(r, 1)));
+        if (editor == nullptr) {
+            return false;
+        }
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        // Key by key with the character as the key's text: Cyrillic too.
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(editor, &press);
+        }
+        QTest::keyClick(editor, Qt::Key_Return);
+        return grid.cell(1, r) == text;
+    }
+    return false;
+}
+
 inline void ChooseInPortDialog(const QString& path) {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, poll, [poll, path, tries = 0]() mutable {

@@ -79,13 +79,7 @@ QStringList Rows(const deln::StringGrid& grid) {
 
 // Types into the value cell of the row with this name, as the engineer does.
 bool SetValue(deln::StringGrid& grid, const QString& name, const QString& text) {
-    for (int r = 1; r < grid.rowCount(); ++r) {
-        if (grid.cell(0, r) == name) {
-            grid.item(r, 1)->setText(text);
-            return true;
-        }
-    }
-    return false;
+    return e2e::TypeValue(grid, name, text);
 }
 
 QStringList ParametersShown(const TForm1& f) {

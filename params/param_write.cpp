@@ -19,8 +19,8 @@ namespace deln {
 namespace {
 
 constexpr const char* kDiameterMessage = DELN_TR_NOOP("deln", "Неверно задан диаметр трубопровода");
-// DELN_TR_NOOP("deln", "коэфициент") with one DELN_TR_NOOP("deln", "ф"); the letter of A is the
-// Cyrillic capital А, B and N are Latin.
+// The messages spell "коэфициент" with one "ф", as the meter's original window does; the letter
+// of A is the Cyrillic capital А, B and N are Latin.
 constexpr const char* kCoefficientAMessage = DELN_TR_NOOP("deln", "Неверно задан коэфициент А");
 constexpr const char* kCoefficientBMessage = DELN_TR_NOOP("deln", "Неверно задан коэфициент B");
 constexpr const char* kCoefficientNMessage = DELN_TR_NOOP("deln", "Неверно задан коэфициент N");

@@ -187,7 +187,7 @@ CalibrationChart::CalibrationChart(QWidget* client, QObject* mouseFilter) {
     series_ = {std::make_unique<ChartSeries>(reference), std::make_unique<ChartSeries>(device),
                std::make_unique<ChartSeries>(model), std::make_unique<ChartSeries>(unused)};
 
-    // Designed with each other's captions; the read-out writes its own.
+    // The form starts each read-out with the other's caption; the first mouse move sets both.
     overheatReadout = form::Label(client, "Label27", QPoint{104, 112}, Tr(kSpeedReadout));
     overheatReadout->hide();
     speedReadout = form::Label(client, "Label28", QPoint{104, 124}, Tr(kOverheatReadout));

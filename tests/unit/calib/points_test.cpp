@@ -282,9 +282,21 @@ TEST(PointStore, CaptureGuardStopsAfterFiveDevicePoints) {
         {5, 5, "Все точки сняты"}, {5, 0, "Все точки сняты"}, {6, 6, "Все точки сняты"},
     };
     for (const Case& c : cases) {
-        DeviceData device;
-        device.pointCount = c.deviceCount;
-        EXPECT_EQ(CaptureRefusal(device), c.refusal) << c.deviceCount;
+        SCOPED_TRACE(testing::Message()
+                     << c.deviceCount << " device, " << c.referenceCount << " reference");
+        Store s;
+        s.device.pointCount = c.deviceCount;
+        s.reference.pointCount = c.referenceCount;
+        const std::optional<std::string> refusal = CaptureRefusal(s.device);
+        EXPECT_EQ(refusal, c.refusal);
+        // A capture the guard lets through goes on from each meter's own count, however far
+        // the reference has run ahead or fallen behind.
+        if (!refusal) {
+            s.CaptureBoth(ReferenceReply(0), DeviceReply(0));
+        }
+        const int taken = refusal ? 0 : 1;
+        EXPECT_EQ(s.device.pointCount, c.deviceCount + taken);
+        EXPECT_EQ(s.reference.pointCount, c.referenceCount + taken);
     }
 }
 

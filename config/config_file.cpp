@@ -7,6 +7,7 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <QSaveFile>
+#include <QStringList>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <utility>
 #include <variant>
@@ -22,8 +24,8 @@
 #include "link/numtext.h"
 #include "link/overloaded.h"
 #include "link/registers.h"
+#include "link/rows.h"
 #include "link/text.h"
-#include "params/param_write.h"
 
 namespace deln {
 
@@ -45,61 +47,44 @@ constexpr std::array<const char*, kSectionCount> kSectionKeys = {"parameters", "
 constexpr const char* kValueKey = "value";
 constexpr const char* kUnitKey = "unit";
 
-// One value of the file: its key in its section, its unit, and the grid row it belongs to.
-// The section follows from the register table: a written parameter, a read-only one, or a
-// composition share. In grid row order, parameters first.
+// One value of the file: a grid row whose description has a key. The section follows from the
+// rows' description: a written parameter, a read-only one, or a composition share.
 struct ValueKey {
-    const char* key;
-    const char* unit;
     Grid grid;
     int row;
+    const RowInfo* info;
+
+    const char* Key() const { return info->jsonKey; }
+    const char* Unit() const { return info->fileUnit; }
 };
 
-constexpr std::array kValueKeys = {
-    ValueKey{"thermalResistance", "K/W", Grid::Parameters, param_row::kThermalResistance},
-    ValueKey{"tempDrop", "K", Grid::Parameters, param_row::kTempDrop},
-    ValueKey{"tempCorrection", "", Grid::Parameters, param_row::kTempCorrection},
-    ValueKey{"pressure", "bar", Grid::Parameters, param_row::kPressure},
-    ValueKey{"pipeDiameter", "mm", Grid::Parameters, param_row::kDiameter},
-    ValueKey{"speedCoefficient", "", Grid::Parameters, param_row::kSpeedCoefficient},
-    ValueKey{"coefficientA", "", Grid::Parameters, param_row::kA},
-    ValueKey{"coefficientB", "", Grid::Parameters, param_row::kB},
-    ValueKey{"coefficientN", "", Grid::Parameters, param_row::kN},
-    ValueKey{"dayStart", "s", Grid::Parameters, param_row::kDayStart},
-    ValueKey{"density", "kg/m³", Grid::Parameters, param_row::kDensity},
-    ValueKey{"lowerSpeedLimit", "m/s", Grid::Parameters, param_row::kLowerSpeedLimit},
-    ValueKey{"air", "%", Grid::Composition, 1},
-    ValueKey{"methane", "%", Grid::Composition, 2},
-    ValueKey{"propane", "%", Grid::Composition, 3},
-    ValueKey{"ethane", "%", Grid::Composition, 4},
-    ValueKey{"hydrogen", "%", Grid::Composition, 5},
-    ValueKey{"carbonDioxide", "%", Grid::Composition, 6},
-    ValueKey{"carbonMonoxide", "%", Grid::Composition, 7},
-    ValueKey{"nitrogen", "%", Grid::Composition, 8},
-    ValueKey{"waterVapour", "%", Grid::Composition, 9},
-    ValueKey{"nButane", "%", Grid::Composition, 10},
-    ValueKey{"nPentane", "%", Grid::Composition, 11},
-    ValueKey{"nHexane", "%", Grid::Composition, 12},
-    ValueKey{"nHeptane", "%", Grid::Composition, 13},
-    ValueKey{"nOctane", "%", Grid::Composition, 14},
-    ValueKey{"nNonane", "%", Grid::Composition, 15},
-    ValueKey{"nDecane", "%", Grid::Composition, 16},
-    ValueKey{"ethylene", "%", Grid::Composition, 17},
-    ValueKey{"propylene", "%", Grid::Composition, 18},
-    ValueKey{"butenes", "%", Grid::Composition, 19},
-    ValueKey{"remainder", "%", Grid::Composition, 20},
-};
+// In grid row order, parameters first.
+const std::vector<ValueKey>& ValueKeys() {
+    static const std::vector<ValueKey> keys = [] {
+        std::vector<ValueKey> all;
+        for (const Grid grid : {Grid::Parameters, Grid::Composition}) {
+            const std::span<const RowInfo> rows = GridRows(grid);
+            for (std::size_t row = 0; row < rows.size(); ++row) {
+                if (rows[row].jsonKey != nullptr) {
+                    all.push_back({grid, static_cast<int>(row), &rows[row]});
+                }
+            }
+        }
+        return all;
+    }();
+    return keys;
+}
 
 const RegisterInfo& RegisterOf(const ValueKey& k) {
     const RegisterInfo* r = FindByRow(k.grid, k.row);
     if (r == nullptr) {
-        throw std::logic_error(std::string("no register fills the row of ") + k.key);
+        throw std::logic_error(std::string("no register fills the row of ") + k.Key());
     }
     return *r;
 }
 
 bool IsWritten(const ValueKey& k) {
-    return k.grid == Grid::Parameters && RegisterOf(k).Writable();
+    return k.info->written.has_value();
 }
 
 Section SectionOf(const ValueKey& k) {
@@ -110,8 +95,7 @@ Section SectionOf(const ValueKey& k) {
 }
 
 const char* RowName(const ValueKey& k) {
-    const auto row = static_cast<std::size_t>(k.row);
-    return k.grid == Grid::Composition ? kCompositionRowNames.at(row) : kParamRowNames.at(row);
+    return k.info->name;
 }
 
 // A value of the record or the file: a whole number, or a float (NaN or an infinity where the
@@ -136,7 +120,7 @@ Number RecordValue(const DeviceData& d, const ValueKey& k) {
                 return d.composition.at(static_cast<std::size_t>(f.index));
             },
             [&](const auto&) -> Number {
-                throw std::logic_error(std::string("no number behind ") + k.key);
+                throw std::logic_error(std::string("no number behind ") + k.Key());
             },
         },
         r.field);
@@ -186,24 +170,24 @@ QString Q(const char* text) {
 
 // ---- Loading ----
 
-// What the write takes for a written row, in words: "от 1 до 65535", "больше 0 и не больше 10".
+// What the write takes for a written row, in the words of the row's help: "1–65535",
+// "больше 0, не более 10". A whole value is held to the 32 bits of the cell conversion, which
+// the words then name too.
 std::string AllowedText(const WrittenRange& r, bool whole, std::string_view separator) {
+    WrittenRange worded = r;
     if (whole) {
         const auto [low, high] = WholeBounds(r);
-        return Text(DELN_TR_NOOP("deln", "от %1 до %2"), {WholeToText(low), WholeToText(high)});
+        worded = {static_cast<double>(low) - 1.0, static_cast<double>(high)};
     }
-    const std::string above = FloatToShortestText(static_cast<float>(r.above), separator);
-    const std::string atMost = FloatToShortestText(static_cast<float>(r.atMost), separator);
-    if (std::isfinite(r.above) && std::isfinite(r.atMost)) {
-        return Text(DELN_TR_NOOP("deln", "больше %1 и не больше %2"), {above, atMost});
+    QStringList parts;
+    for (const RangePart& part : RangeWording(worded, whole, separator)) {
+        QString text = QCoreApplication::translate("deln", part.pattern);
+        for (const std::string& arg : part.args) {
+            text = text.arg(QString::fromStdString(arg));
+        }
+        parts << text;
     }
-    if (std::isfinite(r.above)) {
-        return Text(DELN_TR_NOOP("deln", "больше %1"), {above});
-    }
-    if (std::isfinite(r.atMost)) {
-        return Text(DELN_TR_NOOP("deln", "не больше %1"), {atMost});
-    }
-    return {};
+    return parts.join(QStringLiteral(", ")).toStdString();
 }
 
 // The float a cell holding the number would give: the number's shortest text through the cell
@@ -278,14 +262,14 @@ class DocumentReader {
     Number Value(const QJsonObject& root, const ValueKey& k) const {
         const std::string section = kSectionKeys[SectionOf(k)];
         const QJsonObject entries = Object(root, section, section);
-        const std::string path = section + "." + k.key;
-        const QJsonObject entry = Object(entries, k.key, path);
+        const std::string path = section + "." + k.Key();
+        const QJsonObject entry = Object(entries, k.Key(), path);
 
         const std::string unitPath = path + "." + kUnitKey;
         const QJsonValue unit = Present(entry, kUnitKey, unitPath);
-        if (!unit.isString() || unit.toString() != Q(k.unit)) {
+        if (!unit.isString() || unit.toString() != Q(k.Unit())) {
             Fail(Text(DELN_TR_NOOP("deln", "В файле %1 значение «%2» должно быть «%3»"),
-                      {file_, unitPath, k.unit}));
+                      {file_, unitPath, k.Unit()}));
         }
 
         const std::string valuePath = path + "." + kValueKey;
@@ -300,7 +284,7 @@ class DocumentReader {
                                        : DELN_TR_NOOP("deln", "числом"));
         }
         // Only the written parameters are held to a range: the parameter write's.
-        const WrittenRange range = IsWritten(k) ? WrittenRangeOfRow(k.row) : WrittenRange{};
+        const WrittenRange range = k.info->written.value_or(WrittenRange{});
         const double d = value.toDouble();
         if (whole) {
             if (d != std::floor(d)) {
@@ -374,14 +358,14 @@ struct FileValue {
     Number file;
 };
 
-// Every value of the document, checked, in the order of kValueKeys.
+// Every value of the document, checked, in the order of ValueKeys().
 std::vector<FileValue> ReadValues(const QByteArray& document, std::string_view fileName,
                                   std::string_view separator) {
     const DocumentReader reader(fileName, separator);
     const QJsonObject root = reader.Root(document);
     std::vector<FileValue> values;
-    values.reserve(kValueKeys.size());
-    for (const ValueKey& k : kValueKeys) {
+    values.reserve(ValueKeys().size());
+    for (const ValueKey& k : ValueKeys()) {
         values.push_back({&k, reader.Value(root, k)});
     }
     return values;
@@ -397,10 +381,10 @@ ConfigDifference Difference(const ValueKey& k, const Number& file, const Number&
 
 QByteArray SaveConfiguration(const DeviceData& record, const QDateTime& readAt) {
     std::array<QJsonObject, kSectionCount> sections;
-    for (const ValueKey& k : kValueKeys) {
+    for (const ValueKey& k : ValueKeys()) {
         sections[SectionOf(k)].insert(
-            Q(k.key), QJsonObject{{Q(kValueKey), JsonNumber(RecordValue(record, k))},
-                                  {Q(kUnitKey), Q(k.unit)}});
+            Q(k.Key()), QJsonObject{{Q(kValueKey), JsonNumber(RecordValue(record, k))},
+                                    {Q(kUnitKey), Q(k.Unit())}});
     }
     const QDateTime withOffset = readAt.toOffsetFromUtc(readAt.offsetFromUtc());
     const QJsonObject meter{

@@ -65,18 +65,7 @@ inline constexpr int kLowerSpeedLimit = 13;
 inline constexpr int kParamRows = 14;        // heading row included
 inline constexpr int kCompositionRows = 21;  // heading row included
 
-// Names in column 0 of the grids, heading row first.
-extern const std::array<const char*, kCompositionRows> kCompositionRowNames;
-extern const std::array<const char*, kParamRows> kParamRowNames;
-
-// What a parameter row holds and its unit, for the row's help; the heading row's are empty.
-struct RowMeaning {
-    const char* what;
-    const char* unit;  // empty for a plain number
-};
-extern const std::array<RowMeaning, kParamRows> kParamRowMeanings;
-// A composition row's component in full where the row name abbreviates it; empty otherwise.
-extern const std::array<const char*, kCompositionRows> kCompositionRowMeanings;
+// What each row is called, holds and takes: link/rows.h.
 
 inline constexpr const char* kNotRead = DELN_TR_NOOP("deln", "Неизвестно");  // a parameter not read
 inline constexpr const char* kShareNotRead = "0%";  // a composition share not read

@@ -1,9 +1,6 @@
 #include "params/param_write.h"
 
-#include <algorithm>
 #include <array>
-#include <cmath>
-#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -48,7 +45,7 @@ struct WriteStep;
 using Decider = void (*)(const WriteStep& step, StepOutcome& o, const StepInput& in);
 
 // One group of the sequence. Its register's grid row, width and encoding come from the
-// register table.
+// register table, the range each of its rows takes from the rows' description (link/rows.h).
 struct WriteStep {
     std::uint8_t reg;
     Decider decide;
@@ -57,15 +54,7 @@ struct WriteStep {
     // The message also covers sending: whatever fails in the step shows it, and the sequence
     // goes on. Otherwise a send error leaves the sequence.
     bool coversSending;
-    WrittenRange range;  // what is sent once the text converts
 };
-
-constexpr double kUnbounded = std::numeric_limits<double>::infinity();
-// A diameter is a whole number of millimetres in 16 bits; cutting a larger one (or a negative
-// one) to 16 bits would write another diameter ("-100" as 65436 mm).
-constexpr WrittenRange kDiameterRange{0.0, 0xFFFF};
-constexpr WrittenRange kPositive{0.0, kUnbounded};
-constexpr WrittenRange kAnyValue{};
 
 bool IsNotRead(std::string_view text) {
     return text == std::string_view(kNotRead);
@@ -96,7 +85,7 @@ void DiameterStep(const WriteStep& step, StepOutcome& o, const StepInput& in) {
         o.message = step.message;
         return;
     }
-    if (!step.range.Holds(value)) {
+    if (!WrittenRangeOfRow(r.row).Holds(value)) {
         if (value != 0) {
             o.message = step.message;
         }
@@ -112,7 +101,8 @@ void CoefficientsStep(const WriteStep& step, StepOutcome& o, const StepInput& in
     std::array<float, 3> values{};
     // The first row that fails ends the step; the rows after it are never read.
     for (std::size_t i = 0; i < values.size(); ++i) {
-        const std::string text = in.cell(r.row + static_cast<int>(i));
+        const int row = r.row + static_cast<int>(i);
+        const std::string text = in.cell(row);
         if (IsNotRead(text)) {
             return;
         }
@@ -122,14 +112,14 @@ void CoefficientsStep(const WriteStep& step, StepOutcome& o, const StepInput& in
             o.message = kMessages[i];
             return;
         }
-        if (!step.range.Holds(values[i])) {
+        if (!WrittenRangeOfRow(row).Holds(values[i])) {
             return;
         }
     }
     o.requests.push_back(Request(r, values));
 }
 
-// A float within the step's range; the bounds apply to the single-precision value that is sent.
+// A float within its row's range; the bounds apply to the single-precision value that is sent.
 void PositiveFloatStep(const WriteStep& step, StepOutcome& o, const StepInput& in) {
     const RegisterInfo& r = Register(step.reg);
     const std::string text = in.cell(r.row);
@@ -143,7 +133,7 @@ void PositiveFloatStep(const WriteStep& step, StepOutcome& o, const StepInput& i
         o.message = step.message;
         return;
     }
-    if (!step.range.Holds(value)) {
+    if (!WrittenRangeOfRow(r.row).Holds(value)) {
         o.message = step.message;
         return;
     }
@@ -151,7 +141,7 @@ void PositiveFloatStep(const WriteStep& step, StepOutcome& o, const StepInput& i
 }
 
 // The placeholder is not a whole number, so an unread value shows the message too. No range
-// check: the meter's own limits are not known here.
+// check: the row takes any value its conversion gives.
 void DayStartStep(const WriteStep& step, StepOutcome& o, const StepInput& in) {
     const RegisterInfo& r = Register(step.reg);
     std::int32_t value = 0;
@@ -173,14 +163,13 @@ void ClockStep(const WriteStep& step, StepOutcome& o, const StepInput& in) {
 
 // The seven steps in their order on the wire.
 constexpr std::array<WriteStep, kWriteSteps> kSteps = {{
-    {reg::kDiameter, DiameterStep, kDiameterMessage, false, kDiameterRange},
-    {reg::kCoefficients, CoefficientsStep, nullptr, false, kPositive},
-    {reg::kLowerSpeedLimit, PositiveFloatStep, kLowerSpeedLimitMessage, true, {0.0, 10.0}},
-    {reg::kSpeedCoefficient, PositiveFloatStep, kSpeedCoefficientMessage, true, {0.0, 5.0}},
-    {reg::kDayStart, DayStartStep, kDayStartMessage, true, kAnyValue},
-    // A gas density is positive, with no upper bound.
-    {reg::kDensity, PositiveFloatStep, kDensityMessage, true, kPositive},
-    {reg::kClock, ClockStep, kClockMessage, true, kAnyValue},
+    {reg::kDiameter, DiameterStep, kDiameterMessage, false},
+    {reg::kCoefficients, CoefficientsStep, nullptr, false},
+    {reg::kLowerSpeedLimit, PositiveFloatStep, kLowerSpeedLimitMessage, true},
+    {reg::kSpeedCoefficient, PositiveFloatStep, kSpeedCoefficientMessage, true},
+    {reg::kDayStart, DayStartStep, kDayStartMessage, true},
+    {reg::kDensity, PositiveFloatStep, kDensityMessage, true},
+    {reg::kClock, ClockStep, kClockMessage, true},
 }};
 
 constexpr bool IsWritable(std::uint8_t reg) {
@@ -255,25 +244,6 @@ std::vector<StepOutcome> PlanParameterWrite(const ParamCells& cells, std::string
         outcomes.push_back(Plan(step, StepInput{cell, separator, time}));
     }
     return outcomes;
-}
-
-WrittenRange WrittenRangeOfRow(int row) {
-    if (const RegisterInfo* r = FindByRow(Grid::Parameters, row); r != nullptr) {
-        for (const WriteStep& s : kSteps) {
-            if (s.reg == r->reg) {
-                return s.range;
-            }
-        }
-    }
-    throw std::out_of_range("parameter row " + std::to_string(row) + " is not written");
-}
-
-std::pair<std::int64_t, std::int64_t> WholeBounds(const WrittenRange& range) {
-    constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
-    constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
-    const double low = std::max(std::floor(range.above) + 1.0, static_cast<double>(kMin));
-    const double high = std::min(std::floor(range.atMost), static_cast<double>(kMax));
-    return {static_cast<std::int64_t>(low), static_cast<std::int64_t>(high)};
 }
 
 std::tm LocalTimeNow() {

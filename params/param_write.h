@@ -8,15 +8,14 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "link/clock.h"
 #include "link/registers.h"
+#include "link/rows.h"
 
 namespace deln {
 
@@ -59,25 +58,7 @@ StepOutcome PlanParameterStep(int step, const std::function<std::string(int row)
 // Step 7: register 25 with the clock bytes, then register 24 with no payload.
 StepOutcome PlanClockStep(const std::tm& now);
 
-// The values the write sends for one of its rows once the row's text has converted (a decimal
-// row's value rounded to single precision first): greater than `above` and at most `atMost`.
-// A value outside is refused with its step's message, or skipped silently where the step has
-// no message for it (a diameter of 0, a coefficient not above 0).
-struct WrittenRange {
-    double above = -std::numeric_limits<double>::infinity();
-    double atMost = std::numeric_limits<double>::infinity();
-
-    constexpr bool Holds(double value) const { return value > above && value <= atMost; }
-    bool operator==(const WrittenRange&) const = default;
-};
-
-// The whole numbers `range` holds (above 0 is from 1 on), within the 32 bits of the cell
-// conversion: an open end is the 32-bit limit.
-std::pair<std::int64_t, std::int64_t> WholeBounds(const WrittenRange& range);
-
-// The range of a row the write reads (5 to 10, 12, 13); the start of the accounting day is held
-// to nothing beyond its conversion. Throws std::out_of_range for a row that is not written.
-WrittenRange WrittenRangeOfRow(int row);
+// The range each written row takes (WrittenRangeOfRow) is in link/rows.h.
 
 // The PC's current local time. Throws std::runtime_error if the system cannot break it down.
 std::tm LocalTimeNow();

@@ -1132,18 +1132,6 @@ Device No. %2, differences: %3</translation>
         <translation>not a number</translation>
     </message>
     <message>
-        <source>от %1 до %2</source>
-        <translation>from %1 to %2</translation>
-    </message>
-    <message>
-        <source>больше %1 и не больше %2</source>
-        <translation>above %1 and at most %2</translation>
-    </message>
-    <message>
-        <source>не больше %1</source>
-        <translation>at most %1</translation>
-    </message>
-    <message>
         <source>Файл %1 не является файлом JSON: ошибка в строке %2, позиции %3</source>
         <translation>File %1 is not a JSON file: error at line %2, column %3</translation>
     </message>
@@ -1226,6 +1214,10 @@ Device No. %2, differences: %3</translation>
     <message>
         <source>Не записано</source>
         <translation>Not written</translation>
+    </message>
+    <message>
+        <source>%1–%2</source>
+        <translation>%1–%2</translation>
     </message>
 </context>
 <context>

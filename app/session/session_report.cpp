@@ -4,14 +4,14 @@
 
 #include "app/session/session.h"
 #include "link/registers.h"
+#include "link/rows.h"
 
 namespace deln {
 
 namespace {
 
 const char* RowName(const GridRow& at) {
-    return at.grid == Grid::Composition ? kCompositionRowNames[static_cast<std::size_t>(at.row)]
-                                        : kParamRowNames[static_cast<std::size_t>(at.row)];
+    return GridRows(at.grid)[static_cast<std::size_t>(at.row)].name;
 }
 
 std::vector<std::pair<std::string, std::string>> HeldRows(const MeterLine& line, Grid grid,

@@ -5,10 +5,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <algorithm>
-#include <cmath>
-#include <optional>
 #include <span>
-#include <stdexcept>
 
 #include "app/text/identity_caption.h"
 #include "app/session/meter_line.h"
@@ -22,7 +19,7 @@
 #include "link/numtext.h"
 #include "link/register_table.h"
 #include "link/registers.h"
-#include "params/param_write.h"
+#include "link/rows.h"
 
 namespace deln {
 
@@ -44,64 +41,46 @@ constexpr int kInnerMargin = 8;  // inside a group
 constexpr const char* kAppliedTip =
     DELN_TR_NOOP("deln", "Предлагаемый коэффициент скорости: в прибор ещё не записан (Ctrl+F1)");
 
-void WriteGridStartTexts(StringGrid* grid, std::span<const char* const> names, const char* heading,
+void WriteGridStartTexts(StringGrid* grid, std::span<const RowInfo> rows, const char* heading,
                          const char* placeholder) {
-    for (std::size_t row = 0; row < names.size(); ++row) {
-        grid->setCell(0, static_cast<int>(row), Tr(names[row]));
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        grid->setCell(0, static_cast<int>(row), Tr(rows[row].name));
         grid->setCell(1, static_cast<int>(row), Tr(row == 0 ? heading : placeholder));
     }
 }
 
-// "1–65535", "больше 0, не более 10", "целое число".
-QString RangeText(const WrittenRange& range, bool whole) {
-    const std::string separator = form::DecimalSeparator();
-    if (whole && std::isfinite(range.above) && std::isfinite(range.atMost)) {
-        const auto [lowest, highest] = WholeBounds(range);
-        return QStringLiteral("%1–%2").arg(Q(WholeToText(lowest)), Q(WholeToText(highest)));
-    }
+// The range's parts in the window's language: "1–65535"; "больше 0", "не более 10".
+QStringList RangeText(const WrittenRange& range, bool whole) {
     QStringList parts;
-    if (whole) {
-        parts << Tr(DELN_TR_NOOP("deln", "целое число"));
+    for (const RangePart& part : RangeWording(range, whole, form::DecimalSeparator())) {
+        QString text = Tr(part.pattern);
+        for (const std::string& arg : part.args) {
+            text = text.arg(Q(arg));
+        }
+        parts << text;
     }
-    if (std::isfinite(range.above)) {
-        parts << Tr(DELN_TR_NOOP("deln", "больше %1")).arg(Q(RealToText(range.above, separator)));
-    }
-    if (std::isfinite(range.atMost)) {
-        parts
-            << Tr(DELN_TR_NOOP("deln", "не более %1")).arg(Q(RealToText(range.atMost, separator)));
-    }
-    return parts.join(QStringLiteral(", "));
-}
-
-// The range the write holds a parameter row to; nothing for a row it does not write.
-std::optional<WrittenRange> RangeOfRow(int row) {
-    try {
-        return WrittenRangeOfRow(row);
-    } catch (const std::out_of_range&) {
-        return std::nullopt;
-    }
+    return parts;
 }
 
 // "Диаметр — внутренний диаметр трубопровода, мм, 1–65535".
 QString ParameterHelp(int row) {
-    const RowMeaning& meaning = kParamRowMeanings[static_cast<std::size_t>(row)];
-    QStringList parts{Tr(meaning.what)};
-    if (*meaning.unit != '\0') {
-        parts << Tr(meaning.unit);
+    const RowInfo& info = kParamRowInfo[static_cast<std::size_t>(row)];
+    QStringList parts{Tr(info.meaning)};
+    if (*info.unit != '\0') {
+        parts << Tr(info.unit);
     }
-    if (const std::optional<WrittenRange> range = RangeOfRow(row)) {
-        parts << RangeText(*range, IsWholeKind(FindByRow(Grid::Parameters, row)->kind));
+    if (info.written) {
+        parts << RangeText(*info.written, IsWholeKind(FindByRow(Grid::Parameters, row)->kind));
     }
-    return QStringLiteral("%1 — %2").arg(Tr(kParamRowNames[static_cast<std::size_t>(row)]),
-                                         parts.join(QStringLiteral(", ")));
+    return QStringLiteral("%1 — %2").arg(Tr(info.name), parts.join(QStringLiteral(", ")));
 }
 
 // "Угл.газ (углекислый газ) — доля в составе газа, % по объёму, сумма всех долей не более 100".
 QString CompositionHelp(int row) {
-    const auto at = static_cast<std::size_t>(row);
-    QString name = Tr(kCompositionRowNames[at]);
-    if (*kCompositionRowMeanings[at] != '\0') {
-        name += QStringLiteral(" (%1)").arg(Tr(kCompositionRowMeanings[at]));
+    const RowInfo& info = kCompositionRowInfo[static_cast<std::size_t>(row)];
+    QString name = Tr(info.name);
+    if (*info.meaning != '\0') {
+        name += QStringLiteral(" (%1)").arg(Tr(info.meaning));
     }
     return Tr(DELN_TR_NOOP("deln",
                            "%1 — доля в составе газа, % по объёму, сумма всех долей не более %2"))
@@ -365,9 +344,9 @@ void MeterPanel::ShowIdentity(const DeviceData& record) {
 }
 
 void MeterPanel::WriteStartTexts() {
-    WriteGridStartTexts(composition, kCompositionRowNames, DELN_TR_NOOP("deln", "Процент"),
+    WriteGridStartTexts(composition, kCompositionRowInfo, DELN_TR_NOOP("deln", "Процент"),
                         kShareNotRead);
-    WriteGridStartTexts(parameters, kParamRowNames, DELN_TR_NOOP("deln", "Значение"), kNotRead);
+    WriteGridStartTexts(parameters, kParamRowInfo, DELN_TR_NOOP("deln", "Значение"), kNotRead);
     for (int row = 1; row < kCompositionRows; ++row) {
         composition->setCellTip(0, row, CompositionHelp(row));
     }

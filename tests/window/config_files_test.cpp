@@ -376,7 +376,7 @@ class ConfigFilesTest : public QObject {
             << ExampleWith("parameters", "pipeDiameter", 0)
             << QStringLiteral(
                    "В файле %1 значение «parameters.pipeDiameter.value» вне допустимых "
-                   "пределов: допускается от 1 до 65535");
+                   "пределов: допускается 1–65535");
         QTest::newRow("density as text")
             << ExampleWith("parameters", "density", "0,7")
             << QStringLiteral("В файле %1 значение «parameters.density.value» должно быть числом");

@@ -414,24 +414,6 @@ TEST(WrittenRangeOfRow, IsTheRangeTheStepSends) {
     }
 }
 
-TEST(WholeBounds, TheWholeNumbersARangeHolds) {
-    constexpr double kInf = std::numeric_limits<double>::infinity();
-    constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
-    const struct {
-        WrittenRange range;
-        std::pair<std::int64_t, std::int64_t> bounds;
-    } cases[] = {
-        {{0, 65535}, {1, 65535}},       // above 0 is from 1 on
-        {{0.5, 10.7}, {1, 10}},         // fractional ends
-        {{-3, 3}, {-2, 3}},             // negative
-        {{-kInf, kInf}, {kMin, kMax}},  // open ends: the 32-bit limits
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(WholeBounds(c.range), c.bounds) << c.range.above << " .. " << c.range.atMost;
-    }
-}
-
 TEST(LocalTimeNow, AgreesWithTheCLibraryBreakdown) {
     // Bracket the call between two readings of the calendar time; the result must be the
     // breakdown of one of the seconds in between.

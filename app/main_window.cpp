@@ -97,7 +97,7 @@ void TForm1::RunGuarded(const std::function<void()>& handler, bool* messageOpen)
         handler();
         return;
     } catch (const std::exception& e) {
-        text = deln::Tr(e.what());
+        text = deln::TrError(e);
     } catch (...) {
         text = Tr(deln::text::kUnknownError);
     }
@@ -308,9 +308,10 @@ void TForm1::ClearReferenceView() {
 void TForm1::ResetWindow() {
     CheckBox1->setChecked(false);
     device_->ForgetAnswers();
-    devicePanel_->ShowPoint(Tr(deln::text::kNoValue), QStringLiteral("0"));
+    const QString noValue = Q(deln::text::NoValue(DecimalSeparator()));
+    devicePanel_->ShowPoint(noValue, QStringLiteral("0"));
     for (QLineEdit* e : {Edit13, Edit14, Edit15}) {
-        deln::ShowValue(e, Tr(deln::text::kNoValue));
+        deln::ShowValue(e, noValue);
     }
     devicePanel_->ShowClock(Tr(deln::text::kNoClock));
     devicePanel_->ShowStatus(Tr(deln::text::kWaiting));

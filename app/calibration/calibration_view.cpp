@@ -301,7 +301,7 @@ void CalibrationView::SetPermittedError(const std::string& text) {
 void CalibrationView::ApplyCoefficient() {
     const CalibrationAssessment a = Assessment();
     if (!a.suggestedCoefficient) {
-        throw std::runtime_error(SuggestionText(a, form::DecimalSeparator()));
+        throw TextError(SuggestionText(a, form::DecimalSeparator()));
     }
     parameters_.setEditedCell(
         1, param_row::kSpeedCoefficient,

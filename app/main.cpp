@@ -162,9 +162,9 @@ int main(int argc, char* argv[]) {
         form1->SetAboutWindow(form2.get());
     } catch (const std::exception& e) {
         // Said on the terminal too, where a box would go unseen (no screen, a script).
-        std::fprintf(stderr, "deln-setup: %s\n", deln::Tr(e.what()).toUtf8().constData());
+        std::fprintf(stderr, "deln-setup: %s\n", deln::TrError(e).toUtf8().constData());
         if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
-            QMessageBox::critical(nullptr, deln::Tr(kTitle), deln::Tr(e.what()));
+            QMessageBox::critical(nullptr, deln::Tr(kTitle), deln::TrError(e));
         }
         return 1;
     }

@@ -98,7 +98,7 @@ void TForm1::RunGuarded(const std::function<void()>& handler, bool* messageOpen)
         handler();
         return;
     } catch (const std::exception& e) {
-        text = deln::Tr(e.what());
+        text = deln::TrError(e);
     } catch (...) {
         text = Tr(deln::text::kUnknownError);
     }

@@ -180,7 +180,8 @@ void TForm1::BuildControls() {
     Label7 = Label(GroupBox12, "Label7", QPoint{8, 24}, tr("Обьемный"));
     Label8 = Label(GroupBox12, "Label8", QPoint{8, 48}, tr("Суточный "));
     Label9 = Label(GroupBox12, "Label9", QPoint{8, 72}, tr("Месячный"));
-    const QString noFlow = QStringLiteral(" ") + Q(deln::text::kNoValue);
+    const QString noFlow =
+        QStringLiteral(" ") + Q(deln::text::NoValue(deln::form::DecimalSeparator()));
     const auto flow = [&](const char* name, int top, const QString& said) {
         return Edit(GroupBox12, name, {kFlowLeft, top, 169 - kFlowLeft, 21}, noFlow,
                     EditKind::ReadOnlyValue, said);

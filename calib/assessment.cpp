@@ -70,10 +70,10 @@ std::optional<float> ParsePermittedError(std::string_view text, std::string_view
     try {
         limit = TextToDecimal(text, separator);
     } catch (const ConversionError&) {
-        throw ConversionError(kPermittedErrorMessage);
+        throw ConversionError(MarkedText{kPermittedErrorMessage, {}});
     }
     if (!(limit > 0)) {
-        throw ConversionError(kPermittedErrorMessage);
+        throw ConversionError(MarkedText{kPermittedErrorMessage, {}});
     }
     return limit;
 }
@@ -203,13 +203,12 @@ std::string_view NoSuggestionText(NoSuggestion reason) {
     return {};
 }
 
-std::string SuggestionText(const CalibrationAssessment& assessment, std::string_view separator) {
+MarkedText SuggestionText(const CalibrationAssessment& assessment, std::string_view separator) {
     if (assessment.suggestedCoefficient) {
-        return std::string(kSuggestedCoefficient) + ": " +
-               FloatToShortestText(*assessment.suggestedCoefficient, separator);
+        return {kSuggestionText,
+                {FloatToShortestText(*assessment.suggestedCoefficient, separator)}};
     }
-    return std::string(kNoSuggestionPrefix) +
-           std::string(NoSuggestionText(assessment.noSuggestion));
+    return {kNoSuggestionText, {TextArg::Marked(NoSuggestionText(assessment.noSuggestion))}};
 }
 
 std::array<CorrectionRow, kPointsPerCalibration> CorrectionRows(

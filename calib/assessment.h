@@ -91,7 +91,7 @@ std::string_view CorrectedVerdictText(DeviceVerdict verdict);
 
 // "Предлагаемый коэффициент скорости: 1,0234", or "Коэффициент скорости не предлагается: "
 // and why.
-std::string SuggestionText(const CalibrationAssessment& assessment, std::string_view separator);
+MarkedText SuggestionText(const CalibrationAssessment& assessment, std::string_view separator);
 
 // The reason part of the line without a suggestion; empty when there is one.
 std::string_view NoSuggestionText(NoSuggestion reason);

@@ -54,11 +54,14 @@ inline constexpr const char* kCorrectedUnfit =
 inline constexpr const char* kCorrectedIncomplete =
     DELN_TR_NOOP("deln", "После коррекции: прибор проверен не во всех пяти точках");
 
-// The suggested speed coefficient: the label before its value, or why there is none.
+// The suggested speed coefficient: the label before its value, the line with its value (%1), or
+// the line saying why there is none (%1 one of the reasons below).
 inline constexpr const char* kSuggestedCoefficient =
     DELN_TR_NOOP("deln", "Предлагаемый коэффициент скорости");
-inline constexpr const char* kNoSuggestionPrefix =
-    DELN_TR_NOOP("deln", "Коэффициент скорости не предлагается: ");
+inline constexpr const char* kSuggestionText =
+    DELN_TR_NOOP("deln", "Предлагаемый коэффициент скорости: %1");
+inline constexpr const char* kNoSuggestionText =
+    DELN_TR_NOOP("deln", "Коэффициент скорости не предлагается: %1");
 inline constexpr const char* kNoSuggestionTooFewPoints =
     DELN_TR_NOOP("deln", "сняты не все пять точек");
 inline constexpr const char* kNoSuggestionNoCoefficient =

@@ -32,7 +32,7 @@ class CsvWriter {
     template <typename... Fields>
     void row(const Fields&... fields) {
         bool first = true;
-        (cell(std::string_view(fields), first), ...);
+        (cell(fields, first), ...);
         text_ += "\r\n";
     }
 
@@ -46,7 +46,8 @@ class CsvWriter {
     }
 
     // A line of one field, left out when it has nothing to say.
-    void line(std::string_view text) {
+    template <typename Content>
+    void line(const Content& text) {
         if (!text.empty()) {
             row(text);
         }
@@ -64,6 +65,14 @@ class CsvWriter {
         text_ += Field(translate_ ? translate_(field) : std::string(field), separator_);
         first = false;
     }
+    // A composed field: its pattern and marked arguments in the report's language.
+    void cell(const MarkedText& field, bool& first) {
+        if (!first) {
+            text_ += separator_;
+        }
+        text_ += Field(translate_ ? field.Compose(translate_) : field.Compose(), separator_);
+        first = false;
+    }
 
     char separator_;
     const ReportTranslator& translate_;
@@ -72,10 +81,10 @@ class CsvWriter {
 
 }  // namespace
 
-std::string StandardText(const DeviceData& reference) {
-    return FillText(kStandardText, {WholeToText(reference.serialNumber),
-                                    WholeToText(reference.versionMajor) + "." +
-                                        WholeToText(reference.versionMinor)});
+MarkedText StandardText(const DeviceData& reference) {
+    return {kStandardText,
+            {WholeToText(reference.serialNumber),
+             WholeToText(reference.versionMajor) + "." + WholeToText(reference.versionMinor)}};
 }
 
 std::string VersionText(const ReportMeter& meter) {
@@ -107,7 +116,7 @@ void SetReportCalibration(CalibrationReport& report,
     if (assessment.suggestedCoefficient) {
         report.suggestedCoefficient =
             FloatToShortestText(*assessment.suggestedCoefficient, separator);
-        report.noSuggestion.clear();
+        report.noSuggestion = {};
     } else {
         report.suggestedCoefficient.clear();
         report.noSuggestion = SuggestionText(assessment, separator);

@@ -70,7 +70,7 @@ struct PendingReportRow {
 struct CalibrationReport {
     std::string dateTime;
     std::vector<ReportMeter> meters;
-    std::string standard;  // the reference meter as the standard used (StandardText)
+    MarkedText standard;  // the reference meter as the standard used (StandardText)
     // The values the meter last reported, never a pending edit: the record is signed for what
     // the meter holds. Edits not yet written go to `pending`.
     std::vector<std::pair<std::string, std::string>> parameters;   // name, ReportValueText
@@ -81,17 +81,21 @@ struct CalibrationReport {
     std::array<CalibrationRow, kPointsPerCalibration> points{};
     std::string verdict;               // the line under the table; empty without a limit
     std::string suggestedCoefficient;  // shortest decimal; empty when there is none
-    std::string noSuggestion;          // the line saying why there is none
+    MarkedText noSuggestion;           // the line saying why there is none (SuggestionText)
     std::array<CorrectionRow, kPointsPerCalibration> corrected{};
     std::string correctedVerdict;  // empty without a limit
 };
 
 // "ДЕЛН4.020-Ex №" serial ", версия " major.minor.
 inline constexpr const char* kStandardText = DELN_TR_NOOP("deln", "ДЕЛН4.020-Ex №%1, версия %2");
-std::string StandardText(const DeviceData& reference);
+MarkedText StandardText(const DeviceData& reference);
 
 // "major.minor" in plain decimal.
 std::string VersionText(const ReportMeter& meter);
+
+// Every marked pattern of calib/ that takes arguments; each needs its translation.
+inline constexpr std::array<const char*, 3> kCalibTextPatterns = {kStandardText, kSuggestionText,
+                                                                  kNoSuggestionText};
 
 // A parameter or composition cell as the report prints it: a text that is the float-to-text
 // form of a single-precision value becomes the shortest decimal that reads back as that value

@@ -52,12 +52,14 @@ class HtmlWriter {
     }
 
     // <tag attributes>text</tag> on a line, the text escaped.
-    void block(std::string_view tag, std::string_view text, std::string_view attributes = {}) {
+    template <typename Shownable>
+    void block(std::string_view tag, const Shownable& text, std::string_view attributes = {}) {
         line(Element(tag, Shown(text), attributes));
     }
 
     // A paragraph "label: value".
-    void labelled(std::string_view label, std::string_view value) {
+    template <typename Shownable>
+    void labelled(std::string_view label, const Shownable& value) {
         line(Element("p", Shown(label) + ": " + Shown(value)));
     }
 
@@ -96,6 +98,9 @@ class HtmlWriter {
     // A text in the report's language.
     std::string Shown(std::string_view text) const {
         return translate_ ? translate_(text) : std::string(text);
+    }
+    std::string Shown(const MarkedText& text) const {
+        return translate_ ? text.Compose(translate_) : text.Compose();
     }
 
     static std::string Element(std::string_view tag, std::string_view text,

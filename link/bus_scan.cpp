@@ -180,26 +180,26 @@ void BusScan::SendNext(Clock::time_point now) {
     deadline_ = now + timeout_;
 }
 
-std::string BusScan::StatusText() const {
+MarkedText BusScan::StatusText() const {
     const std::string at = endedAt_ ? std::to_string(*endedAt_) : std::string();
     switch (state_) {
         case ScanState::Idle:
             return {};
         case ScanState::Running:
-            return awaited_ ? FillText(kPollingText, {std::to_string(awaited_->number)})
-                            : std::string();
+            return awaited_ ? MarkedText{kPollingText, {std::to_string(awaited_->number)}}
+                            : MarkedText{};
         case ScanState::Stopping:
-            return DELN_TR_NOOP("deln", "Остановка поиска ...");
+            return {DELN_TR_NOOP("deln", "Остановка поиска ..."), {}};
         case ScanState::Finished:
-            return found_.empty() ? DELN_TR_NOOP("deln", "Приборы не найдены")
-                                  : FillText(kFoundText, {std::to_string(found_.size())});
+            return found_.empty() ? MarkedText{DELN_TR_NOOP("deln", "Приборы не найдены"), {}}
+                                  : MarkedText{kFoundText, {std::to_string(found_.size())}};
         case ScanState::Stopped:
-            return endedAt_ ? FillText(kStoppedAtText, {at})
-                            : DELN_TR_NOOP("deln", "Поиск остановлен");
+            return endedAt_ ? MarkedText{kStoppedAtText, {at}}
+                            : MarkedText{DELN_TR_NOOP("deln", "Поиск остановлен"), {}};
         case ScanState::LineHeld:
-            return FillText(kLineHeldText, {at});
+            return {kLineHeldText, {at}};
         case ScanState::Failed:
-            return FillText(kFailedAtText, {at});
+            return {kFailedAtText, {at}};
     }
     return {};
 }

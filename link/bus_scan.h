@@ -126,7 +126,7 @@ class BusScan {
 
     // A line for the dialog: the number being asked while running, then how the scan ended
     // ("Приборы не найдены" when it finished with none).
-    std::string StatusText() const;
+    MarkedText StatusText() const;
     // The composed status texts; %1 stands for a device number or a count.
     static constexpr const char* kPollingText = DELN_TR_NOOP("deln", "Опрос прибора № %1");
     static constexpr const char* kFoundText = DELN_TR_NOOP("deln", "Найдено приборов: %1");

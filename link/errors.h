@@ -17,15 +17,15 @@ inline constexpr const char* kPayloadTooLongText =
     DELN_TR_NOOP("deln", "Запрос не отправлен: данные длиной %1 байт, допускается не более %2");
 
 // A cell or edit text that is not the number it should be. The text names the input.
-class ConversionError : public std::runtime_error {
+class ConversionError : public TextError {
   public:
-    using std::runtime_error::runtime_error;
+    using TextError::TextError;
 };
 
 // A request that cannot be laid out as the meter expects it.
-class FrameError : public std::runtime_error {
+class FrameError : public TextError {
   public:
-    using std::runtime_error::runtime_error;
+    using TextError::TextError;
 };
 
 }  // namespace deln

@@ -18,8 +18,8 @@ std::int32_t FrameChecksum(const std::uint8_t* bytes, std::size_t count) {
 std::vector<std::uint8_t> BuildFrame(std::uint8_t deviceNumber, Command command, std::uint8_t reg,
                                      std::span<const std::uint8_t> payload) {
     if (payload.size() > static_cast<std::size_t>(kMaxPayload)) {
-        throw FrameError(FillText(kPayloadTooLongText,
-                                  {std::to_string(payload.size()), std::to_string(kMaxPayload)}));
+        throw FrameError(MarkedText{kPayloadTooLongText,
+                                    {std::to_string(payload.size()), std::to_string(kMaxPayload)}});
     }
     const auto n = static_cast<std::uint16_t>(payload.size());
     const std::uint16_t length = n + 5;
@@ -50,7 +50,7 @@ std::uint8_t DeviceNumberFromText(std::string_view text) {
     const std::int32_t number = TextToWhole(text);
     // Cutting to 8 bits would address another meter on the same line ("257" would reach 1).
     if (number < 0 || number > 0xFF) {
-        throw ConversionError(FillText(kNotDeviceNumberText, {text}));
+        throw ConversionError(MarkedText{kNotDeviceNumberText, {std::string(text)}});
     }
     return static_cast<std::uint8_t>(number);
 }

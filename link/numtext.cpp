@@ -33,11 +33,11 @@ std::size_t SkipDigits(std::string_view s, std::size_t i) {
 }
 
 [[noreturn]] void NotWhole(std::string_view text) {
-    throw ConversionError(FillText(kNotWholeText, {text}));
+    throw ConversionError(MarkedText{kNotWholeText, {std::string(text)}});
 }
 
 [[noreturn]] void NotDecimal(std::string_view text) {
-    throw ConversionError(FillText(kNotNumberText, {text}));
+    throw ConversionError(MarkedText{kNotNumberText, {std::string(text)}});
 }
 
 }  // namespace

@@ -111,7 +111,8 @@ std::string ReplyNote(const DecodeResult& result, std::string_view separator) {
 
 TraceFile::TraceFile(const std::string& path) : file_(std::fopen(path.c_str(), "a")) {
     if (file_ == nullptr) {
-        throw std::runtime_error(FillText(kTraceUnwritableText, {path, std::strerror(errno)}));
+        throw TextError(
+            MarkedText{kTraceUnwritableText, {path, std::string(std::strerror(errno))}});
     }
 }
 

@@ -47,7 +47,7 @@ inline constexpr const char* kTraceUnwritableText =
 // line one system call per frame or packet.
 class TraceFile {
   public:
-    // Throws std::runtime_error naming the path and the system's reason.
+    // Throws TextError (kTraceUnwritableText) naming the path and the system's reason.
     explicit TraceFile(const std::string& path);
     ~TraceFile();
     TraceFile(const TraceFile&) = delete;

@@ -614,10 +614,6 @@
         <translation>Suggested speed coefficient</translation>
     </message>
     <message>
-        <source>Коэффициент скорости не предлагается: </source>
-        <translation>No speed coefficient suggested: </translation>
-    </message>
-    <message>
         <source>сняты не все пять точек</source>
         <translation>not all five points are taken</translation>
     </message>
@@ -1092,10 +1088,6 @@ Device No. %2, differences: %3</translation>
         <translation>Close</translation>
     </message>
     <message>
-        <source>данные из прибора ещё не считаны</source>
-        <translation>the device has not been read yet</translation>
-    </message>
-    <message>
         <source>Конфигурация не сохранена</source>
         <translation>Configuration not saved</translation>
     </message>
@@ -1218,6 +1210,18 @@ Device No. %2, differences: %3</translation>
     <message>
         <source>%1–%2</source>
         <translation>%1–%2</translation>
+    </message>
+    <message>
+        <source>%1: данные из прибора ещё не считаны</source>
+        <translation>%1: the device has not been read yet</translation>
+    </message>
+    <message>
+        <source>Предлагаемый коэффициент скорости: %1</source>
+        <translation>Suggested speed coefficient: %1</translation>
+    </message>
+    <message>
+        <source>Коэффициент скорости не предлагается: %1</source>
+        <translation>No speed coefficient suggested: %1</translation>
     </message>
 </context>
 <context>

@@ -152,7 +152,7 @@ void BusScanDialog::StartScan() {
     try {
         port.open();
     } catch (const std::exception& e) {
-        status_->setText(Tr(e.what()));
+        status_->setText(TrError(e));
         return;
     }
     error_.clear();
@@ -193,7 +193,7 @@ void BusScanDialog::Drive(Step step) {
     try {
         step();
     } catch (const std::exception& e) {
-        error_ = Tr(e.what());
+        error_ = TrError(e);
     } catch (...) {
         error_ = Tr(text::kUnknownError);
     }

@@ -16,6 +16,7 @@
 
 #include "app/session/meter_line.h"
 #include "app/text/texts.h"
+#include "app/text/window_texts.h"
 #include "app/widgets/fonts.h"
 #include "app/widgets/form_builders.h"
 #include "app/widgets/string_grid.h"
@@ -142,9 +143,7 @@ bool ConfigurationFiles::MeterRead() const {
 
 void ConfigurationFiles::RequireRead(const char* refused) const {
     if (!MeterRead()) {
-        // Shown through Tr, which translates the two parts of "refused: reason" each.
-        throw ConfigError(std::string(refused) + ": " +
-                          DELN_TR_NOOP("deln", "данные из прибора ещё не считаны"));
+        throw TextError(MarkedText{text::kNotReadRefusalText, {TextArg::Marked(refused)}});
     }
 }
 

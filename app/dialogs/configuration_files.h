@@ -41,8 +41,8 @@ class ConfigurationFiles {
     // Whether every value a file holds has come from the meter since its last read began.
     bool MeterRead() const;
 
-    // Each throws ConfigError with the text to show when nothing was read yet or the file is
-    // refused; then nothing has changed.
+    // Each throws TextError when nothing was read yet, ConfigError with the text to show when
+    // the file is refused; then nothing has changed.
     void Save();
     void Load();
     void Compare();
@@ -54,7 +54,7 @@ class ConfigurationFiles {
         QByteArray document;
     };
 
-    // Throws ConfigError "<refused>: ..." while nothing was read.
+    // Throws TextError (text::kNotReadRefusalText) while nothing was read.
     void RequireRead(const char* refused) const;
     // Nothing when the engineer cancelled.
     std::optional<ChosenFile> ChooseFile(ConfigCommand command, const char* refused) const;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/session/meter_line.h"
+#include "link/errors.h"
 #include "link/numtext.h"
 #include "link/registers.h"
 
@@ -107,7 +108,7 @@ CalibrationAssessment CalibrationSession::Assessment() const {
 void CalibrationSession::ApplyCoefficient(std::string_view separator) {
     const CalibrationAssessment a = Assessment();
     if (!a.suggestedCoefficient) {
-        throw std::runtime_error(SuggestionText(a, separator));
+        throw TextError(SuggestionText(a, separator));
     }
     device_.SetEdit({Grid::Parameters, param_row::kSpeedCoefficient},
                     FloatToShortestText(*a.suggestedCoefficient, separator), EditOrigin::Applied);

@@ -3,7 +3,7 @@
 // The caption a meter's group box gets after a read-all pass: the meter's role, the serial number
 // and the version, from whatever the record holds at that moment. Plain text from numbers, no Qt.
 
-#include <string>
+#include <array>
 #include <string_view>
 
 #include "link/device_data.h"
@@ -17,7 +17,11 @@ inline constexpr const char* kDeviceIdentityText =
 inline constexpr const char* kReferenceIdentityText =
     DELN_TR_NOOP("deln", "Эталонный прибор :ДЕЛН4.020-Ex №%1 версия %2.%3");
 
+// The patterns above, for the check that each has its translation.
+inline constexpr std::array<const char*, 2> kIdentityTextPatterns = {kDeviceIdentityText,
+                                                                     kReferenceIdentityText};
+
 // The text with the record's serial number and version, each in plain decimal.
-std::string IdentityCaption(std::string_view text, const DeviceData& record);
+MarkedText IdentityCaption(std::string_view text, const DeviceData& record);
 
 }  // namespace deln

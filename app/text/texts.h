@@ -5,6 +5,7 @@
 // the Russian source texts until they are shown.
 
 #include <QString>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -14,11 +15,17 @@ namespace deln {
 
 inline constexpr const char* kTextContext = "deln";
 
-// The text translated: a text marked as it is; a text composed from a marked pattern
-// ("Найдено приборов: %1") by its pattern, with each part that is a text of its own translated
-// too; a "label: value" text by its parts. Anything else comes back as it is.
+// A marked text translated; any other text comes back as it is.
 QString Tr(const QString& text);
 QString Tr(std::string_view text);
 QString Tr(const char* text);
+
+// A text with parts: its pattern translated and %1, %2, ... filled in one pass, each argument
+// that is a marked text translated too. Without a translation the Russian source is filled.
+QString Tr(const MarkedText& text);
+
+// An error's message: its MarkedText translated when it carries one (TextError), otherwise what()
+// as a marked text.
+QString TrError(const std::exception& error);
 
 }  // namespace deln

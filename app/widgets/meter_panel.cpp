@@ -202,7 +202,8 @@ MeterPanel::MeterPanel(QWidget* client, const MeterPanelLayout& l) : layout_(l) 
     lastPointLabels[1] = form::Label(lastPointGroup, l.lastPointLabelNames[1], QPoint{96, 12},
                                      Tr(DELN_TR_NOOP("deln", "Перегрев")));
     speed = form::Edit(lastPointGroup, l.lastPointNames[0], {8, 28, 73, 21},
-                       QStringLiteral(" ") + Q(text::kNoValue), valueKind, Tr(l.lastPointSaid[0]));
+                       QStringLiteral(" ") + Q(text::NoValue(form::DecimalSeparator())), valueKind,
+                       Tr(l.lastPointSaid[0]));
     overheat = form::Edit(lastPointGroup, l.lastPointNames[1], {96, 28, 65, 21},
                           QStringLiteral("0"), valueKind, Tr(l.lastPointSaid[1]));
 }
@@ -356,10 +357,11 @@ void MeterPanel::WriteStartTexts() {
 }
 
 void MeterPanel::Restart() {
-    ShowPoint(Tr(text::kNoValue), QStringLiteral("0"));
+    const QString noValue = Q(text::NoValue(form::DecimalSeparator()));
+    ShowPoint(noValue, QStringLiteral("0"));
     for (QLineEdit* e : flows_) {
         if (e != nullptr) {
-            ShowValue(e, Tr(text::kNoValue));
+            ShowValue(e, noValue);
         }
     }
     ShowClock(Tr(text::kNoClock));
@@ -368,7 +370,8 @@ void MeterPanel::Restart() {
 void MeterPanel::Clear() {
     WriteStartTexts();
     ShowClock(Q(text::kNoClock));
-    ShowPoint(Q(text::kNoValue), Q(text::kNoValue));
+    const QString noValue = Q(text::NoValue(form::DecimalSeparator()));
+    ShowPoint(noValue, noValue);
     form::SetCaption(group, Tr(layout_.clearedCaption));
     ShowStatus(Tr(text::kWaiting));
     progress->setValue(0);

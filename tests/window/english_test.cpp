@@ -5,20 +5,28 @@
 //
 // With DELN_WINDOW_SHOT=FILE set, the main window after F1 is saved there as a picture.
 
+#include <QDirIterator>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "app/calibration/report_printer.h"
 #include "app/dialogs/about_window.h"
 #include "app/dialogs/port_dialog.h"
+#include "app/text/identity_caption.h"
 #include "app/text/languages.h"
+#include "app/text/texts.h"
+#include "app/text/window_texts.h"
 #include "app/widgets/string_grid.h"
+#include "calib/assessment.h"
+#include "calib/report.h"
 #include "cyrillic.h"
 #include "link/registers.h"
+#include "link/text_patterns.h"
 #include "scan_dialog.h"
 #include "support.h"
 
@@ -60,6 +68,57 @@ void ReadDevice(Window& w) {
 
 QByteArray LastPoint(float speed, float overheat, float third, float fourth) {
     return Framed(ReplyContent(52, Float(speed) + Float(overheat) + Float(third) + Float(fourth)));
+}
+
+// Every marked pattern with arguments that plain code and the window's text tables hand up as a
+// deln::MarkedText, from the lists they keep.
+QStringList ListedPatterns() {
+    QStringList patterns;
+    const auto add = [&patterns](const auto& list) {
+        for (const char* p : list) {
+            patterns << QString::fromUtf8(p);
+        }
+    };
+    add(deln::kLinkTextPatterns);
+    add(deln::kCalibTextPatterns);
+    add(deln::kIdentityTextPatterns);
+    add(deln::text::kWindowTextPatterns);
+    return patterns;
+}
+
+// Every text marked with DELN_TR_NOOP in plain code and the window's text tables that has a
+// placeholder, read from the sources, so a pattern missing from the lists is found.
+QStringList MarkedPatternsInSources() {
+    static const QRegularExpression marked(
+        QStringLiteral(R"re(DELN_TR_NOOP\(\s*"deln"\s*,\s*((?:"(?:[^"\\]|\\.)*"\s*)+)\))re"));
+    static const QRegularExpression piece(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
+    static const QRegularExpression placeholder(QStringLiteral("%[1-9]"));
+    QStringList found;
+    for (const char* folder : {"link", "params", "calib", "app/text"}) {
+        QDirIterator files(QStringLiteral(DELN_SOURCE_DIR "/") + QLatin1String(folder),
+                           {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (!file.open(QIODevice::ReadOnly)) {
+                qWarning() << "not readable:" << file.fileName();
+                return {};
+            }
+            const QString source = QString::fromUtf8(file.readAll());
+            for (auto m = marked.globalMatch(source); m.hasNext();) {
+                QString text;
+                const QString literals = m.next().captured(1);
+                for (auto p = piece.globalMatch(literals); p.hasNext();) {
+                    text += p.next().captured(1);
+                }
+                text.replace(QStringLiteral("\\\""), QStringLiteral("\""));
+                text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+                if (text.contains(placeholder)) {
+                    found << text;
+                }
+            }
+        }
+    }
+    return found;
 }
 
 }  // namespace
@@ -194,6 +253,94 @@ class EnglishTest : public QObject {
             QVERIFY2(g->fontMetrics().horizontalAdvance(g->title()) + 16 <= g->width(),
                      qPrintable(g->title()));
         }
+    }
+
+    // Every pattern with arguments has its English, and the arguments land in it: plain values as
+    // they are, each once per placeholder. A pattern marked in the sources but left out of the
+    // lists fails too.
+    void everyPatternInEnglish() {
+        const QStringList listed = ListedPatterns();
+        const QStringList inSources = MarkedPatternsInSources();
+        QVERIFY(!inSources.isEmpty());
+        for (const QString& p : inSources) {
+            QVERIFY2(listed.contains(p), qPrintable(QStringLiteral("not listed: ") + p));
+        }
+        static const QRegularExpression placeholder(QStringLiteral("%([1-9])"));
+        for (const QString& pattern : listed) {
+            const QByteArray source = pattern.toUtf8();
+            QVERIFY2(deln::Tr(source.constData()) != pattern,
+                     qPrintable(QStringLiteral("no translation: ") + pattern));
+            int count = 0;
+            for (auto m = placeholder.globalMatch(pattern); m.hasNext();) {
+                count = std::max(count, m.next().captured(1).toInt());
+            }
+            QVERIFY2(count > 0, qPrintable(pattern));
+            deln::MarkedText text{source.constData(), {}};
+            for (int n = 1; n <= count; ++n) {
+                // "%1" inside an argument must not be filled again.
+                text.args.emplace_back(QStringLiteral("<arg%1 %1>").arg(n).toStdString());
+            }
+            const QString english = deln::Tr(text);
+            QVERIFY2(!cyrillic::HasCyrillic(english), qPrintable(english));
+            for (int n = 1; n <= count; ++n) {
+                const QString arg = QStringLiteral("<arg%1 %1>").arg(n);
+                QCOMPARE(english.count(arg),
+                         pattern.count(QStringLiteral("%") + QString::number(n)));
+            }
+        }
+    }
+
+    // Arguments that are marked texts are translated with their pattern: the reasons without a
+    // suggested coefficient, and the configuration commands refused before a read.
+    void markedArgumentsInEnglish() {
+        using deln::NoSuggestion;
+        for (const NoSuggestion reason : {NoSuggestion::kTooFewPoints, NoSuggestion::kNoCoefficient,
+                                          NoSuggestion::kZeroSpeeds, NoSuggestion::kNoFit}) {
+            deln::CalibrationAssessment a;
+            a.noSuggestion = reason;
+            const QString english = deln::Tr(deln::SuggestionText(a, "."));
+            QVERIFY2(!english.isEmpty() && !cyrillic::HasCyrillic(english), qPrintable(english));
+            QVERIFY(english != deln::Tr(deln::MarkedText{deln::kNoSuggestionText, {}}));
+        }
+        Window w;
+        TForm1& f = *w.form;
+        f.SaveConfigItem->trigger();
+        f.LoadConfigItem->trigger();
+        f.CompareConfigItem->trigger();
+        QCOMPARE(w.messages.size(), qsizetype(3));
+        for (const QString& m : w.messages) {
+            QVERIFY2(!cyrillic::HasCyrillic(m), qPrintable(m));
+        }
+        QCOMPARE(w.messages.removeDuplicates(), qsizetype(0));
+    }
+
+    // The placeholders of numbers not yet read take the locale's decimal separator, as the
+    // values do: at start, after F1 and after the reference view is cleared.
+    void placeholdersFollowTheLocale_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("noValue");
+        QTest::newRow("Russian locale") << QLocale(QLocale::Russian, QLocale::Russia) << "0,0";
+        QTest::newRow("English locale")
+            << QLocale(QLocale::English, QLocale::UnitedKingdom) << "0.0";
+    }
+    void placeholdersFollowTheLocale() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, noValue);
+        QLocale::setDefault(locale);
+        Window w;
+        TForm1& f = *w.form;
+        const QString atStart = QStringLiteral(" ") + noValue;
+        for (QLineEdit* e : {f.Edit7, f.Edit10, f.Edit13, f.Edit14, f.Edit15}) {
+            QCOMPARE(e->text(), atStart);
+        }
+        f.N18->trigger();
+        QCoreApplication::processEvents();
+        for (QLineEdit* e : {f.Edit7, f.Edit13, f.Edit14, f.Edit15}) {
+            QCOMPARE(e->text().trimmed(), noValue);
+        }
+        f.ClearReferenceView();
+        QCOMPARE(f.Edit10->text(), noValue);
+        QCOMPARE(f.Edit11->text(), noValue);
     }
 
     // The values keep the locale's decimal separator in English.

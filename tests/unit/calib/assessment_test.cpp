@@ -126,7 +126,7 @@ TEST(AssessCalibration, WorkedSuggestion) {
     const auto a = AssessCalibration(Store(kWorkedReference, kWorkedDevice), 5, 5, 1.25F, 2.0F);
     ASSERT_TRUE(a.suggestedCoefficient);
     EXPECT_EQ(*a.suggestedCoefficient, 1.3039773F);
-    EXPECT_EQ(SuggestionText(a, ","), "Предлагаемый коэффициент скорости: 1,3039773");
+    EXPECT_EQ(SuggestionText(a, ",").Compose(), "Предлагаемый коэффициент скорости: 1,3039773");
     EXPECT_EQ(a.noSuggestion, NoSuggestion::kNone);
 
     // Before: −1/17, −1/17, −4 %, −3/67, −3/83; after: dev · 459/440 against ref.
@@ -237,7 +237,7 @@ TEST(AssessCalibration, NoSuggestion) {
             EXPECT_EQ(p.correctedDeviation, std::nullopt) << c.name;
         }
         if (c.line != nullptr) {
-            EXPECT_EQ(SuggestionText(a, ","), c.line) << c.name;
+            EXPECT_EQ(SuggestionText(a, ",").Compose(), c.line) << c.name;
         }
     }
 }

@@ -125,12 +125,12 @@ TEST(ReportHtml, EscapesEveryText) {
     CalibrationReport r;
     r.dateTime = "<now>";
     r.meters = {{"A & B", 1, 2, 3}};
-    r.standard = "\"x\"";
+    r.standard = {"%1", {"\"x\""}};
     r.parameters = {{"<p>", "'1'"}};
     r.composition = {{"&amp;", "<"}};
     r.points[0] = {"<1>", "", "", "", "", "", "", "&"};
     r.verdict = "<b>";
-    r.noSuggestion = "</table>";
+    r.noSuggestion = {"%1", {"</table>"}};
     const std::string html = ReportHtml(r);
     for (const char* text : {"&lt;now&gt;", "A &amp; B", "&quot;x&quot;",
                              "<td style=\"white-space: nowrap\">&lt;p&gt;</td>", "&#39;1&#39;",
@@ -157,7 +157,7 @@ TEST(ReportHtml, SecondPage) {
                                  html.find("</h3>", at) - at - breakBefore.size());
     };
     EXPECT_EQ(headingOnNewPage(r), "График калибровки");
-    r.noSuggestion = "Коэффициент скорости не предлагается: сняты не все пять точек";
+    r.noSuggestion = {kNoSuggestionText, {TextArg::Marked(kNoSuggestionTooFewPoints)}};
     EXPECT_EQ(headingOnNewPage(r), "Коррекция коэффициента скорости");
     EXPECT_EQ(headingOnNewPage(test::WorkedReport()), "Коррекция коэффициента скорости");
 }

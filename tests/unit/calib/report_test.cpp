@@ -155,11 +155,11 @@ TEST(ReportValueText, ShortestForTheMetersFloats) {
 
 TEST(StandardText, ReferenceIdentity) {
     DeviceData reference;
-    EXPECT_EQ(StandardText(reference), "ДЕЛН4.020-Ex №0, версия 0.0");
+    EXPECT_EQ(StandardText(reference).Compose(), "ДЕЛН4.020-Ex №0, версия 0.0");
     reference.serialNumber = 65535;
     reference.versionMajor = 255;
     reference.versionMinor = 7;
-    EXPECT_EQ(StandardText(reference), "ДЕЛН4.020-Ex №65535, версия 255.7");
+    EXPECT_EQ(StandardText(reference).Compose(), "ДЕЛН4.020-Ex №65535, версия 255.7");
 }
 
 // With a point as decimal separator the fields are split by commas, so texts holding one are

@@ -187,7 +187,7 @@ TEST(BusScan, ScansOfALine) {
         EXPECT_EQ(line.scan.State(), ScanState::Finished) << c.name;
         EXPECT_EQ(line.port.sent, c.sent) << c.name;
         EXPECT_EQ(line.scan.Found(), c.found) << c.name;
-        EXPECT_EQ(line.scan.StatusText(), c.status) << c.name;
+        EXPECT_EQ(line.scan.StatusText().Compose(), c.status) << c.name;
         EXPECT_EQ(line.scan.NumbersDone(), 5) << c.name;
         EXPECT_EQ(line.scan.NumbersTotal(), 5) << c.name;
         EXPECT_FALSE(line.scan.Deadline().has_value()) << c.name;
@@ -268,7 +268,7 @@ TEST_F(ScanSteps, ALateTickSendsOneRequest) {
     EXPECT_EQ(port.sent, (std::vector<Sent>{{1, 1}, {2, 1}}));
     EXPECT_EQ(scan.Deadline(), kT0 + 11 * timeout - kScanCatchUp)
         << "a long-late tick gives the next number nearly its whole wait";
-    EXPECT_EQ(scan.StatusText(), "Опрос прибора № 2");
+    EXPECT_EQ(scan.StatusText().Compose(), "Опрос прибора № 2");
 }
 
 TEST_F(ScanSteps, TimerLatenessDoesNotAddUp) {
@@ -308,7 +308,7 @@ TEST(BusScanStop, EndsWithinOneTimeOut) {
 
         scan.Stop();
         EXPECT_EQ(scan.State(), ScanState::Stopping) << c.name;
-        EXPECT_EQ(scan.StatusText(), "Остановка поиска ...") << c.name;
+        EXPECT_EQ(scan.StatusText().Compose(), "Остановка поиска ...") << c.name;
         if (c.replyAfterStop) {
             scan.Packet(SerialReply(4, 4004), kT0 + 3 * timeout + 10ms);
         } else {
@@ -317,7 +317,7 @@ TEST(BusScanStop, EndsWithinOneTimeOut) {
         EXPECT_EQ(scan.State(), ScanState::Stopped) << c.name;
         EXPECT_TRUE(scan.Ended()) << c.name;
         EXPECT_EQ(scan.EndedAt(), 4) << c.name;
-        EXPECT_EQ(scan.StatusText(), "Поиск остановлен на приборе № 4") << c.name;
+        EXPECT_EQ(scan.StatusText().Compose(), "Поиск остановлен на приборе № 4") << c.name;
         EXPECT_EQ(scan.NumbersDone(), 4) << c.name;
         EXPECT_EQ(scan.Found().size(), c.replyAfterStop ? 1u : 0u) << c.name;
         EXPECT_FALSE(scan.Deadline().has_value()) << c.name;
@@ -337,7 +337,7 @@ TEST(BusScanStop, BeforeStartSendsNothing) {
     scan.Tick(kT0 + 1h);
     EXPECT_EQ(scan.State(), ScanState::Stopped);
     EXPECT_TRUE(port.sent.empty());
-    EXPECT_EQ(scan.StatusText(), "Поиск остановлен");
+    EXPECT_EQ(scan.StatusText().Compose(), "Поиск остановлен");
 }
 
 TEST(BusScanHeldLine, EndsNamingTheNumber) {
@@ -367,7 +367,7 @@ TEST(BusScanHeldLine, EndsNamingTheNumber) {
         line.Run();
         EXPECT_EQ(line.scan.State(), ScanState::LineHeld) << c.name;
         EXPECT_EQ(line.scan.EndedAt(), c.heldAt) << c.name;
-        EXPECT_EQ(line.scan.StatusText(),
+        EXPECT_EQ(line.scan.StatusText().Compose(),
                   "Линия не принимает данные: остановлено на приборе № " + std::to_string(c.heldAt))
             << c.name;
         EXPECT_EQ(line.port.sent, c.sent) << c.name;
@@ -419,7 +419,7 @@ TEST(BusScanRange, EmptyRangeFinishesWithNothingFound) {
     BusScan scan(5, 4, 4800, port.Fn());
     scan.Start(kT0);
     EXPECT_EQ(scan.State(), ScanState::Finished);
-    EXPECT_EQ(scan.StatusText(), "Приборы не найдены");
+    EXPECT_EQ(scan.StatusText().Compose(), "Приборы не найдены");
 }
 
 TEST(BusScanRange, TheTopNumberIsAsked) {

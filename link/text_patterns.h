@@ -1,0 +1,18 @@
+#pragma once
+
+// Every marked pattern of link/ that takes arguments, in one list; each needs its translation.
+
+#include <array>
+
+#include "link/bus_scan.h"
+#include "link/errors.h"
+#include "link/trace.h"
+
+namespace deln {
+
+inline constexpr std::array<const char*, 10> kLinkTextPatterns = {
+    kNotWholeText,          kNotNumberText,        kNotDeviceNumberText, kPayloadTooLongText,
+    kTraceUnwritableText,   BusScan::kPollingText, BusScan::kFoundText,  BusScan::kStoppedAtText,
+    BusScan::kLineHeldText, BusScan::kFailedAtText};
+
+}  // namespace deln

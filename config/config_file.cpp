@@ -181,11 +181,9 @@ std::string AllowedText(const WrittenRange& r, bool whole, std::string_view sepa
     }
     QStringList parts;
     for (const RangePart& part : RangeWording(worded, whole, separator)) {
-        QString text = QCoreApplication::translate("deln", part.pattern);
-        for (const std::string& arg : part.args) {
-            text = text.arg(QString::fromStdString(arg));
-        }
-        parts << text;
+        parts << QString::fromStdString(part.Compose([](std::string_view pattern) {
+            return QCoreApplication::translate("deln", std::string(pattern).c_str()).toStdString();
+        }));
     }
     return parts.join(QStringLiteral(", ")).toStdString();
 }

@@ -174,18 +174,17 @@ std::vector<RangePart> RangeWording(const WrittenRange& range, bool whole,
     const bool fromAbove = std::isfinite(range.atMost);
     if (whole && fromBelow && fromAbove) {
         const auto [lowest, highest] = WholeBounds(range);
-        return {{DELN_TR_NOOP("deln", "%1–%2"), {WholeToText(lowest), WholeToText(highest)}}};
+        return {{kWholeRangeText, {WholeToText(lowest), WholeToText(highest)}}};
     }
     std::vector<RangePart> parts;
     if (whole) {
         parts.push_back({DELN_TR_NOOP("deln", "целое число"), {}});
     }
     if (fromBelow) {
-        parts.push_back({DELN_TR_NOOP("deln", "больше %1"), {RealToText(range.above, separator)}});
+        parts.push_back({kAboveText, {RealToText(range.above, separator)}});
     }
     if (fromAbove) {
-        parts.push_back(
-            {DELN_TR_NOOP("deln", "не более %1"), {RealToText(range.atMost, separator)}});
+        parts.push_back({kAtMostText, {RealToText(range.atMost, separator)}});
     }
     return parts;
 }

@@ -18,6 +18,7 @@
 
 #include "link/register_table.h"
 #include "link/registers.h"
+#include "link/text.h"
 
 namespace deln {
 
@@ -61,14 +62,12 @@ std::span<const RowInfo> GridRows(Grid grid);
 WrittenRange WrittenRangeOfRow(int row);
 
 // One part of a range in words: a pattern marked for translation and the texts for its %1, %2.
-struct RangePart {
-    const char* pattern = "";
-    std::vector<std::string> args;
+using RangePart = MarkedText;
 
-    bool operator==(const RangePart& other) const {
-        return std::string_view(pattern) == std::string_view(other.pattern) && args == other.args;
-    }
-};
+// The patterns RangeWording gives.
+inline constexpr const char* kWholeRangeText = DELN_TR_NOOP("deln", "%1–%2");
+inline constexpr const char* kAboveText = DELN_TR_NOOP("deln", "больше %1");
+inline constexpr const char* kAtMostText = DELN_TR_NOOP("deln", "не более %1");
 
 // The one wording of a range, its parts to be joined with ", ": "1–65535" for whole numbers
 // between two ends; otherwise "целое число" for whole numbers, then "больше 0" and

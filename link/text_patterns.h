@@ -6,13 +6,15 @@
 
 #include "link/bus_scan.h"
 #include "link/errors.h"
+#include "link/rows.h"
 #include "link/trace.h"
 
 namespace deln {
 
-inline constexpr std::array<const char*, 10> kLinkTextPatterns = {
+inline constexpr std::array<const char*, 13> kLinkTextPatterns = {
     kNotWholeText,          kNotNumberText,        kNotDeviceNumberText, kPayloadTooLongText,
     kTraceUnwritableText,   BusScan::kPollingText, BusScan::kFoundText,  BusScan::kStoppedAtText,
-    BusScan::kLineHeldText, BusScan::kFailedAtText};
+    BusScan::kLineHeldText, BusScan::kFailedAtText, kWholeRangeText,     kAboveText,
+    kAtMostText};
 
 }  // namespace deln

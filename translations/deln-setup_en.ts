@@ -1209,7 +1209,7 @@ Device No. %2, differences: %3</translation>
     </message>
     <message>
         <source>%1–%2</source>
-        <translation>%1–%2</translation>
+        <translation>%1 to %2</translation>
     </message>
     <message>
         <source>%1: данные из прибора ещё не считаны</source>

@@ -53,11 +53,7 @@ void WriteGridStartTexts(StringGrid* grid, std::span<const RowInfo> rows, const 
 QStringList RangeText(const WrittenRange& range, bool whole) {
     QStringList parts;
     for (const RangePart& part : RangeWording(range, whole, form::DecimalSeparator())) {
-        QString text = Tr(part.pattern);
-        for (const std::string& arg : part.args) {
-            text = text.arg(Q(arg));
-        }
-        parts << text;
+        parts << Tr(part);
     }
     return parts;
 }

@@ -16,8 +16,8 @@ namespace deln {
 
 void PrintTo(const RangePart& p, std::ostream* os) {
     *os << "\"" << p.pattern << "\"";
-    for (const std::string& a : p.args) {
-        *os << " \"" << a << "\"";
+    for (const TextArg& a : p.args) {
+        *os << " \"" << a.value << "\"";
     }
 }
 
@@ -181,8 +181,8 @@ INSTANTIATE_TEST_SUITE_P(Ranges, RangeWordingOf, testing::ValuesIn(kWordings),
 TEST(RangeWording, WritesNumbersWithTheSeparatorGiven) {
     const std::vector<RangePart> parts = RangeWording({0.25, 1.5}, false, ".");
     ASSERT_EQ(parts.size(), 2U);
-    EXPECT_EQ(parts[0].args, std::vector<std::string>{"0.25"});
-    EXPECT_EQ(parts[1].args, std::vector<std::string>{"1.5"});
+    EXPECT_EQ(parts[0].args, std::vector<TextArg>{"0.25"});
+    EXPECT_EQ(parts[1].args, std::vector<TextArg>{"1.5"});
 }
 
 }  // namespace

@@ -120,4 +120,3 @@ void TForm1::SaveReportClick(QObject* /*Sender*/) {
         SaveReport(path, QDateTime::currentDateTime());
     }
 }
-

@@ -22,9 +22,9 @@
 #include "app/port/line_channel.h"
 #include "app/port/serial_port.h"
 #include "app/session/session.h"
-#include "app/widgets/com_led.h"
 #include "app/text/texts.h"
 #include "app/text/window_texts.h"
+#include "app/widgets/com_led.h"
 #include "app/widgets/fonts.h"
 #include "app/widgets/form_builders.h"
 #include "app/widgets/menu_shortcuts.h"
@@ -239,8 +239,7 @@ void TForm1::BuildControls() {
         this, session_->Device(), StringGrid3, StringGrid1,
         [this](const QString& text) { ShowMessage(text); });
 
-    calibration_ =
-        std::make_unique<deln::CalibrationView>(client, this, session_->Calibration());
+    calibration_ = std::make_unique<deln::CalibrationView>(client, this, session_->Calibration());
     calibration_->SetGuard([this](const std::function<void()>& action) { RunGuarded(action); });
     calibration_->SetOnBuilt([this] {
         deln::CalibrationChart& chart = calibration_->Chart();

@@ -11,10 +11,18 @@
 
 namespace deln {
 
-inline constexpr std::array<const char*, 13> kLinkTextPatterns = {
-    kNotWholeText,          kNotNumberText,        kNotDeviceNumberText, kPayloadTooLongText,
-    kTraceUnwritableText,   BusScan::kPollingText, BusScan::kFoundText,  BusScan::kStoppedAtText,
-    BusScan::kLineHeldText, BusScan::kFailedAtText, kWholeRangeText,     kAboveText,
-    kAtMostText};
+inline constexpr std::array<const char*, 13> kLinkTextPatterns = {kNotWholeText,
+                                                                  kNotNumberText,
+                                                                  kNotDeviceNumberText,
+                                                                  kPayloadTooLongText,
+                                                                  kTraceUnwritableText,
+                                                                  BusScan::kPollingText,
+                                                                  BusScan::kFoundText,
+                                                                  BusScan::kStoppedAtText,
+                                                                  BusScan::kLineHeldText,
+                                                                  BusScan::kFailedAtText,
+                                                                  kWholeRangeText,
+                                                                  kAboveText,
+                                                                  kAtMostText};
 
 }  // namespace deln

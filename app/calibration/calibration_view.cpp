@@ -109,8 +109,7 @@ CalibrationView::CalibrationView(QWidget* client, QObject* chartMouseFilter,
                      [this](int series) { ClearSeries(series); });
     QObject::connect(&calibration_, &CalibrationSession::pointAdded, client_,
                      [this](const ChartPoint& point) { AddPoint(point); });
-    QObject::connect(&calibration_, &CalibrationSession::changed, client_,
-                     [this] { ShowTable(); });
+    QObject::connect(&calibration_, &CalibrationSession::changed, client_, [this] { ShowTable(); });
 }
 
 CalibrationView::~CalibrationView() = default;

@@ -119,8 +119,8 @@ void FillList(QDialog& list, const QString& file, int serialNumber,
 
 }  // namespace
 
-ConfigurationFiles::ConfigurationFiles(QWidget* window, MeterLine& device,
-                                       StringGrid* parameters, StringGrid* composition,
+ConfigurationFiles::ConfigurationFiles(QWidget* window, MeterLine& device, StringGrid* parameters,
+                                       StringGrid* composition,
                                        std::function<void(const QString&)> show)
     : window_(window),
       device_(device),

@@ -62,9 +62,7 @@ void CalibrationSession::MarkCapturePending() {
 
 AnalysisResult CalibrationSession::Analyse(std::string_view separator) {
     AnalysisIo io;
-    io.compositionCell = [this](int row) {
-        return device_.ValueText({Grid::Composition, row});
-    };
+    io.compositionCell = [this](int row) { return device_.ValueText({Grid::Composition, row}); };
     io.parameterCell = [this](int row) { return device_.ValueText({Grid::Parameters, row}); };
     io.clearSeries = [this](int series) { Q_EMIT seriesCleared(series); };
     io.addPoint = [this](const ChartPoint& point) { Q_EMIT pointAdded(point); };

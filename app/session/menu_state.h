@@ -13,25 +13,25 @@ struct LinkState {
     bool deviceShown = false;     // the device view holds a read it can drop
     bool deviceWritable = false;  // the last device read went out whole (or both were connected)
     bool referenceShown = false;  // the reference view holds a read it can drop
-    bool connected = false;       // both meters connected with "Установить соединение"
-    bool analysisReady = false;   // the device has its five calibration points
+    bool connected = false;  // both meters connected with "Установить соединение"
+    bool analysisReady = false;  // the device has its five calibration points
 
     bool operator==(const LinkState&) const = default;
 };
 
 // What happens on the lines that the menu follows.
 enum class LinkEvent : std::uint8_t {
-    DeviceReadWhole,    // F1: every request of the read-all pass went out
-    DeviceReadShort,    // F1: a request went out short; the pass ended there
-    DeviceReadFailed,   // F1: the port would not open or failed
-    BothOpened,         // Ctrl+C: both ports open
-    BothOpenedRead,     // Ctrl+C: and the device's read-all pass went out, whole or short
-    ReferenceRead,      // F2 or Ctrl+C: the reference meter's read-all pass went out
-    DeviceDropped,      // the device view emptied
-    ReferenceDropped,   // the reference view emptied
-    BothDisconnected,   // "Разорвать соединение с приборами"
-    FifthPointTaken,    // the device has its five points
-    PointsReset,        // the calibration started over
+    DeviceReadWhole,   // F1: every request of the read-all pass went out
+    DeviceReadShort,   // F1: a request went out short; the pass ended there
+    DeviceReadFailed,  // F1: the port would not open or failed
+    BothOpened,        // Ctrl+C: both ports open
+    BothOpenedRead,    // Ctrl+C: and the device's read-all pass went out, whole or short
+    ReferenceRead,     // F2 or Ctrl+C: the reference meter's read-all pass went out
+    DeviceDropped,     // the device view emptied
+    ReferenceDropped,  // the reference view emptied
+    BothDisconnected,  // "Разорвать соединение с приборами"
+    FifthPointTaken,   // the device has its five points
+    PointsReset,       // the calibration started over
 };
 
 // The state after `event`.

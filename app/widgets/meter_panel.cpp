@@ -7,12 +7,13 @@
 #include <algorithm>
 #include <span>
 
-#include "app/text/identity_caption.h"
 #include "app/session/meter_line.h"
+#include "app/text/identity_caption.h"
 #include "app/text/texts.h"
 #include "app/text/window_texts.h"
 #include "app/widgets/com_led.h"
 #include "app/widgets/form_builders.h"
+#include "app/widgets/row_help.h"
 #include "app/widgets/string_grid.h"
 #include "app/widgets/value_edit.h"
 #include "calib/analysis.h"
@@ -47,40 +48,6 @@ void WriteGridStartTexts(StringGrid* grid, std::span<const RowInfo> rows, const 
         grid->setCell(0, static_cast<int>(row), Tr(rows[row].name));
         grid->setCell(1, static_cast<int>(row), Tr(row == 0 ? heading : placeholder));
     }
-}
-
-// The range's parts in the window's language: "1–65535"; "больше 0", "не более 10".
-QStringList RangeText(const WrittenRange& range, bool whole) {
-    QStringList parts;
-    for (const RangePart& part : RangeWording(range, whole, form::DecimalSeparator())) {
-        parts << Tr(part);
-    }
-    return parts;
-}
-
-// "Диаметр — внутренний диаметр трубопровода, мм, 1–65535".
-QString ParameterHelp(int row) {
-    const RowInfo& info = kParamRowInfo[static_cast<std::size_t>(row)];
-    QStringList parts{Tr(info.meaning)};
-    if (*info.unit != '\0') {
-        parts << Tr(info.unit);
-    }
-    if (info.written) {
-        parts << RangeText(*info.written, IsWholeKind(FindByRow(Grid::Parameters, row)->kind));
-    }
-    return QStringLiteral("%1 — %2").arg(Tr(info.name), parts.join(QStringLiteral(", ")));
-}
-
-// "Угл.газ (углекислый газ) — доля в составе газа, % по объёму, сумма всех долей не более 100".
-QString CompositionHelp(int row) {
-    const RowInfo& info = kCompositionRowInfo[static_cast<std::size_t>(row)];
-    QString name = Tr(info.name);
-    if (*info.meaning != '\0') {
-        name += QStringLiteral(" (%1)").arg(Tr(info.meaning));
-    }
-    return Tr(DELN_TR_NOOP("deln",
-                           "%1 — доля в составе газа, % по объёму, сумма всех долей не более %2"))
-        .arg(name, Q(RealToText(kCompositionSum, form::DecimalSeparator())));
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "app/main_window.h"
-#include "app/session/session.h"
 #include "app/port/qt_serial_port.h"
+#include "app/session/session.h"
 #include "app/text/window_texts.h"
 #include "app/widgets/string_grid.h"
 #include "program.h"
@@ -124,7 +124,8 @@ class PtyTest : public QObject {
         f.OpenAtStart();
         QVERIFY(f.ComPort1->isOpen());
         // Only the diameter passes its checks: one parameter request and the two clock ones.
-        f.MeterSession().Device().SetEdit({deln::Grid::Parameters, 5}, "150", deln::EditOrigin::Typed);
+        f.MeterSession().Device().SetEdit({deln::Grid::Parameters, 5}, "150",
+                                          deln::EditOrigin::Typed);
         f.Edit1->setText(QString::fromUtf8(deln::text::kLinkOk));
         f.SetItemEnabled(f.N26, true);
         LineHold line(meter.slavePath());

@@ -25,12 +25,12 @@ using calibration_support::CalibrationWindow;
 using calibration_support::kDevice;
 using calibration_support::kReference;
 using calibration_support::Reading;
-using testing_support::TypeCell;
 using testing_support::Float;
 using testing_support::Framed;
 using testing_support::PayloadOf;
 using testing_support::RegisterOf;
 using testing_support::ReplyContent;
+using testing_support::TypeCell;
 
 namespace {
 

@@ -26,8 +26,8 @@
 using calibration_support::CalibrationWindow;
 using calibration_support::kDevice;
 using calibration_support::LastPoint;
-using testing_support::TypeCell;
 using testing_support::RegistersOf;
+using testing_support::TypeCell;
 using testing_support::Window;
 
 namespace {

@@ -599,15 +599,15 @@ class CommandsTest : public QObject {
             << "ClearReferenceView" << referenceEmptied << QStringList{"N20", "N21", "N26"} << 50
             << 0 << true << false << QList<int>{0, 0, 0, 0} << false;
 
-        const QStringList reset = {
-            "Edit7=0,0", "Edit22=0", "Edit13=0,0", "Edit14=0,0", "Edit15=0,0", "Edit23=00",
-            "Edit24=00", "Edit25=00", "Edit26=00", "Edit28=00", "Edit29=00", "Edit1=Ожидание",
-            "StringGrid1:1:3=0%", "StringGrid2:1:3=0%", "StringGrid3:1:3=Неизвестно",
-            "StringGrid4:0:3=Tпоправка",
-            // the calibration starts over whole: its caption and menu too
-            "N19=Считать точку 1 из 5",
-            // left alone
-            "GroupBox2=x", "GroupBox1=x", "Edit2=x", "Edit10=x", "Edit3=x"};
+        const QStringList reset = {"Edit7=0,0", "Edit22=0", "Edit13=0,0", "Edit14=0,0",
+                                   "Edit15=0,0", "Edit23=00", "Edit24=00", "Edit25=00", "Edit26=00",
+                                   "Edit28=00", "Edit29=00", "Edit1=Ожидание", "StringGrid1:1:3=0%",
+                                   "StringGrid2:1:3=0%", "StringGrid3:1:3=Неизвестно",
+                                   "StringGrid4:0:3=Tпоправка",
+                                   // the calibration starts over whole: its caption and menu too
+                                   "N19=Считать точку 1 из 5",
+                                   // left alone
+                                   "GroupBox2=x", "GroupBox1=x", "Edit2=x", "Edit10=x", "Edit3=x"};
         QTest::newRow("ResetWindow")
             << "ResetWindow" << reset << QStringList{"N20", "N21", "N22", "N26"} << 50 << 50
             << false << true << QList<int>{0, 0, 0, 0} << false;

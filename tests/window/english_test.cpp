@@ -32,11 +32,11 @@
 
 using cyrillic::CyrillicTexts;
 using cyrillic::HasCyrillic;
-using testing_support::TypeCell;
 using testing_support::Bytes;
 using testing_support::Float;
 using testing_support::Framed;
 using testing_support::ReplyContent;
+using testing_support::TypeCell;
 using testing_support::Window;
 
 namespace {

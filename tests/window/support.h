@@ -28,9 +28,9 @@
 #include "app/main_window.h"
 #include "app/port/serial_port.h"
 #include "app/session/session.h"
-#include "link/register_table.h"
 #include "app/widgets/string_grid.h"
 #include "link/frame.h"
+#include "link/register_table.h"
 
 namespace testing_support {
 
@@ -44,8 +44,7 @@ using deln::kFrameTail;
 // The engineer's typing in a value cell of the device's grids, as the grid hands it to the
 // session at every keystroke.
 inline void TypeCell(TForm1& form, deln::Grid grid, int row, const QString& text) {
-    form.MeterSession().Device().SetEdit({grid, row}, text.toStdString(),
-                                         deln::EditOrigin::Typed);
+    form.MeterSession().Device().SetEdit({grid, row}, text.toStdString(), deln::EditOrigin::Typed);
 }
 
 // A value cell of the device's grids as the meter reported it: a decoded reply for the row's

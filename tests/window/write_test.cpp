@@ -14,7 +14,6 @@
 #include "params/param_write.h"
 #include "support.h"
 
-using testing_support::TypeCell;
 using testing_support::Bytes;
 using testing_support::Float;
 using testing_support::kFrameCommand;
@@ -23,6 +22,7 @@ using testing_support::PayloadOf;
 using testing_support::RegisterOf;
 using testing_support::RegistersOf;
 using testing_support::Tick;
+using testing_support::TypeCell;
 using testing_support::Window;
 
 namespace {

@@ -239,7 +239,8 @@ void TForm1::BuildControls() {
         this, session_->Device(), StringGrid3, StringGrid1,
         [this](const QString& text) { ShowMessage(text); });
 
-    calibration_ = std::make_unique<deln::CalibrationView>(client, this, session_->Calibration());
+    calibration_ = std::make_unique<deln::CalibrationView>(client, this, session_->Calibration(),
+                                                           session_->Device());
     calibration_->SetGuard([this](const std::function<void()>& action) { RunGuarded(action); });
     calibration_->SetOnBuilt([this] {
         deln::CalibrationChart& chart = calibration_->Chart();

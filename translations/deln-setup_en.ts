@@ -1223,6 +1223,10 @@ Device No. %2, differences: %3</translation>
         <source>Коэффициент скорости не предлагается: %1</source>
         <translation>No speed coefficient suggested: %1</translation>
     </message>
+    <message>
+        <source>%1 (в прибор не записан; в приборе %2)</source>
+        <translation>%1 (not written to the device; the device holds %2)</translation>
+    </message>
 </context>
 <context>
     <name>deln::BusScanDialog</name>

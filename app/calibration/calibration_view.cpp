@@ -13,6 +13,7 @@
 
 #include "app/calibration/calibration_chart.h"
 #include "app/session/calibration_session.h"
+#include "app/session/meter_line.h"
 #include "app/text/texts.h"
 #include "app/widgets/form_builders.h"
 #include "app/widgets/string_grid.h"
@@ -35,6 +36,9 @@ constexpr int kRowHeight = 20;  // of the grids' value rows
 constexpr int kCompositionWidth = 224;
 // Room a cell leaves around its text.
 constexpr int kCellPadding = 8;
+
+constexpr const char* kNotWrittenYet =
+    DELN_TR_NOOP("deln", "%1 (в прибор не записан; в приборе %2)");
 
 // The widest text a column shows, beside its heading.
 constexpr std::array<const char*, kCalibrationColumnCount> kWidestValues = {
@@ -103,8 +107,13 @@ int FitColumns(StringGrid* grid, int width, const std::array<const char*, N>& he
 }  // namespace
 
 CalibrationView::CalibrationView(QWidget* client, QObject* chartMouseFilter,
-                                 CalibrationSession& calibration)
-    : client_(client), mouseFilter_(chartMouseFilter), calibration_(calibration) {
+                                 CalibrationSession& calibration, const MeterLine& device)
+    : client_(client), mouseFilter_(chartMouseFilter), calibration_(calibration), device_(device) {
+    QObject::connect(&device_, &MeterLine::editChanged, client_, [this](const GridRow& at) {
+        if (at.grid == Grid::Parameters && at.row == param_row::kSpeedCoefficient) {
+            ShowTable();
+        }
+    });
     QObject::connect(&calibration_, &CalibrationSession::seriesCleared, client_,
                      [this](int series) { ClearSeries(series); });
     QObject::connect(&calibration_, &CalibrationSession::pointAdded, client_,
@@ -230,9 +239,15 @@ void CalibrationView::ShowAssessment() {
     SetVerdict(verdict_, compared ? DeviceVerdictText(a.verdict) : std::string_view(),
                a.verdict == DeviceVerdict::kFit);
     // Before the fifth point there is nothing to suggest yet, and nothing to say about it.
-    suggestion_->setText(a.noSuggestion == NoSuggestion::kTooFewPoints
+    QString suggestion = a.noSuggestion == NoSuggestion::kTooFewPoints
                              ? QString()
-                             : Tr(SuggestionText(a, form::DecimalSeparator())));
+                             : Tr(SuggestionText(a, form::DecimalSeparator()));
+    // A coefficient waiting to be written is not the meter's: the line says what the meter holds.
+    const GridRow coefficient{Grid::Parameters, param_row::kSpeedCoefficient};
+    if (!suggestion.isEmpty() && device_.EditAt(coefficient) != nullptr) {
+        suggestion = Tr(kNotWrittenYet).arg(suggestion, Q(device_.HeldText(coefficient)));
+    }
+    suggestion_->setText(suggestion);
     const auto rows = CorrectionRows(a, form::DecimalSeparator());
     for (std::size_t k = 0; k < rows.size(); ++k) {
         for (std::size_t column = 0; column < rows[k].size(); ++column) {

@@ -26,11 +26,14 @@ namespace deln {
 
 class CalibrationChart;
 class CalibrationSession;
+class MeterLine;
 class StringGrid;
 
 class CalibrationView {
   public:
-    CalibrationView(QWidget* client, QObject* chartMouseFilter, CalibrationSession& calibration);
+    // `device` is the device's line, whose pending coefficient the suggestion's line mentions.
+    CalibrationView(QWidget* client, QObject* chartMouseFilter, CalibrationSession& calibration,
+                    const MeterLine& device);
     ~CalibrationView();
 
     // The chart and table, built on the first call.
@@ -67,6 +70,7 @@ class CalibrationView {
     QWidget* client_;
     QObject* mouseFilter_;
     CalibrationSession& calibration_;
+    const MeterLine& device_;
     std::unique_ptr<CalibrationChart> chart_;
     StringGrid* table_ = nullptr;
     QLabel* limitLabel_ = nullptr;

@@ -3,8 +3,10 @@
 // One meter's controls: its group with the identity caption, the clock, the gas composition and
 // the parameters, the last measured point, the port lamps, the progress bar of a read and the
 // status line. The device and the reference meter each get one, built from a layout that names
-// their controls and says where they differ. The panel shows what the decoder made of a reply,
-// a point, a read's progress and an identity, and clears itself back to its start texts.
+// their controls and says where they differ. The panel observes its meter line in the session:
+// it shows the decoded replies, the pending edits with their marks, a point, a read's progress,
+// the status and the identity, and clears itself back to its start texts. The engineer's typing
+// in its grids goes back to the line as edits; the panel keeps no value of its own.
 
 #include <QPoint>
 #include <QString>

@@ -271,6 +271,9 @@ class CalibrationResultTest : public QObject {
         QVERIFY(item->toolTip().contains(QStringLiteral("Ctrl+F1")));
         QVERIFY(item->background().style() != Qt::NoBrush);
         QVERIFY(!f.StringGrid3->isEditedCell(1, row::kDiameter));
+        // The suggestion's line says the meter does not hold it yet.
+        const QString notWritten = QStringLiteral("(в прибор не записан; в приборе ");
+        QVERIFY2(Suggestion(f).contains(notWritten), qPrintable(Suggestion(f)));
 
         const std::pair<int, const char*> valid[] = {{row::kDiameter, "150"},
                                                      {row::kA, "0,5"},
@@ -297,6 +300,7 @@ class CalibrationResultTest : public QObject {
         QCoreApplication::processEvents();
         QVERIFY(!f.StringGrid3->isEditedCell(1, row::kSpeedCoefficient));
         QVERIFY(!item->toolTip().contains(QStringLiteral("Ctrl+F1")));
+        QVERIFY2(!Suggestion(f).contains(notWritten), qPrintable(Suggestion(f)));
         QCOMPARE(item->background().style(), Qt::NoBrush);
     }
 

@@ -48,13 +48,12 @@ namespace deln {
 class CalibrationView;
 class ComDataPacket;
 class ComLed;
-class Session;
-
 class ConfigurationFiles;
 class LineChannel;
 class MenuShortcuts;
 class MeterPanel;
 class SerialPort;
+class Session;
 class StringGrid;
 class UpDown;
 }  // namespace deln
@@ -130,7 +129,7 @@ class TForm1 : public QMainWindow {
     bool ReadAllDevice();
     // The same on ComPort2 with ProgressBar3; short writes are not looked at.
     void ReadAllReference();
-    // Both views start the calibration over: point counts 0, captured points gone.
+    // The calibration starts over: point counts 0, captures closed, the chart and the table empty.
     void ClearPoints();
     void ClearDeviceView();
     void ClearReferenceView();

@@ -133,6 +133,10 @@ class RecordTest : public QObject {
         QCOMPARE(CoefficientWrites(s.sim.requests().mid(sent)),
                  QList<QByteArray>{e2e::Frame(1, deln::Command::Write, deln::reg::kSpeedCoefficient,
                                               FloatBytes(suggested))});
+        // The meter's reply to the write is its value now.
+        lines = SavedLines(f);
+        QCOMPARE(HeldCoefficient(lines), applied);
+        QCOMPARE(Section(lines, kPending), QStringList{});
 
         // F1: read again, the suggestion is what the meter holds and nothing waits.
         f.DeviceRecord.speedCoefficient = 0;

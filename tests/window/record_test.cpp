@@ -233,6 +233,24 @@ class RecordTest : public QObject {
         QCOMPARE(PendingLines(report), pending.mid(1));
     }
 
+    // A share of the composition typed: the composition keeps the meter's share, the typed one
+    // waits apart with the parameters' edits.
+    void typedShare() {
+        HeldCoefficientWindow w;
+        TForm1& f = *w.form;
+        const int methane = 2;
+        QCOMPARE(f.StringGrid1->cell(0, methane), QStringLiteral("Метан"));
+        TypeCell(f, deln::Grid::Composition, methane, QStringLiteral("5"));
+        QCOMPARE(f.StringGrid1->cell(1, methane), QStringLiteral("5"));
+        const QStringList lines = SavedLines(f);
+        const QStringList composition = Section(lines, QStringLiteral("Состав газа, %"));
+        QVERIFY2(composition.contains(QStringLiteral("Метан;0")),
+                 qPrintable(composition.join('|')));
+        QVERIFY2(!composition.contains(QStringLiteral("Метан;5")),
+                 qPrintable(composition.join('|')));
+        QCOMPARE(Section(lines, kPendingHeading), (QStringList{kPendingTitles, "Метан;0;5"}));
+    }
+
     // Typed and applied edits together, in the grid's row order; the applied one typed over
     // is listed once, with the typed value.
     void typedAndApplied() {

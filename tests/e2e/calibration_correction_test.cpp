@@ -18,20 +18,12 @@
 #include "link/registers.h"
 #include "meter_session.h"
 #include "sim/stand.h"
+#include "stand_captures.h"
 
 using e2e::kWaitMs;
 using e2e::Session;
 
 namespace {
-
-const std::vector<double> kStations = deln::sim::StandOptions{}.stations;
-
-QString StationLine(std::size_t k) {
-    return QStringLiteral("stand: station %1 of %2, %3 m/s")
-        .arg(k + 1)
-        .arg(kStations.size())
-        .arg(QString::fromStdString(deln::sim::SpeedText(kStations[k])));
-}
 
 // The deviations of the five captured points, percent.
 std::array<double, 5> Deviations(const TForm1& f) {
@@ -59,47 +51,7 @@ class CalibrationCorrectionTest : public QObject {
 
     Session s;
 
-    std::size_t station_ = 0;  // where the stand is
-
-    // A capture at each station, from the first. The stand moves on when told; the capture waits
-    // for a reading of the reference, which is polled, taken at the new station: a reply asked
-    // for before the stand moved would otherwise become the point.
-    bool fivePoints() {
-        TForm1& f = *s.form;
-        for (std::size_t k = 0; k < kStations.size(); ++k) {
-            if (station_ != k) {
-                if (!s.sim.say("next") || !s.sim.waitLine(StationLine(k))) {
-                    qWarning("the stand did not reach %s", qPrintable(StationLine(k)));
-                    return false;
-                }
-                station_ = k;
-            }
-            const int slot = deln::cal_slot::RefSpeed(static_cast<int>(k));
-            f.CalPoints[slot] = 0;  // what an earlier round left there
-            const double speed = kStations[k];
-            if (!QTest::qWaitFor(
-                    [&] {
-                        return std::abs(f.CalPoints[slot] - speed) <=
-                               speed * deln::sim::kReadingNoise * 1.001;
-                    },
-                    kWaitMs)) {
-                qWarning("no reading of %s", qPrintable(StationLine(k)));
-                return false;
-            }
-            s.press(Qt::Key_G, Qt::ControlModifier);
-            const int points = static_cast<int>(k) + 1;
-            if (!QTest::qWaitFor(
-                    [&] {
-                        return f.DeviceRecord.pointCount == points &&
-                               f.ReferenceRecord.pointCount == points;
-                    },
-                    kWaitMs)) {
-                qWarning("capture %d did not close", points);
-                return false;
-            }
-        }
-        return true;
-    }
+    e2e::StandCaptures stand{s};
 
   private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
@@ -114,7 +66,7 @@ class CalibrationCorrectionTest : public QObject {
                          1, error),
                  qPrintable(error));
         TForm1& f = *s.form;
-        QVERIFY(s.sim.waitLine(StationLine(0)));
+        QVERIFY(s.sim.waitLine(e2e::StationLine(0)));
 
         s.press(Qt::Key_C, Qt::ControlModifier);  // both meters: connect and read
         QVERIFY(s.waitRequests(12));
@@ -122,7 +74,7 @@ class CalibrationCorrectionTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(f.GroupBox1->title().contains(QStringLiteral("№1207")), kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(f.DeviceRecord.speedCoefficient, 1.0F, kWaitMs);
 
-        QVERIFY(fivePoints());
+        QVERIFY(stand.fivePoints());
         const std::array<double, 5> before = Deviations(f);
         // What the view says the deviations will be.
         std::array<double, 5> predicted{};
@@ -155,7 +107,7 @@ class CalibrationCorrectionTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(f.DeviceRecord.speedCoefficient, suggested, kWaitMs);
         QVERIFY(s.waitAnswered());
         QCOMPARE(f.DeviceRecord.pointCount, 0);
-        QVERIFY(fivePoints());
+        QVERIFY(stand.fivePoints());
         const std::array<double, 5> after = Deviations(f);
         // The noise of four readings at most lies between a prediction and its measurement.
         const double noise = 4 * deln::sim::kReadingNoise * 100 * 1.05;

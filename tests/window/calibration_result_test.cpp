@@ -22,6 +22,7 @@
 #include "support.h"
 
 using calibration_support::CalibrationWindow;
+using calibration_support::Factor;
 using calibration_support::kDevice;
 using calibration_support::kReference;
 using calibration_support::Reading;
@@ -46,19 +47,6 @@ QLabel* LabelOf(const TForm1& f, const char* name) {
 
 QString Suggestion(const TForm1& f) {
     return LabelOf(f, "Suggestion")->text();
-}
-
-// Σ(ref·dev) / Σ(dev²) over the worked example's points, worked out here.
-double Factor() {
-    double refDev = 0;
-    double devDev = 0;
-    for (int k = 0; k < 5; ++k) {
-        const double ref = kReference[k].speed;
-        const double dev = kDevice[k].speed;
-        refDev += ref * dev;
-        devDev += dev * dev;
-    }
-    return refDev / devDev;
 }
 
 // Kv′ for Kv = 1, as the meter stores it.

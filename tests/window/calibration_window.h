@@ -33,6 +33,20 @@ inline constexpr Reading kDevice[5] = {{1.5F, 6, 0, 25.74F},
                                        {18.4F, 3, 0, 23.31F},
                                        {24, 3, 0, 23.13F}};
 
+// Σ(ref·dev) / Σ(dev²) over the worked example's points, worked out here: the suggested
+// coefficient is the one the points were taken with times this.
+inline double Factor() {
+    double refDev = 0;
+    double devDev = 0;
+    for (int k = 0; k < 5; ++k) {
+        const double ref = kReference[k].speed;
+        const double dev = kDevice[k].speed;
+        refDev += ref * dev;
+        devDev += dev * dev;
+    }
+    return refDev / devDev;
+}
+
 // Both ports open, the device's constants of the worked example read, a composition of air.
 using testing_support::HoldCell;
 

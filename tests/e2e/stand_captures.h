@@ -1,0 +1,83 @@
+#pragma once
+
+// Captures on the simulated stand, as the engineer takes them: the stand told to move on to each
+// station in turn, Ctrl+G once the reference reads the station's speed.
+
+#include <QString>
+#include <QTest>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "calib/points.h"
+#include "meter_session.h"
+#include "sim/stand.h"
+
+namespace e2e {
+
+inline const std::vector<double>& StandStations() {
+    static const std::vector<double> stations = deln::sim::StandOptions{}.stations;
+    return stations;
+}
+
+// The stand's line for station `k` (from 0).
+inline QString StationLine(std::size_t k) {
+    return QStringLiteral("stand: station %1 of %2, %3 m/s")
+        .arg(k + 1)
+        .arg(StandStations().size())
+        .arg(QString::fromStdString(deln::sim::SpeedText(StandStations()[k])));
+}
+
+// The stand under a session started with --stand and a dwell longer than the test, so that it
+// moves only when told.
+class StandCaptures {
+  public:
+    explicit StandCaptures(Session& session) : s_(session) {}
+
+    // A capture at each station, from the first. The stand moves on when told; the capture waits
+    // for a reading of the reference, which is polled, taken at the new station: a reply asked
+    // for before the stand moved would otherwise become the point.
+    bool fivePoints() {
+        TForm1& f = *s_.form;
+        const std::vector<double>& stations = StandStations();
+        for (std::size_t k = 0; k < stations.size(); ++k) {
+            if (station_ != k) {
+                if (!s_.sim.say("next") || !s_.sim.waitLine(StationLine(k))) {
+                    qWarning("the stand did not reach %s", qPrintable(StationLine(k)));
+                    return false;
+                }
+                station_ = k;
+            }
+            const int slot = deln::cal_slot::RefSpeed(static_cast<int>(k));
+            f.CalPoints[slot] = 0;  // what an earlier round left there
+            const double speed = stations[k];
+            if (!QTest::qWaitFor(
+                    [&] {
+                        return std::abs(f.CalPoints[slot] - speed) <=
+                               speed * deln::sim::kReadingNoise * 1.001;
+                    },
+                    kWaitMs)) {
+                qWarning("no reading of %s", qPrintable(StationLine(k)));
+                return false;
+            }
+            s_.press(Qt::Key_G, Qt::ControlModifier);
+            const int points = static_cast<int>(k) + 1;
+            if (!QTest::qWaitFor(
+                    [&] {
+                        return f.DeviceRecord.pointCount == points &&
+                               f.ReferenceRecord.pointCount == points;
+                    },
+                    kWaitMs)) {
+                qWarning("capture %d did not close", points);
+                return false;
+            }
+        }
+        return true;
+    }
+
+  private:
+    Session& s_;
+    std::size_t station_ = 0;  // where the stand is
+};
+
+}  // namespace e2e

@@ -62,8 +62,8 @@ struct ReportMeter {
 
 // A parameter whose edit waits to be written: what the meter holds and what would replace it.
 struct PendingReportRow {
-    std::string name;          // the parameter's row name, a marked text
-    std::string meterValue;    // ReportValueText of the meter's value; the placeholder when not read
+    std::string name;        // the parameter's row name, a marked text
+    std::string meterValue;  // ReportValueText of the meter's value; the placeholder when not read
     std::string pendingValue;  // ReportValueText of the value as typed or applied
 };
 

@@ -1224,8 +1224,12 @@ Device No. %2, differences: %3</translation>
         <translation>No speed coefficient suggested: %1</translation>
     </message>
     <message>
-        <source>%1 (в прибор не записан; в приборе %2)</source>
-        <translation>%1 (not written to the device; the device holds %2)</translation>
+        <source>%1 — в прибор не записан</source>
+        <translation>%1, not written to the device</translation>
+    </message>
+    <message>
+        <source>В приборе: %1</source>
+        <translation>In the device: %1</translation>
     </message>
 </context>
 <context>

@@ -37,8 +37,8 @@ constexpr int kCompositionWidth = 224;
 // Room a cell leaves around its text.
 constexpr int kCellPadding = 8;
 
-constexpr const char* kNotWrittenYet =
-    DELN_TR_NOOP("deln", "%1 (в прибор не записан; в приборе %2)");
+constexpr const char* kNotWrittenYet = DELN_TR_NOOP("deln", "%1 — в прибор не записан");
+constexpr const char* kMeterHolds = DELN_TR_NOOP("deln", "В приборе: %1");
 
 // The widest text a column shows, beside its heading.
 constexpr std::array<const char*, kCalibrationColumnCount> kWidestValues = {
@@ -242,11 +242,15 @@ void CalibrationView::ShowAssessment() {
     QString suggestion = a.noSuggestion == NoSuggestion::kTooFewPoints
                              ? QString()
                              : Tr(SuggestionText(a, form::DecimalSeparator()));
-    // A coefficient waiting to be written is not the meter's: the line says what the meter holds.
+    // A coefficient waiting to be written is not the meter's: the line says so, its tip what the
+    // meter holds.
     const GridRow coefficient{Grid::Parameters, param_row::kSpeedCoefficient};
+    QString held;
     if (!suggestion.isEmpty() && device_.EditAt(coefficient) != nullptr) {
-        suggestion = Tr(kNotWrittenYet).arg(suggestion, Q(device_.HeldText(coefficient)));
+        suggestion = Tr(kNotWrittenYet).arg(suggestion);
+        held = Tr(kMeterHolds).arg(Tr(device_.HeldText(coefficient)));
     }
+    suggestion_->setToolTip(held);
     suggestion_->setText(suggestion);
     const auto rows = CorrectionRows(a, form::DecimalSeparator());
     for (std::size_t k = 0; k < rows.size(); ++k) {

@@ -260,8 +260,9 @@ class CalibrationResultTest : public QObject {
         QVERIFY(item->background().style() != Qt::NoBrush);
         QVERIFY(!f.StringGrid3->isEditedCell(1, row::kDiameter));
         // The suggestion's line says the meter does not hold it yet.
-        const QString notWritten = QStringLiteral("(в прибор не записан; в приборе ");
+        const QString notWritten = QStringLiteral(" — в прибор не записан");
         QVERIFY2(Suggestion(f).contains(notWritten), qPrintable(Suggestion(f)));
+        QCOMPARE(LabelOf(f, "Suggestion")->toolTip(), QStringLiteral("В приборе: Неизвестно"));
 
         const std::pair<int, const char*> valid[] = {{row::kDiameter, "150"},
                                                      {row::kA, "0,5"},
@@ -289,6 +290,7 @@ class CalibrationResultTest : public QObject {
         QVERIFY(!f.StringGrid3->isEditedCell(1, row::kSpeedCoefficient));
         QVERIFY(!item->toolTip().contains(QStringLiteral("Ctrl+F1")));
         QVERIFY2(!Suggestion(f).contains(notWritten), qPrintable(Suggestion(f)));
+        QCOMPARE(LabelOf(f, "Suggestion")->toolTip(), QString());
         QCOMPARE(item->background().style(), Qt::NoBrush);
     }
 

@@ -57,14 +57,11 @@ class CalibrationCorrectionTest : public QObject {
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
 
     void coefficientApplied() {
-        s.calibrationView = true;
         QString error;
-        // A dwell far longer than the test: the stand moves only when told.
-        QVERIFY2(s.start({QStringLiteral("--reference"), QStringLiteral("--stand"),
-                          QStringLiteral("--dwell"), QStringLiteral("36000"),
-                          QStringLiteral("--device-error"), QStringLiteral("2.5,3,3.5,3,2.8")},
-                         1, error),
-                 qPrintable(error));
+        QVERIFY2(
+            e2e::StartOnStand(
+                s, error, {QStringLiteral("--device-error"), QStringLiteral("2.5,3,3.5,3,2.8")}),
+            qPrintable(error));
         TForm1& f = *s.form;
         QVERIFY(s.sim.waitLine(e2e::StationLine(0)));
 

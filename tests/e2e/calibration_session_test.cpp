@@ -22,6 +22,7 @@
 #include "calib/table.h"
 #include "meter_session.h"
 #include "sim/stand.h"
+#include "stand_captures.h"
 
 using e2e::kWaitMs;
 using e2e::RegisterOf;
@@ -47,13 +48,8 @@ class CalibrationSessionTest : public QObject {
 
     void fivePointsAndTheAnalysis() {
         Session s;
-        s.calibrationView = true;
         QString error;
-        // A dwell far longer than the test: the stand moves only when told.
-        QVERIFY2(s.start({QStringLiteral("--reference"), QStringLiteral("--stand"),
-                          QStringLiteral("--dwell"), QStringLiteral("36000")},
-                         1, error),
-                 qPrintable(error));
+        QVERIFY2(e2e::StartOnStand(s, error), qPrintable(error));
         TForm1& f = *s.form;
         const std::vector<double> stations = deln::sim::StandOptions{}.stations;
         const std::vector<double> errors = deln::sim::DefaultDeviceErrors(stations);

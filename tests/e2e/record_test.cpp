@@ -90,13 +90,8 @@ class RecordTest : public QObject {
 
     void heldAndPending() {
         Session s;
-        s.calibrationView = true;
         QString error;
-        // A dwell far longer than the test: the stand moves only when told.
-        QVERIFY2(s.start({QStringLiteral("--reference"), QStringLiteral("--stand"),
-                          QStringLiteral("--dwell"), QStringLiteral("36000")},
-                         1, error),
-                 qPrintable(error));
+        QVERIFY2(e2e::StartOnStand(s, error), qPrintable(error));
         TForm1& f = *s.form;
         e2e::StandCaptures stand(s);
         QVERIFY(s.sim.waitLine(e2e::StationLine(0)));

@@ -4,6 +4,7 @@
 // station in turn, Ctrl+G once the reference reads the station's speed.
 
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <cmath>
 #include <cstddef>
@@ -18,6 +19,16 @@ namespace e2e {
 inline const std::vector<double>& StandStations() {
     static const std::vector<double> stations = deln::sim::StandOptions{}.stations;
     return stations;
+}
+
+// The calibration view on the two simulated meters of the stand. A dwell far longer than any
+// test: the stand moves only when told. `more` goes to deln-sim after the stand's own options.
+inline bool StartOnStand(Session& s, QString& error, const QStringList& more = {}) {
+    s.calibrationView = true;
+    return s.start(QStringList{QStringLiteral("--reference"), QStringLiteral("--stand"),
+                               QStringLiteral("--dwell"), QStringLiteral("36000")} +
+                       more,
+                   1, error);
 }
 
 // The stand's line for station `k` (from 0).

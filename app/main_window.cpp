@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
@@ -9,6 +12,8 @@
 #include <QStyle>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 #include "app/calibration/calibration_view.h"
 #include "app/dialogs/about_window.h"
@@ -16,6 +21,7 @@
 #include "app/dialogs/port_dialog.h"
 #include "app/port/com_data_packet.h"
 #include "app/port/line_channel.h"
+#include "app/port/line_passes.h"
 #include "app/port/serial_port.h"
 #include "app/session/session.h"
 #include "app/text/texts.h"
@@ -137,8 +143,65 @@ bool TForm1::SendFrame(deln::Command command, std::uint8_t reg, deln::SerialPort
     if (channel == nullptr) {
         throw deln::PortError(tr("Запрос не отправлен: порт не задан").toStdString());
     }
-    return channel->SendFrame(device, command, reg,
-                              std::span(payload, static_cast<std::size_t>(n)));
+    // How the frame went, where the port tells it before Run returns.
+    struct Outcome {
+        bool returned = false;
+        std::optional<deln::PassEnd> end;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    channel->Run(std::make_unique<deln::FramePass>(deln::BuildFrame(
+                     device, command, reg, std::span(payload, static_cast<std::size_t>(n)))),
+                 deln::PassKind::Command, [this, outcome](const deln::PassEnd& end) {
+                     if (!outcome->returned) {
+                         outcome->end = end;
+                     } else if (end.error) {
+                         RunGuarded([&end] { std::rethrow_exception(end.error); });
+                     }
+                 });
+    outcome->returned = true;
+    if (!outcome->end) {
+        return true;
+    }
+    if (outcome->end->error) {
+        std::rethrow_exception(outcome->end->error);
+    }
+    return outcome->end->allFull;
+}
+
+void TForm1::StopClick(QObject* /*Sender*/) {
+    if (!device_->Busy() && !reference_->Busy()) {
+        return;
+    }
+    // A stopped tick would only be followed by the next one.
+    CheckBox1->setChecked(false);
+    device_->Stop();
+    reference_->Stop();
+}
+
+void TForm1::ShowLinesBusy() {
+    const bool busy = device_->Busy() || reference_->Busy();
+    if (busy == StopButton->isVisible()) {
+        return;
+    }
+    // The button takes the right end of the device's status line while it is shown.
+    QRect status = Edit1->geometry();
+    const int room = StopButton->width() + 4;
+    status.setWidth(status.width() + (busy ? -room : room));
+    Edit1->setGeometry(status);
+    StopButton->move(status.right() + 5, status.top());
+    StopButton->setVisible(busy);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (!device_->Busy() && !reference_->Busy()) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    // The frame under way leaves (or times out) first; the passes' ends are shown, then the
+    // window closes.
+    event->ignore();
+    closeWhenFree_ = true;
+    StopClick(this);
 }
 
 void TForm1::FormCreate(QObject* /*Sender*/) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/port/line_pass.h"
 #include "app/session/menu_state.h"
 #include "calib/model.h"
 #include "calib/points.h"
@@ -27,6 +28,7 @@
 
 QT_BEGIN_NAMESPACE
 class QAction;
+class QCloseEvent;
 class QChartView;
 class QDateTime;
 class QPrinter;
@@ -51,6 +53,7 @@ class ComLed;
 class ConfigurationFiles;
 class LineChannel;
 class MenuShortcuts;
+class MeterLine;
 class MeterPanel;
 class SerialPort;
 class Session;
@@ -102,9 +105,11 @@ class TForm1 : public QMainWindow {
     bool ItemEnabled(QAction* item) const;
 
     // Builds one request frame for the device number in Edit12 and writes it to `port` in one
-    // write. True when all 31 + n bytes were written, false on a short write. Throws for a device
-    // number that is not a whole number (nothing is written), a payload that does not fit a frame,
-    // a port that is not open or a failing write.
+    // write, after what the line is carrying already. False when the port has already said the
+    // write came out short; true when it went out in full or is still under way. Throws for a
+    // device number that is not a whole number (nothing is written), a payload that does not fit
+    // a frame, and for a port that is not open or fails at once; a failure that comes later is
+    // shown by the error display.
     bool SendFrame(deln::Command command, std::uint8_t reg, deln::SerialPort* port,
                    const std::uint8_t* payload, int n);
 
@@ -124,11 +129,15 @@ class TForm1 : public QMainWindow {
     deln::Session& MeterSession() { return *session_; }
 
     // --- Read-all passes and the empty states of the views
-    // Twelve read requests on ComPort1, ProgressBar1 advancing; false at the first short write.
-    // Errors of the port or of the device number leave it.
-    bool ReadAllDevice();
+    // Twelve read requests on ComPort1, ProgressBar1 advancing; the pass ends at the first short
+    // write. `then` gets how it ended (under the error display), after the poll has started
+    // where the pass went out whole.
+    void ReadAllDevice(std::function<void(const deln::PassEnd&)> then);
     // The same on ComPort2 with ProgressBar3; short writes are not looked at.
-    void ReadAllReference();
+    void ReadAllReference(std::function<void(const deln::PassEnd&)> then);
+    // Esc and "Стоп": the passes on both lines end between two frames, "Цикл" stops, and each
+    // line's status says what was not done.
+    void StopClick(QObject* Sender);
     // The calibration starts over: point counts 0, captures closed, the chart and the table empty.
     void ClearPoints();
     void ClearDeviceView();
@@ -251,6 +260,7 @@ class TForm1 : public QMainWindow {
     QProgressBar* ProgressBar1;
     QProgressBar* ProgressBar3;
     QPushButton* Button1;
+    QPushButton* StopButton;  // "Стоп", beside the device's status line while a pass runs
     QCheckBox* CheckBox1;
     deln::UpDown* UpDown1;
     // The calibration widgets are built when first needed (BuildCalibrationWidgets); null until
@@ -305,6 +315,9 @@ class TForm1 : public QMainWindow {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A pass under way is stopped between two frames first; the window closes when both lines
+    // are free.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void CentreOnScreen();
@@ -332,6 +345,18 @@ class TForm1 : public QMainWindow {
     // Runs `step`; an error of the port or of the device number ends it and gives false. Any
     // other error goes on to the error display.
     static bool LineStep(const std::function<void()>& step);
+    // Whether a pass ended well as far as the port and the device number go (LineStep's rule).
+    static bool LineOk(const deln::PassEnd& end);
+    // `then` under the error display, as a pass's end; `messageOpen` as for RunGuarded.
+    deln::PassFinished Guarded(std::function<void(const deln::PassEnd&)> then,
+                               bool* messageOpen = nullptr);
+    // A command may go on the line: nothing but a poll tick runs or waits there. Otherwise the
+    // line's status says it is busy.
+    bool LineFree(deln::LineChannel& channel);
+    // A stopped pass: the line's status says what was not done. False for any other end.
+    static bool Stopped(const deln::PassEnd& end, deln::MeterLine& line);
+    // Shows "Стоп" while either line is busy, a moment after it became so.
+    void ShowLinesBusy();
     // A timer tick through the guard; held back while an error box of an earlier tick is open.
     void RunTick(QTimer* timer, void (TForm1::*handler)(QObject*), bool& messageOpen);
     // The caption of the capture item.
@@ -345,6 +370,8 @@ class TForm1 : public QMainWindow {
     std::function<void(const QString&)> messageHook_;
     std::unique_ptr<QPrinter> reportPrinter_;
     std::unique_ptr<deln::TraceFile> trace_;
+    QTimer* stopShown_;       // "Стоп" appears only for a pass that lasts
+    bool closeWhenFree_ = false;
     bool timer1MessageOpen_ = false;
     bool timer2MessageOpen_ = false;
 };

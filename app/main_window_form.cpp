@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <stdexcept>
 
@@ -105,6 +106,25 @@ TForm1::TForm1(deln::SerialPort* comPort1, deln::SerialPort* comPort2, QWidget* 
     BuildMenu();
 
     ObserveSession();
+
+    // A pass that ends within a moment (a poll tick) does not flash the button.
+    stopShown_ = new QTimer(this);
+    stopShown_->setSingleShot(true);
+    stopShown_->setInterval(300);
+    connect(stopShown_, &QTimer::timeout, this, &TForm1::ShowLinesBusy);
+    for (deln::LineChannel* channel : {device_.get(), reference_.get()}) {
+        connect(channel, &deln::LineChannel::busyChanged, this, [this](bool busy) {
+            if (busy) {
+                stopShown_->start();
+                return;
+            }
+            ShowLinesBusy();
+            if (closeWhenFree_ && !device_->Busy() && !reference_->Busy()) {
+                // After the pass's own end has been shown.
+                QTimer::singleShot(0, this, &TForm1::close);
+            }
+        });
+    }
 
     FormCreate(this);
     CentreOnScreen();
@@ -234,6 +254,17 @@ void TForm1::BuildControls() {
                 [](const MeterPanel& p) { return p.progress; });
     NameControl(&TForm1::Edit1, &TForm1::Edit2, [](const MeterPanel& p) { return p.status; });
     referencePanel_->SetVisible(false);
+
+    // Shown beside the device's status line while a pass lasts; Esc does the same anywhere in
+    // the window.
+    StopButton = new QPushButton(tr("Стоп"), client);
+    Name(StopButton, "StopButton", tr("Остановить обмен"));
+    StopButton->resize(60, Edit1->height());
+    StopButton->hide();
+    connect(StopButton, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { StopClick(StopButton); }); });
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, this, [this] { RunGuarded([this] { StopClick(this); }); });
 
     configFiles_ = std::make_unique<deln::ConfigurationFiles>(
         this, session_->Device(), StringGrid3, StringGrid1,

@@ -10,6 +10,7 @@
 #include "app/dialogs/bus_scan_dialog.h"
 #include "app/main_window.h"
 #include "app/port/line_channel.h"
+#include "app/port/line_passes.h"
 #include "app/port/serial_port.h"
 #include "app/session/session.h"
 #include "app/text/texts.h"
@@ -42,22 +43,60 @@ bool TForm1::LineStep(const std::function<void()>& step) {
     }
 }
 
-bool TForm1::ReadAllDevice() {
-    if (!device_->ReadAll(deln::ShortWrites::EndThePass)) {
+bool TForm1::LineOk(const deln::PassEnd& end) {
+    return LineStep([&end] {
+        if (end.error) {
+            std::rethrow_exception(end.error);
+        }
+    });
+}
+
+deln::PassFinished TForm1::Guarded(std::function<void(const deln::PassEnd&)> then,
+                                   bool* messageOpen) {
+    return [this, then = std::move(then), messageOpen](const deln::PassEnd& end) {
+        RunGuarded([&then, &end] { then(end); }, messageOpen);
+    };
+}
+
+bool TForm1::LineFree(deln::LineChannel& channel) {
+    if (!channel.CommandUnderWay()) {
+        return true;
+    }
+    channel.Line().SetStatus(deln::text::kLineBusy);
+    return false;
+}
+
+bool TForm1::Stopped(const deln::PassEnd& end, deln::MeterLine& line) {
+    if (end.how != deln::PassEnd::How::Stopped) {
         return false;
     }
-    if (!Timer1->isActive()) {
-        Timer1->start();
+    if (!end.notDone.empty()) {
+        line.SetStatus(end.notDone);
     }
     return true;
 }
 
-void TForm1::ReadAllReference() {
-    reference_->ReadAll(deln::ShortWrites::GoOn);
-    session_->Happened(deln::LinkEvent::ReferenceRead);
-    if (!Timer2->isActive()) {
-        Timer2->start();
-    }
+void TForm1::ReadAllDevice(std::function<void(const deln::PassEnd&)> then) {
+    device_->ReadAll(deln::ShortWrites::EndThePass,
+                     Guarded([this, then = std::move(then)](const deln::PassEnd& end) {
+                         if (end.Done() && end.allFull && !Timer1->isActive()) {
+                             Timer1->start();
+                         }
+                         then(end);
+                     }));
+}
+
+void TForm1::ReadAllReference(std::function<void(const deln::PassEnd&)> then) {
+    reference_->ReadAll(deln::ShortWrites::GoOn,
+                        Guarded([this, then = std::move(then)](const deln::PassEnd& end) {
+                            if (end.Done()) {
+                                session_->Happened(deln::LinkEvent::ReferenceRead);
+                                if (!Timer2->isActive()) {
+                                    Timer2->start();
+                                }
+                            }
+                            then(end);
+                        }));
 }
 
 void TForm1::ClearDeviceView() {
@@ -86,27 +125,48 @@ void TForm1::ResetWindow() {
 }
 
 void TForm1::N18Click(QObject* /*Sender*/) {
+    if (!LineFree(*device_)) {
+        return;
+    }
     ResetWindow();
-    bool full = false;
     // An error of the port or of the device number is silent by design: the status line keeps
     // "Ожидание".
-    if (!LineStep([this, &full] {
-            ComPort1->open();
-            full = ReadAllDevice();
-        })) {
+    if (!LineStep([this] { ComPort1->open(); })) {
         session_->Happened(deln::LinkEvent::DeviceReadFailed);
         return;
     }
-    session_->Happened(full ? deln::LinkEvent::DeviceReadWhole : deln::LinkEvent::DeviceReadShort);
-    session_->Device().SetStatus(full ? deln::text::kLinkOk : deln::text::kLinkFailed);
+    ReadAllDevice([this](const deln::PassEnd& end) {
+        if (Stopped(end, session_->Device())) {
+            session_->Happened(deln::LinkEvent::DeviceReadShort);
+            return;
+        }
+        if (!LineOk(end)) {
+            session_->Happened(deln::LinkEvent::DeviceReadFailed);
+            return;
+        }
+        const bool full = end.allFull;
+        session_->Happened(full ? deln::LinkEvent::DeviceReadWhole
+                                : deln::LinkEvent::DeviceReadShort);
+        session_->Device().SetStatus(full ? deln::text::kLinkOk : deln::text::kLinkFailed);
+    });
 }
 
 void TForm1::N17Click(QObject* /*Sender*/) {
+    if (!LineFree(*reference_)) {
+        return;
+    }
     ComPort2->open();
-    ReadAllReference();
+    ReadAllReference([this](const deln::PassEnd& end) {
+        if (!Stopped(end, session_->Reference()) && end.error) {
+            std::rethrow_exception(end.error);
+        }
+    });
 }
 
 void TForm1::N16Click(QObject* /*Sender*/) {
+    if (!LineFree(*device_) || !LineFree(*reference_)) {
+        return;
+    }
     deln::MeterLine& device = session_->Device();
     if (!LineStep([this] { ComPort1->open(); })) {
         device.SetStatus(deln::text::kDeviceOpenFailed);
@@ -117,15 +177,26 @@ void TForm1::N16Click(QObject* /*Sender*/) {
         return;
     }
     session_->Happened(deln::LinkEvent::BothOpened);
-    // A short pass still counts as connected here.
-    if (LineStep([this] { ReadAllDevice(); })) {
-        session_->Happened(deln::LinkEvent::BothOpenedRead);
-    } else {
-        device.SetStatus(deln::text::kDeviceNotConnected);
-    }
-    if (!LineStep([this] { ReadAllReference(); })) {
-        session_->Reference().SetStatus(deln::text::kDeviceNotConnected);
-    }
+    // The reference is read after the device, as one command. A short pass still counts as
+    // connected here.
+    ReadAllDevice([this](const deln::PassEnd& end) {
+        if (Stopped(end, session_->Device())) {
+            return;
+        }
+        if (LineOk(end)) {
+            session_->Happened(deln::LinkEvent::BothOpenedRead);
+        } else {
+            session_->Device().SetStatus(deln::text::kDeviceNotConnected);
+        }
+        ReadAllReference([this](const deln::PassEnd& referenceEnd) {
+            if (Stopped(referenceEnd, session_->Reference())) {
+                return;
+            }
+            if (!LineOk(referenceEnd)) {
+                session_->Reference().SetStatus(deln::text::kDeviceNotConnected);
+            }
+        });
+    });
 }
 
 void TForm1::N20Click(QObject* /*Sender*/) {
@@ -137,6 +208,9 @@ void TForm1::N20Click(QObject* /*Sender*/) {
 }
 
 void TForm1::ScanClick(QObject* /*Sender*/) {
+    if (!LineFree(*device_)) {
+        return;
+    }
     // The device poll would talk over the scan on its line; it goes on after the dialog.
     const bool polling = Timer1->isActive();
     Timer1->stop();
@@ -160,31 +234,54 @@ void TForm1::N22Click(QObject* /*Sender*/) {
 }
 
 void TForm1::Timer1Timer(QObject* /*Sender*/) {
-    if (CheckBox1->isChecked()) {
-        const bool wasOpen = ComPort1->isOpen();
-        bool full = false;
-        try {
-            full = device_->Poll(deln::kDevicePollList, deln::ShortWrites::EndThePass);
-        } catch (const deln::PortError&) {
-            // Lost during the write: stop polling, so this is the only message.
-            if (wasOpen && !ComPort1->isOpen()) {
-                FailedTick();
-            }
-            throw;
-        }
-        if (!full) {
-            FailedTick();
-            return;
-        }
-        session_->Device().SetStatus(deln::text::kLinkOk);
+    // The replies that have come are shown before the next tick (at the end of a tick that went
+    // well, or here); only the packets are handed over, so no other handler runs inside this one.
+    if (!CheckBox1->isChecked()) {
+        device_->HandleQueued();
+        return;
     }
-    // The replies that have come are shown before the next tick; only the packets are handed
-    // over, so no other handler runs inside this one.
-    device_->HandleQueued();
+    // A tick whose line is still busy (the last tick on a held line, a command) is skipped: ticks
+    // never pile up behind each other.
+    if (device_->Busy()) {
+        return;
+    }
+    const bool wasOpen = ComPort1->isOpen();
+    device_->Poll(deln::kDevicePollList, deln::ShortWrites::EndThePass,
+                  Guarded(
+                      [this, wasOpen](const deln::PassEnd& end) {
+                          if (Stopped(end, session_->Device())) {
+                              return;
+                          }
+                          if (end.error) {
+                              // Lost during the write: stop polling, so this is the only
+                              // message.
+                              if (wasOpen && !ComPort1->isOpen()) {
+                                  FailedTick();
+                              }
+                              std::rethrow_exception(end.error);
+                          }
+                          if (!end.allFull) {
+                              FailedTick();
+                              return;
+                          }
+                          session_->Device().SetStatus(deln::text::kLinkOk);
+                          device_->HandleQueued();
+                      },
+                      &timer1MessageOpen_));
 }
 
 void TForm1::Timer2Timer(QObject* /*Sender*/) {
-    reference_->Poll(deln::kReferencePollList, deln::ShortWrites::GoOn);
+    if (reference_->Busy()) {
+        return;
+    }
+    reference_->Poll(deln::kReferencePollList, deln::ShortWrites::GoOn,
+                     Guarded(
+                         [this](const deln::PassEnd& end) {
+                             if (!Stopped(end, session_->Reference()) && end.error) {
+                                 std::rethrow_exception(end.error);
+                             }
+                         },
+                         &timer2MessageOpen_));
 }
 
 void TForm1::Button1Click(QObject* /*Sender*/) {
@@ -192,29 +289,31 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
 }
 
 void TForm1::N26Click(QObject* /*Sender*/) {
+    if (!LineFree(*device_)) {
+        return;
+    }
     // No poll request may go out between the write requests.
     CheckBox1->setChecked(false);
-    // A request that did not go out in full says so on the status line once the sequence ends,
-    // so a held line is not taken for a written meter. The window is not reset: the engineer's
-    // cells stay for another try.
-    bool allWritten = true;
-    const auto status = qScopeGuard([this, &allWritten] {
-        if (!allWritten) {
-            session_->Device().SetStatus(deln::text::kLinkFailed);
-        }
-    });
-    deln::ParameterWriteIo io;
     // What the meter holds, overlaid with the engineer's edits; a cell being typed in is one.
-    io.cell = [this](int row) {
-        return session_->Device().ValueText({deln::Grid::Parameters, row});
-    };
-    io.localTime = &deln::LocalTimeNow;
-    io.send = [this, &allWritten](const deln::WriteRequest& r) {
-        if (!SendFrame(deln::Command::Write, r.reg, ComPort1, r.payload.data(),
-                       static_cast<int>(r.payload.size()))) {
-            allWritten = false;
-        }
-    };
-    io.show = [this](const std::string& text) { ShowMessage(Tr(text)); };
-    deln::RunParameterWrite(io, DecimalSeparator());
+    deln::ParameterWrite write(
+        [this](int row) { return session_->Device().ValueText({deln::Grid::Parameters, row}); },
+        &deln::LocalTimeNow, DecimalSeparator());
+    auto pass = std::make_unique<deln::ParameterWritePass>(
+        std::move(write), [this] { return device_->DeviceNumber(); },
+        [this](const std::string& text) { ShowMessage(Tr(text)); });
+    device_->Run(std::move(pass), deln::PassKind::Command,
+                 Guarded([this](const deln::PassEnd& end) {
+                     if (Stopped(end, session_->Device())) {
+                         return;
+                     }
+                     // A request that did not go out in full says so on the status line once
+                     // the sequence ends, so a held line is not taken for a written meter. The
+                     // window is not reset: the engineer's cells stay for another try.
+                     if (!end.allFull) {
+                         session_->Device().SetStatus(deln::text::kLinkFailed);
+                     }
+                     if (end.error) {
+                         std::rethrow_exception(end.error);
+                     }
+                 }));
 }

@@ -157,27 +157,46 @@ void BusScan::SendNext(Clock::time_point now) {
         return;
     }
     const std::vector<std::uint8_t> frame = BuildFrame(next.number, Command::Read, next.reg);
-    bool written = false;
-    sending_ = true;
+    sending_ = next;
+    sendStart_ = now;
+    std::optional<bool> written;
     try {
         written = send_(frame);
     } catch (...) {
-        sending_ = false;
+        sending_.reset();
         state_ = ScanState::Failed;
         endedAt_ = next.number;
         throw;
     }
-    sending_ = false;
-    if (!written) {
-        state_ = ScanState::LineHeld;
-        endedAt_ = next.number;
+    if (written) {
+        Sent(*written);
+    }
+}
+
+void BusScan::Sent(bool written) {
+    if (!sending_) {
         return;
     }
-    if (next.reg == reg::kSerialNumber) {
+    const Request sent = *std::exchange(sending_, std::nullopt);
+    if (!written) {
+        state_ = ScanState::LineHeld;
+        endedAt_ = sent.number;
+        return;
+    }
+    if (sent.reg == reg::kSerialNumber) {
         ++nextNumber_;
     }
-    awaited_ = next;
-    deadline_ = now + timeout_;
+    awaited_ = sent;
+    // The wait counts from when the request was handed over, its own time on the wire included.
+    deadline_ = sendStart_ + timeout_;
+}
+
+void BusScan::SendFailed() {
+    if (!sending_) {
+        return;
+    }
+    state_ = ScanState::Failed;
+    endedAt_ = std::exchange(sending_, std::nullopt)->number;
 }
 
 MarkedText BusScan::StatusText() const {

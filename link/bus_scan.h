@@ -91,9 +91,10 @@ enum class ScanState {
 class BusScan {
   public:
     using Clock = std::chrono::steady_clock;
-    // Writes one whole request frame; true when every byte was written. May throw for a port
-    // error: the scan then ends as Failed and the error goes on to the caller.
-    using SendFrameFn = std::function<bool(const std::vector<std::uint8_t>& frame)>;
+    // Hands one whole request frame to the line: true when every byte was written, false when
+    // not, or nothing when the line tells later, through Sent or SendFailed. May throw for a
+    // port error: the scan then ends as Failed and the error goes on to the caller.
+    using SendFrameFn = std::function<std::optional<bool>(const std::vector<std::uint8_t>& frame)>;
 
     // The numbers from `first` to `last`, both cut to 0..255 (the device number is one byte);
     // `first` above `last` is an empty range, which finishes at once with nothing found.
@@ -105,6 +106,10 @@ class BusScan {
     void Tick(Clock::time_point now);
     // One packet as the framer hands it over (the bytes between the markers).
     void Packet(std::span<const std::uint8_t> content, Clock::time_point now);
+    // How the request handed over last went out, for a send function that told nothing. A
+    // request not written in full ends the scan as LineHeld; a failed one as Failed.
+    void Sent(bool written);
+    void SendFailed();
     // Sends nothing more; the scan ends when the current wait does (at the next reply or tick
     // after it), so a reply already on its way is still taken. Before Start it ends at once.
     void Stop();
@@ -157,7 +162,8 @@ class BusScan {
     int nextNumber_;                     // the next number whose serial number is asked
     std::optional<Request> awaited_;     // the request whose wait runs now
     Clock::time_point deadline_{};       // its end
-    bool sending_ = false;               // inside the send function
+    std::optional<Request> sending_;     // handed to the send function, not yet told how it went
+    Clock::time_point sendStart_;
     std::deque<std::uint8_t> versions_;  // meters found whose version is still to be asked
     int numbersDone_ = 0;
     std::vector<FoundMeter> found_;

@@ -2,27 +2,37 @@
 
 namespace deln {
 
+std::optional<std::uint8_t> ReadRequests::Next() {
+    if (ended_ || done_ >= Total()) {
+        return std::nullopt;
+    }
+    return registers_[static_cast<std::size_t>(done_++)];
+}
+
+void ReadRequests::Sent(bool full) {
+    if (full) {
+        return;
+    }
+    allFull_ = false;
+    if (shortWrites_ == ShortWrites::EndThePass) {
+        ended_ = true;
+    }
+}
+
 bool RunReadRequests(std::span<const std::uint8_t> registers,
                      const std::function<bool(std::uint8_t reg)>& send,
                      const std::function<void(int done)>& progress, ShortWrites shortWrites) {
-    bool allFull = true;
-    int done = 0;
-    for (const std::uint8_t reg : registers) {
+    ReadRequests run(registers, shortWrites);
+    while (const std::optional<std::uint8_t> reg = run.Next()) {
         if (progress) {
-            progress(done);
+            progress(run.Done() - 1);
         }
-        ++done;
-        if (!send(reg)) {
-            allFull = false;
-            if (shortWrites == ShortWrites::EndThePass) {
-                return false;
-            }
-        }
+        run.Sent(send(*reg));
     }
-    if (progress) {
-        progress(done);
+    if (progress && !run.Cut()) {
+        progress(run.Done());
     }
-    return allFull;
+    return run.AllFull();
 }
 
 }  // namespace deln

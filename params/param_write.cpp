@@ -256,27 +256,92 @@ std::tm LocalTimeNow() {
     return *local;
 }
 
-void RunParameterWrite(const ParameterWriteIo& io, std::string_view separator) {
-    const StepInput in{io.cell, separator, io.localTime};
-    for (int step = 1; step <= kWriteSteps; ++step) {
-        // The outcome is carried out as it is planned, so each step reads its cells when it
-        // starts and a message is shown before any later request goes out.
-        StepOutcome o = Outline(step);
-        try {
-            Decide(o, in);
-            if (!o.message) {
-                for (const WriteRequest& r : o.requests) {
-                    io.send(r);
-                }
-            }
-        } catch (...) {
-            if (!o.sendFailureMessage) {
-                throw;
-            }
-            o.message = o.sendFailureMessage;
+ParameterWrite::ParameterWrite(std::function<std::string(int row)> cell,
+                               std::function<std::tm()> localTime, std::string separator)
+    : cell_(std::move(cell)), localTime_(std::move(localTime)), separator_(std::move(separator)) {}
+
+ParameterWrite::Action ParameterWrite::Next() {
+    while (step_ <= kWriteSteps) {
+        if (message_) {
+            Action show{Action::Kind::Show, {}, *message_};
+            message_.reset();
+            ++step_;
+            decided_ = false;
+            return show;
         }
-        if (o.message) {
-            io.show(*o.message);
+        if (!decided_) {
+            // Each step reads its cells when it starts, so a message is shown before any later
+            // cell is read or request sent.
+            outcome_ = Outline(step_);
+            next_ = 0;
+            decided_ = true;
+            try {
+                Decide(outcome_, StepInput{cell_, separator_, localTime_});
+            } catch (...) {
+                if (!outcome_.sendFailureMessage) {
+                    throw;
+                }
+                outcome_.message = outcome_.sendFailureMessage;
+            }
+            if (outcome_.message) {
+                message_ = outcome_.message;
+                continue;
+            }
+        }
+        if (next_ < outcome_.requests.size()) {
+            return Action{Action::Kind::Send, outcome_.requests[next_++], {}};
+        }
+        ++step_;
+        decided_ = false;
+    }
+    return {};
+}
+
+void ParameterWrite::SendFailed(std::exception_ptr error) {
+    if (!outcome_.sendFailureMessage) {
+        std::rethrow_exception(error);
+    }
+    message_ = outcome_.sendFailureMessage;
+}
+
+std::vector<std::uint8_t> ParameterWrite::NotWritten() const {
+    std::vector<std::uint8_t> regs;
+    int later = step_;
+    if (decided_ && step_ <= kWriteSteps) {
+        // A step that failed or was refused has nothing more to write.
+        if (!message_) {
+            for (std::size_t i = next_; i < outcome_.requests.size(); ++i) {
+                regs.push_back(outcome_.requests[i].reg);
+            }
+        }
+        ++later;
+    }
+    for (int step = later; step <= kWriteSteps; ++step) {
+        regs.push_back(Step(step).reg);
+        if (step == kWriteSteps) {
+            regs.push_back(reg::kCloseWrite);
+        }
+    }
+    return regs;
+}
+
+void RunParameterWrite(const ParameterWriteIo& io, std::string_view separator) {
+    ParameterWrite write(io.cell, io.localTime, std::string(separator));
+    while (true) {
+        const ParameterWrite::Action action = write.Next();
+        switch (action.kind) {
+            case ParameterWrite::Action::Kind::Done:
+                return;
+            case ParameterWrite::Action::Kind::Show:
+                io.show(action.message);
+                break;
+            case ParameterWrite::Action::Kind::Send:
+                try {
+                    io.send(action.request);
+                } catch (...) {
+                    write.SendFailed(std::current_exception());
+                }
+                break;
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -69,6 +70,42 @@ struct ParameterWriteIo {
     std::function<std::tm()> localTime;             // asked once, when step 7 starts
     std::function<void(const WriteRequest&)> send;  // write command on the device port; may throw
     std::function<void(const std::string&)> show;   // modal message box; returns when closed
+};
+
+// The sequence one action at a time, for a sender that learns later how a request went: the
+// window's, which never waits for the line. Next reads a step's cells when the step starts, as
+// RunParameterWrite does.
+class ParameterWrite {
+  public:
+    struct Action {
+        enum class Kind { Send, Show, Done };
+        Kind kind = Kind::Done;
+        WriteRequest request;  // Send: the next request
+        std::string message;   // Show: a message for a modal box, before anything later is sent
+    };
+
+    ParameterWrite(std::function<std::string(int row)> cell, std::function<std::tm()> localTime,
+                   std::string separator);
+
+    // What to do next. Throws what a step's reading throws in steps 1 and 2 (the sequence then
+    // ends); in steps 3 to 7 the step's message is shown instead.
+    Action Next();
+    // The request Next gave failed with `error`. In steps 1 and 2 it is thrown again: the
+    // sequence ends. In steps 3 to 7 the rest of the step is dropped and its message comes next.
+    void SendFailed(std::exception_ptr error);
+
+    // The registers not yet written: the rest of the current step, then every later step's.
+    std::vector<std::uint8_t> NotWritten() const;
+
+  private:
+    std::function<std::string(int row)> cell_;
+    std::function<std::tm()> localTime_;
+    std::string separator_;
+    int step_ = 1;
+    bool decided_ = false;
+    StepOutcome outcome_;
+    std::size_t next_ = 0;  // the next request of the step
+    std::optional<std::string> message_;
 };
 
 // Runs the whole sequence, carrying out each step's outcome as PlanParameterWrite gives it: the

@@ -159,6 +159,14 @@
         <source>Поиск приборов ...</source>
         <translation>Find meters ...</translation>
     </message>
+    <message>
+        <source>Стоп</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Остановить обмен</source>
+        <translation>Stop the exchange</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>
@@ -1231,6 +1239,22 @@ Device No. %2, differences: %3</translation>
         <source>В приборе: %1</source>
         <translation>In the device: %1</translation>
     </message>
+    <message>
+        <source>Остановлено: не отправлено запросов %1 из %2</source>
+        <translation>Stopped: %1 of %2 requests not sent</translation>
+    </message>
+    <message>
+        <source>Остановлено: запрос не отправлен</source>
+        <translation>Stopped: the request was not sent</translation>
+    </message>
+    <message>
+        <source>Запись остановлена: не записаны регистры %1</source>
+        <translation>Write stopped: registers %1 not written</translation>
+    </message>
+    <message>
+        <source>Линия занята: дождитесь конца обмена или нажмите Esc</source>
+        <translation>Line busy: wait for the exchange to end or press Esc</translation>
+    </message>
 </context>
 <context>
     <name>deln::BusScanDialog</name>
@@ -1407,6 +1431,10 @@ Device No. %2, differences: %3</translation>
     <message>
         <source>Нет доступа к порту %1: %2. %3</source>
         <translation>No access to port %1: %2. %3</translation>
+    </message>
+    <message>
+        <source>порт закрыт</source>
+        <translation>port closed</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <utility>
 
 #include "app/port/line_channel.h"
+#include "app/port/line_passes.h"
 #include "app/port/serial_port.h"
 #include "app/text/texts.h"
 #include "app/text/window_texts.h"
@@ -156,11 +158,30 @@ void BusScanDialog::StartScan() {
         return;
     }
     error_.clear();
-    scan_ = std::make_unique<BusScan>(
-        first_->value(), last_->value(), port.settings().baudRate,
-        [this](const std::vector<std::uint8_t>& frame) { return channel_.WriteFrame(frame); });
+    scan_ = std::make_unique<BusScan>(first_->value(), last_->value(), port.settings().baudRate,
+                                      [this](const std::vector<std::uint8_t>& frame) {
+                                          Send(frame);
+                                          return std::optional<bool>();
+                                      });
     ShowRunning(true);
     Drive([this] { scan_->Start(BusScan::Clock::now()); });
+}
+
+void BusScanDialog::Send(const std::vector<std::uint8_t>& frame) {
+    // The line tells later how the frame went; the dialog may be gone by then.
+    channel_.Run(std::make_unique<FramePass>(frame), PassKind::Command,
+                 [self = QPointer<BusScanDialog>(this)](const PassEnd& end) {
+                     if (self == nullptr || self->scan_ == nullptr) {
+                         return;
+                     }
+                     self->Drive([&self, &end] {
+                         if (end.error) {
+                             self->scan_->SendFailed();
+                             std::rethrow_exception(end.error);
+                         }
+                         self->scan_->Sent(end.Done() && end.allFull);
+                     });
+                 });
 }
 
 void BusScanDialog::StopScan() {

@@ -7,6 +7,7 @@
 // meter's record or the main window's view.
 
 #include <QDialog>
+#include <cstdint>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -44,6 +45,8 @@ class BusScanDialog : public QDialog {
   private:
     void StartScan();
     void StopScan();
+    // One request of the scan on the line; the scan is told how it went.
+    void Send(const std::vector<std::uint8_t>& frame);
     void Choose();
     // Runs one event of the scan; an error of the port ends the scan with its text.
     template <typename Step>

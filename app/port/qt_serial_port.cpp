@@ -1,7 +1,7 @@
 #include "app/port/qt_serial_port.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
+#include <algorithm>
+#include <stdexcept>
 
 #include "app/port/serial_system.h"
 
@@ -17,15 +17,18 @@ std::string Text(const QString& s) {
 
 QtSerialPort::QtSerialPort(PortSettings settings, QObject* parent)
     : SerialPort(std::move(settings), parent) {
-    // readyRead may come inside waitForBytesWritten (so inside a command): the slot only hands
-    // the bytes on; the packet framer queues the dispatch to the event loop.
+    // The slot only hands the bytes on; the packet framer queues the dispatch to the event loop.
     connect(&port_, &QSerialPort::readyRead, this, &QtSerialPort::onReadyRead);
     connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialPort::onError);
+    watch_.setInterval(1);
+    watch_.setTimerType(Qt::PreciseTimer);
+    connect(&watch_, &QTimer::timeout, this, &QtSerialPort::checkWrite);
 }
 
 QtSerialPort::~QtSerialPort() {
     // Closed here, while this object is whole, so no error signal reaches a half-destroyed one.
     disconnect(&port_, nullptr, this, nullptr);
+    pending_.reset();
     port_.close();
 }
 
@@ -80,6 +83,9 @@ void QtSerialPort::close() {
         port_.close();
     }
     port_.clearError();
+    if (pending_) {
+        finishWrite({0, std::make_exception_ptr(writeError(tr("порт закрыт")))});
+    }
 }
 
 bool QtSerialPort::isOpen() const {
@@ -130,47 +136,61 @@ qint64 QtSerialPort::systemPending() const {
     return DriverOutputPending(port_);
 }
 
-qint64 QtSerialPort::write(const QByteArray& bytes, int timeoutMs) {
+PortError QtSerialPort::writeError(const QString& reason) const {
+    return PortError(Text(tr("Ошибка записи в порт %1: %2").arg(location(), reason)));
+}
+
+void QtSerialPort::startWrite(const QByteArray& bytes, int timeoutMs, WriteDone done) {
     if (!port_.isOpen()) {
         throw PortError(Text(tr("Порт %1 не открыт").arg(location())));
     }
-    inWrite_ = true;
-    lostInWrite_.clear();
+    if (pending_) {
+        throw std::logic_error("a second write on a port whose write is under way");
+    }
     const QDeadlineTimer deadline(timeoutMs);
     const qint64 taken = port_.write(bytes);
     if (taken < 0) {
-        inWrite_ = false;
-        const QString reason = lostInWrite_.isEmpty() ? port_.errorString() : lostInWrite_;
+        const QString reason = port_.errorString();
         port_.clearError();
-        throw PortError(Text(tr("Ошибка записи в порт %1: %2").arg(location(), reason)));
+        throw writeError(reason);
     }
-    // One wait may return after a part of the data: go on until all is out or the time is up.
-    while (port_.isOpen() && port_.bytesToWrite() > 0 && !deadline.hasExpired()) {
-        if (!port_.waitForBytesWritten(static_cast<int>(deadline.remainingTime())) &&
-            port_.error() != QSerialPort::TimeoutError) {
-            break;
-        }
+    pending_ = Pending{taken, deadline, std::move(done)};
+    watch_.start();
+}
+
+void QtSerialPort::abandonWrite() {
+    watch_.stop();
+    pending_.reset();
+}
+
+void QtSerialPort::checkWrite() {
+    if (!pending_) {
+        watch_.stop();
+        return;
     }
-    // Then until the driver has sent them: flow control may hold them there.
-    while (port_.isOpen() && port_.bytesToWrite() == 0 && systemPending() > 0 &&
-           !deadline.hasExpired()) {
-        QThread::msleep(1);
+    // QSerialPort hands its buffer to the driver from the event loop; flow control may then hold
+    // the bytes in the driver.
+    const qint64 left = port_.bytesToWrite() + systemPending();
+    if (left > 0 && !pending_->deadline.hasExpired()) {
+        return;
     }
-    inWrite_ = false;
-    if (!lostInWrite_.isEmpty() || !port_.isOpen()) {
-        const QString reason = lostInWrite_.isEmpty() ? port_.errorString() : lostInWrite_;
-        throw PortError(Text(tr("Ошибка записи в порт %1: %2").arg(location(), reason)));
-    }
-    if (port_.error() == QSerialPort::TimeoutError) {
-        port_.clearError();
-    }
-    const qint64 pending = port_.bytesToWrite() + systemPending();
-    if (pending > 0) {
+    if (left > 0) {
         // What did not go out in time is dropped, not sent late.
         port_.clear(QSerialPort::Output);
-        port_.clearError();
     }
-    return std::max<qint64>(0, taken - pending);
+    port_.clearError();
+    finishWrite({std::max<qint64>(0, pending_->taken - left), nullptr});
+}
+
+void QtSerialPort::finishWrite(WriteResult result) {
+    watch_.stop();
+    if (!pending_) {
+        return;
+    }
+    // Taken out first: `done` may start the next write.
+    const WriteDone done = std::move(pending_->done);
+    pending_.reset();
+    done(result);
 }
 
 void QtSerialPort::onReadyRead() {
@@ -195,8 +215,9 @@ void QtSerialPort::onError(QSerialPort::SerialPortError error) {
                                                              : tr("ошибка записи");
     port_.close();
     port_.clearError();
-    if (inWrite_) {
-        lostInWrite_ = reason;  // the write reports it
+    if (pending_) {
+        // The write under way reports it, as its error.
+        finishWrite({0, std::make_exception_ptr(writeError(reason))});
         return;
     }
     Q_EMIT vanished(tr("Связь с портом %1 потеряна: %2. Порт закрыт.").arg(location(), reason));

@@ -2,7 +2,10 @@
 
 // SerialPort over QSerialPort.
 
+#include <QDeadlineTimer>
 #include <QSerialPort>
+#include <QTimer>
+#include <optional>
 
 #include "app/port/serial_port.h"
 
@@ -18,7 +21,8 @@ class QtSerialPort : public SerialPort {
     void open() override;
     void close() override;
     bool isOpen() const override;
-    qint64 write(const QByteArray& bytes, int timeoutMs) override;
+    void startWrite(const QByteArray& bytes, int timeoutMs, WriteDone done) override;
+    void abandonWrite() override;
 
   protected:
     QString applySettings(PortSettings& settings) override;
@@ -31,9 +35,22 @@ class QtSerialPort : public SerialPort {
     qint64 systemPending() const;
     QString location() const;
 
+    // Whether the write under way has left the driver, or its time is up.
+    void checkWrite();
+    void finishWrite(WriteResult result);
+    PortError writeError(const QString& reason) const;
+
     QSerialPort port_;
-    bool inWrite_ = false;
-    QString lostInWrite_;  // why the port went away during a write
+    // The write under way: the bytes the port took, its deadline and whom to tell.
+    struct Pending {
+        qint64 taken = 0;
+        QDeadlineTimer deadline;
+        WriteDone done;
+    };
+    std::optional<Pending> pending_;
+    // Flow control may hold the bytes in the driver, where no signal tells when they leave: the
+    // write under way is looked at every millisecond.
+    QTimer watch_;
 };
 
 }  // namespace deln

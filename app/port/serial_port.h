@@ -1,13 +1,16 @@
 #pragma once
 
-// The window's view of a serial port: open and close by a connected state, a blocking write that
-// reports the bytes written, and signals for received bytes and for a port that went away. The
-// program uses the QSerialPort-backed QtSerialPort; tests give the window an in-memory port.
+// The window's view of a serial port: open and close by a connected state, a write that returns
+// at once and reports later how many bytes left, and signals for received bytes and for a port
+// that went away. The program uses the QSerialPort-backed QtSerialPort; tests give the window an
+// in-memory port.
 
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <exception>
+#include <functional>
 #include <stdexcept>
 
 #include "app/port/serial_system.h"
@@ -51,6 +54,13 @@ inline int WriteTimeoutMs(qint64 bytes) {
     return 1000 + 100 * static_cast<int>(bytes);
 }
 
+// How a write ended: the bytes that left before its time-out, or the error that ended it.
+struct WriteResult {
+    qint64 written = 0;
+    std::exception_ptr error;  // a PortError; null when the write ended normally
+};
+using WriteDone = std::function<void(const WriteResult&)>;
+
 class SerialPort : public QObject {
     Q_OBJECT
 
@@ -64,10 +74,14 @@ class SerialPort : public QObject {
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
 
-    // Writes all bytes in one call and waits for them up to `timeoutMs`. Returns how many bytes
-    // the port took; fewer than given means the time-out ran out. Throws PortError when the port
-    // is not open or the system write fails.
-    virtual qint64 write(const QByteArray& bytes, int timeoutMs) = 0;
+    // Hands all bytes to the port in one call and returns at once; the event loop is never held.
+    // `done` is called once: when every byte has left the driver, when `timeoutMs` has passed
+    // (what has not left by then is dropped, never sent late) or when the port fails. A port
+    // that finishes at once may call it before returning. Throws PortError, and never calls
+    // `done`, when the port is not open or refuses the bytes. One write at a time.
+    virtual void startWrite(const QByteArray& bytes, int timeoutMs, WriteDone done) = 0;
+    // Forgets the write under way: its `done` is never called. For an owner going away.
+    virtual void abandonWrite() = 0;
 
     QString name() const { return settings_.name; }
     const PortSettings& settings() const { return settings_; }

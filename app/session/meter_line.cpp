@@ -24,7 +24,7 @@ const char* Placeholder(Grid grid) {
 }
 
 MeterLine::MeterLine(PortRole role, const char* statusAtStart, QObject* parent)
-    : QObject(parent), role_(role), status_(statusAtStart) {}
+    : QObject(parent), role_(role), status_{statusAtStart, {}} {}
 
 void MeterLine::Accept(const DecodeResult& result) {
     if (!result.accepted) {
@@ -109,7 +109,7 @@ void MeterLine::Restart() {
     Q_EMIT restarted();
 }
 
-void MeterLine::SetStatus(const char* text) {
+void MeterLine::SetStatus(const MarkedText& text) {
     status_ = text;
     Q_EMIT statusChanged(text);
 }

@@ -87,8 +87,10 @@ class MeterLine : public QObject {
     void Restart();
 
     // The status line's text, a marked source text.
-    void SetStatus(const char* text);
-    const char* Status() const { return status_; }
+    void SetStatus(const char* text) { SetStatus(MarkedText{text, {}}); }
+    // A status with parts: a stopped pass says what it did not do.
+    void SetStatus(const MarkedText& text);
+    const MarkedText& Status() const { return status_; }
     // The texts of the last measured point's edits.
     void ShowPoint(const std::string& speed, const std::string& overheat);
     // Step `done` of a read-all pass of `total` requests.
@@ -103,7 +105,7 @@ class MeterLine : public QObject {
     void gridsReset();
     void cleared();
     void restarted();
-    void statusChanged(const char* text);
+    void statusChanged(const deln::MarkedText& text);
     void pointShown(const std::string& speed, const std::string& overheat);
     void progressChanged(int done, int total);
     void identityChanged();
@@ -115,7 +117,7 @@ class MeterLine : public QObject {
     std::map<GridRow, PendingEdit> edits_;
     std::bitset<256> answered_;
     std::chrono::system_clock::time_point readAllStarted_{};
-    const char* status_;
+    MarkedText status_;
     bool identityShown_ = false;
 };
 

@@ -29,6 +29,9 @@ inline constexpr const char* kDeviceOpenFailed =
     DELN_TR_NOOP("deln", "Ошибка открытия соединения с колибруемым прибором");
 inline constexpr const char* kReferenceOpenFailed =
     DELN_TR_NOOP("deln", "Ошибка открытия соединения с  Эталонным прибором");
+// A command refused while another one has the line.
+inline constexpr const char* kLineBusy =
+    DELN_TR_NOOP("deln", "Линия занята: дождитесь конца обмена или нажмите Esc");
 // A configuration command refused before anything was read: %1 what was not done.
 inline constexpr const char* kNotReadRefusalText =
     DELN_TR_NOOP("deln", "%1: данные из прибора ещё не считаны");

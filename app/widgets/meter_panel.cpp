@@ -185,7 +185,7 @@ void MeterPanel::Observe(MeterLine& line) {
     QObject::connect(&line, &MeterLine::cleared, context, [this] { Clear(); });
     QObject::connect(&line, &MeterLine::restarted, context, [this] { Restart(); });
     QObject::connect(&line, &MeterLine::statusChanged, context,
-                     [this](const char* text) { ShowStatus(Tr(text)); });
+                     [this](const MarkedText& text) { ShowStatus(Tr(text)); });
     QObject::connect(&line, &MeterLine::progressChanged, context,
                      [this](int done, int total) { ShowProgress(done, total); });
     QObject::connect(&line, &MeterLine::identityChanged, context,

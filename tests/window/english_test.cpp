@@ -25,6 +25,7 @@
 #include "calib/assessment.h"
 #include "calib/report.h"
 #include "cyrillic.h"
+#include "app/port/line_passes.h"
 #include "link/registers.h"
 #include "link/text_patterns.h"
 #include "scan_dialog.h"
@@ -83,6 +84,7 @@ QStringList ListedPatterns() {
     add(deln::kCalibTextPatterns);
     add(deln::kIdentityTextPatterns);
     add(deln::text::kWindowTextPatterns);
+    add(deln::kPassTextPatterns);
     return patterns;
 }
 

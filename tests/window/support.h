@@ -22,6 +22,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,11 @@ inline QList<int> RegistersOf(const QList<QByteArray>& frames) {
 // and can inject received bytes or vanish.
 class MemoryPort : public deln::SerialPort {
   public:
-    using deln::SerialPort::SerialPort;
+    explicit MemoryPort(deln::PortSettings settings, QObject* parent = nullptr)
+        : deln::SerialPort(std::move(settings), parent) {
+        deadline_.setSingleShot(true);
+        QObject::connect(&deadline_, &QTimer::timeout, this, [this] { timedOut(); });
+    }
 
     void open() override {
         ++opens;
@@ -99,7 +104,7 @@ class MemoryPort : public deln::SerialPort {
     }
     bool isOpen() const override { return open_; }
 
-    qint64 write(const QByteArray& bytes, int timeoutMs) override {
+    void startWrite(const QByteArray& bytes, int timeoutMs, deln::WriteDone done) override {
         if (!open_) {
             throw deln::PortError("Порт " + name().toStdString() + " не открыт");
         }
@@ -107,15 +112,44 @@ class MemoryPort : public deln::SerialPort {
         if (!writeError.empty() && (!failRegister || *failRegister == reg)) {
             throw deln::PortError(writeError);
         }
+        if (pending_) {
+            throw std::logic_error("a second write while one is under way");
+        }
         lastTimeout = timeoutMs;
+        started.append(bytes);
+        if (hold) {
+            // Nothing leaves until the line is let go or the time-out (scaled) has passed.
+            pending_ = Pending{bytes, std::move(done)};
+            deadline_.start(std::max(1, static_cast<int>(timeoutMs * timeScale)));
+            return;
+        }
         const qint64 missing = shortRegister ? (*shortRegister == reg ? 1 : 0) : shortBy;
         const qint64 taken = std::max<qint64>(0, bytes.size() - missing);
         writes.append(bytes.left(taken));
         if (onWrite) {
             onWrite(bytes);
         }
-        return taken;
+        done({taken, nullptr});
     }
+    void abandonWrite() override {
+        deadline_.stop();
+        pending_.reset();
+    }
+    // The held line is let go: the frame under way leaves whole, and so does every later one.
+    void release() {
+        hold = false;
+        if (pending_) {
+            deadline_.stop();
+            Pending p = std::move(*pending_);
+            pending_.reset();
+            writes.append(p.bytes);
+            if (onWrite) {
+                onWrite(p.bytes);
+            }
+            p.done({p.bytes.size(), nullptr});
+        }
+    }
+    bool writing() const { return pending_.has_value(); }
 
     void inject(const QByteArray& bytes) { Q_EMIT received(bytes); }
     // Like a driver that refuses a speed: the port keeps the one it has.
@@ -130,24 +164,50 @@ class MemoryPort : public deln::SerialPort {
     }
     void vanish(const QString& message) {
         open_ = false;
+        if (pending_) {
+            // The write under way reports it, as a real port's does.
+            deadline_.stop();
+            Pending p = std::move(*pending_);
+            pending_.reset();
+            p.done({0, std::make_exception_ptr(deln::PortError(message.toStdString()))});
+            return;
+        }
         Q_EMIT vanished(message);
     }
 
     std::string openError;                           // open() throws this
-    std::string writeError;                          // write() throws this
+    std::string writeError;                          // startWrite() throws this
     std::optional<int> failRegister;                 // ... only for frames of this register
-    qint64 shortBy = 0;                              // write() takes this many bytes fewer
+    qint64 shortBy = 0;                              // a write leaves this many bytes fewer
     std::optional<int> shortRegister;                // or: one byte short for this register only
-    std::function<void(const QByteArray&)> onWrite;  // runs inside write()
+    std::function<void(const QByteArray&)> onWrite;  // runs as a frame leaves
+    bool hold = false;       // a held line (CTS off): writes wait for release() or time out
+    double timeScale = 1.0;  // of a held write's time-out, so tests need not wait seconds
     std::optional<qint32> refusedBaud;               // applySettings() refuses this speed
     qint32 runningBaud = 4800;
     QList<QByteArray> writes;
+    QList<QByteArray> started;  // every frame handed to the port, whether it left or not
     int lastTimeout = 0;
     int opens = 0;
     int closes = 0;
 
   private:
+    struct Pending {
+        QByteArray bytes;
+        deln::WriteDone done;
+    };
+    void timedOut() {
+        if (!pending_) {
+            return;
+        }
+        Pending p = std::move(*pending_);
+        pending_.reset();
+        p.done({0, nullptr});  // nothing left: what was held is dropped
+    }
+
     bool open_ = false;
+    std::optional<Pending> pending_;
+    QTimer deadline_;
 };
 
 inline QByteArray Bytes(std::initializer_list<int> values) {

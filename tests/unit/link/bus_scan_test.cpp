@@ -115,7 +115,7 @@ struct Line {
 
     BusScan::SendFrameFn Sender() {
         return [this](const std::vector<std::uint8_t>& frame) {
-            const bool written = port.Fn()(frame);
+            const bool written = port.Fn()(frame).value();
             const auto meter = meters.find(frame[kFrameDevice]);
             if (written && meter != meters.end()) {
                 const FakeMeter& m = meter->second;

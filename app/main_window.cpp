@@ -4,10 +4,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QPushButton>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -168,8 +168,12 @@ bool TForm1::SendFrame(deln::Command command, std::uint8_t reg, deln::SerialPort
     return outcome->end->allFull;
 }
 
+bool TForm1::LinesBusy() const {
+    return device_->Busy() || reference_->Busy();
+}
+
 void TForm1::StopClick(QObject* /*Sender*/) {
-    if (!device_->Busy() && !reference_->Busy()) {
+    if (!LinesBusy()) {
         return;
     }
     // A stopped tick would only be followed by the next one.
@@ -179,7 +183,7 @@ void TForm1::StopClick(QObject* /*Sender*/) {
 }
 
 void TForm1::ShowLinesBusy() {
-    const bool busy = device_->Busy() || reference_->Busy();
+    const bool busy = LinesBusy();
     if (busy == StopButton->isVisible()) {
         return;
     }
@@ -193,7 +197,7 @@ void TForm1::ShowLinesBusy() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (!device_->Busy() && !reference_->Busy()) {
+    if (!LinesBusy()) {
         QMainWindow::closeEvent(event);
         return;
     }

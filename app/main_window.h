@@ -135,6 +135,8 @@ class TForm1 : public QMainWindow {
     void ReadAllDevice(std::function<void(const deln::PassEnd&)> then);
     // The same on ComPort2 with ProgressBar3; short writes are not looked at.
     void ReadAllReference(std::function<void(const deln::PassEnd&)> then);
+    // A pass runs or waits on either line.
+    bool LinesBusy() const;
     // Esc and "Стоп": the passes on both lines end between two frames, "Цикл" stops, and each
     // line's status says what was not done.
     void StopClick(QObject* Sender);
@@ -370,7 +372,7 @@ class TForm1 : public QMainWindow {
     std::function<void(const QString&)> messageHook_;
     std::unique_ptr<QPrinter> reportPrinter_;
     std::unique_ptr<deln::TraceFile> trace_;
-    QTimer* stopShown_;       // "Стоп" appears only for a pass that lasts
+    QTimer* stopShown_;  // "Стоп" appears only for a pass that lasts
     bool closeWhenFree_ = false;
     bool timer1MessageOpen_ = false;
     bool timer2MessageOpen_ = false;

@@ -119,7 +119,7 @@ TForm1::TForm1(deln::SerialPort* comPort1, deln::SerialPort* comPort2, QWidget* 
                 return;
             }
             ShowLinesBusy();
-            if (closeWhenFree_ && !device_->Busy() && !reference_->Busy()) {
+            if (closeWhenFree_ && !LinesBusy()) {
                 // After the pass's own end has been shown.
                 QTimer::singleShot(0, this, &TForm1::close);
             }

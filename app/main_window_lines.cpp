@@ -296,7 +296,9 @@ void TForm1::N26Click(QObject* /*Sender*/) {
     CheckBox1->setChecked(false);
     // What the meter holds, overlaid with the engineer's edits; a cell being typed in is one.
     deln::ParameterWrite write(
-        [this](int row) { return session_->Device().ValueText({deln::Grid::Parameters, row}); },
+        [this](int row) {
+            return session_->Device().ValueText({deln::Grid::Parameters, row});
+        },
         &deln::LocalTimeNow, DecimalSeparator());
     auto pass = std::make_unique<deln::ParameterWritePass>(
         std::move(write), [this] { return device_->DeviceNumber(); },

@@ -159,10 +159,10 @@ class BusScan {
     SendFrameFn send_;
 
     ScanState state_ = ScanState::Idle;
-    int nextNumber_;                     // the next number whose serial number is asked
-    std::optional<Request> awaited_;     // the request whose wait runs now
-    Clock::time_point deadline_{};       // its end
-    std::optional<Request> sending_;     // handed to the send function, not yet told how it went
+    int nextNumber_;                  // the next number whose serial number is asked
+    std::optional<Request> awaited_;  // the request whose wait runs now
+    Clock::time_point deadline_{};    // its end
+    std::optional<Request> sending_;  // handed to the send function, not yet told how it went
     Clock::time_point sendStart_;
     std::deque<std::uint8_t> versions_;  // meters found whose version is still to be asked
     int numbersDone_ = 0;

@@ -5,10 +5,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QPointer>
 #include <QTableWidget>
 #include <QTimer>
 #include <algorithm>

@@ -7,8 +7,8 @@
 // meter's record or the main window's view.
 
 #include <QDialog>
-#include <cstdint>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>

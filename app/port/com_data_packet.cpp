@@ -18,6 +18,10 @@ void ComDataPacket::feed(const QByteArray& bytes) {
     for (Packet& p : framer_.Feed(data)) {
         queue_.push_back(std::move(p));
     }
+    post();
+}
+
+void ComDataPacket::post() {
     if (!queue_.empty() && !posted_) {
         posted_ = true;
         QMetaObject::invokeMethod(this, &ComDataPacket::dispatch, Qt::QueuedConnection);
@@ -26,6 +30,9 @@ void ComDataPacket::feed(const QByteArray& bytes) {
 
 void ComDataPacket::dispatch() {
     posted_ = false;
+    if (held_ && held_()) {
+        return;
+    }
     while (!queue_.empty()) {
         const Packet p = std::move(queue_.front());
         queue_.pop_front();

@@ -2,11 +2,13 @@
 
 // The packet framer bound to one port: every received byte goes into a deln::PacketFramer, and
 // the complete packets are handed out from the event loop only, never inside the call that
-// received them (a blocking write reads the port too).
+// received them, and not while the line's pass runs: the replies to a pass are handled after it,
+// as they were when its writes held the event loop.
 
 #include <QByteArray>
 #include <QObject>
 #include <deque>
+#include <functional>
 
 #include "link/framer.h"
 
@@ -29,7 +31,11 @@ class ComDataPacket : public QObject {
     // Packets cut out but not yet handed out.
     std::size_t pending() const { return queue_.size(); }
     // Hands out the waiting packets now, from a place that is itself called from the event loop.
+    // Nothing goes while `held` says so; they wait for the next dispatch.
     void dispatch();
+    void setHeld(std::function<bool()> held) { held_ = std::move(held); }
+    // A dispatch from the event loop, for packets that waited while held.
+    void post();
 
   Q_SIGNALS:
     // One packet, markers removed, in arrival order.
@@ -38,6 +44,7 @@ class ComDataPacket : public QObject {
   private:
     PacketFramer framer_;
     std::deque<Packet> queue_;
+    std::function<bool()> held_;
     bool posted_ = false;
 };
 

@@ -36,6 +36,7 @@ LineChannel::LineChannel(SerialPort* port, MeterLine& line, const char* packetNa
     packets_->setObjectName(QLatin1String(packetName));
     packets_->bind(port_);
     connect(packets_, &ComDataPacket::packet, this, &LineChannel::HandlePacket);
+    packets_->setHeld([this] { return running_ != nullptr; });
 }
 
 LineChannel::~LineChannel() {
@@ -170,6 +171,8 @@ void LineChannel::End(PassEnd end) {
     const std::unique_ptr<Queued> ended = std::move(running_);
     stopping_ = false;
     Tell(*ended, end);
+    // The replies that came during the pass are handled now, from the event loop.
+    packets_->post();
 }
 
 void LineChannel::Tell(const Queued& queued, const PassEnd& end) {

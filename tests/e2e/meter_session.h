@@ -244,8 +244,12 @@ class Session {
         return sim.stop();
     }
 
+    // The key, then the wait until its command has left the lines (the window does not block
+    // while its frames go out).
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(form.get(), key, modifiers);
+        QVERIFY2(QTest::qWaitFor([this] { return !form->LinesBusy(); }, kWaitMs),
+                 "the command still has the line");
     }
 
     // A click on the box itself, where a user clicks.

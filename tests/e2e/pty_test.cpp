@@ -132,6 +132,7 @@ class PtyTest : public QObject {
         QVERIFY(line.hold(true));
 
         f.N26->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.LinesBusy(), 30000);
         QCOMPARE(f.Edit1->text(), QString::fromUtf8(deln::text::kLinkFailed));
         QCOMPARE(f.StringGrid3->cell(1, 5), QStringLiteral("150"));
         QVERIFY(line.hold(false));
@@ -141,6 +142,7 @@ class PtyTest : public QObject {
         w.messages.clear();
         f.Edit1->setText(QString::fromUtf8(deln::text::kLinkOk));
         f.N26->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.LinesBusy(), 30000);
         QCOMPARE(f.Edit1->text(), QString::fromUtf8(deln::text::kLinkOk));
         QTRY_VERIFY_WITH_TIMEOUT(meter.received().contains(QByteArray::fromHex("09 9600")), 10000);
     }

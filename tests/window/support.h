@@ -183,7 +183,7 @@ class MemoryPort : public deln::SerialPort {
     std::function<void(const QByteArray&)> onWrite;  // runs as a frame leaves
     bool hold = false;       // a held line (CTS off): writes wait for release() or time out
     double timeScale = 1.0;  // of a held write's time-out, so tests need not wait seconds
-    std::optional<qint32> refusedBaud;               // applySettings() refuses this speed
+    std::optional<qint32> refusedBaud;  // applySettings() refuses this speed
     qint32 runningBaud = 4800;
     QList<QByteArray> writes;
     QList<QByteArray> started;  // every frame handed to the port, whether it left or not

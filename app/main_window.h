@@ -357,6 +357,8 @@ class TForm1 : public QMainWindow {
     bool LineFree(deln::LineChannel& channel);
     // A stopped pass: the line's status says what was not done. False for any other end.
     static bool Stopped(const deln::PassEnd& end, deln::MeterLine& line);
+    // A command went through: a stop or refusal on the line's status is said no more.
+    static void PassWentWell(deln::MeterLine& line);
     // Shows "Стоп" while either line is busy, a moment after it became so.
     void ShowLinesBusy();
     // A timer tick through the guard; held back while an error box of an earlier tick is open.

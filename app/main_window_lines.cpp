@@ -66,6 +66,17 @@ bool TForm1::LineFree(deln::LineChannel& channel) {
     return false;
 }
 
+void TForm1::PassWentWell(deln::MeterLine& line) {
+    // A stop or a refusal said earlier is no longer true once a command has gone through; other
+    // statuses are the commands' own.
+    const std::string_view said = line.Status().pattern;
+    const bool transient = said == deln::text::kLineBusy || said == deln::kRequestsNotSentText ||
+                           said == deln::kFrameNotSentText || said == deln::kNotWrittenText;
+    if (transient) {
+        line.SetStatus(deln::text::kLinkOk);
+    }
+}
+
 bool TForm1::Stopped(const deln::PassEnd& end, deln::MeterLine& line) {
     if (end.how != deln::PassEnd::How::Stopped) {
         return false;
@@ -157,9 +168,13 @@ void TForm1::N17Click(QObject* /*Sender*/) {
     }
     ComPort2->open();
     ReadAllReference([this](const deln::PassEnd& end) {
-        if (!Stopped(end, session_->Reference()) && end.error) {
+        if (Stopped(end, session_->Reference())) {
+            return;
+        }
+        if (end.error) {
             std::rethrow_exception(end.error);
         }
+        PassWentWell(session_->Reference());
     });
 }
 
@@ -316,6 +331,9 @@ void TForm1::N26Click(QObject* /*Sender*/) {
                      }
                      if (end.error) {
                          std::rethrow_exception(end.error);
+                     }
+                     if (end.allFull) {
+                         PassWentWell(session_->Device());
                      }
                  }));
 }

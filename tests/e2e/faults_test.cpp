@@ -12,8 +12,10 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <array>
 
 #include "app/text/window_texts.h"
@@ -261,6 +263,60 @@ class FaultsTest : public QObject {
         QVERIFY(s.waitAnswered());
         QCOMPARE(ValuesShown(f), MeterValues());
         QCOMPARE(s.messages, QStringList{});
+        expectCleanLine();
+    }
+
+    // Ctrl+F1 on a held line: the window keeps answering through the write time-outs (a
+    // heartbeat timer ticks on, a menu opens), F1 meanwhile is refused and puts nothing on the
+    // line, and Esc ends the write after the frame under way. Nothing of it reaches the meter
+    // once the line is released; then the same Ctrl+F1 writes every request, byte for byte.
+    void heldWriteKeepsTheWindowAnswering() {
+        QString error;
+        QVERIFY2(start({}, error), qPrintable(error));
+        Session& s = *session_;
+        TForm1& f = *s.form;
+        s.press(Qt::Key_F1);
+        QVERIFY(s.waitRequests(12));
+        QVERIFY(s.waitAnswered());
+        const qsizetype before = s.sim.requests().size();
+
+        LineHold line(s.sim.devicePath());
+        QVERIFY(line.hold(true));
+        int beats = 0;
+        QTimer heartbeat;
+        heartbeat.setInterval(10);
+        QObject::connect(&heartbeat, &QTimer::timeout, [&beats] { ++beats; });
+        heartbeat.start();
+        QTest::keyClick(f.window(), Qt::Key_F1, Qt::ControlModifier);
+        QVERIFY(f.LinesBusy());
+        // Each request waits out a time-out of seconds; the loop ticks meanwhile.
+        QTRY_VERIFY_WITH_TIMEOUT(beats >= 20, kWaitMs);
+        QVERIFY(f.LinesBusy());
+        f.N11->menu()->popup(f.geometry().center());
+        QTRY_VERIFY_WITH_TIMEOUT(f.N11->menu()->isVisible(), kWaitMs);
+        f.N11->menu()->close();
+        f.activateWindow();  // the offscreen platform leaves the closed menu active
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+
+        QTest::keyClick(f.window(), Qt::Key_F1);
+        QCOMPARE(f.Edit1->text(), QString::fromUtf8(deln::text::kLineBusy));
+        QTest::keyClick(f.window(), Qt::Key_Escape);
+        QVERIFY(f.LinesBusy());  // the frame under way is waited out, not cut
+        QTRY_VERIFY_WITH_TIMEOUT(!f.LinesBusy(), kWaitMs);
+        QCOMPARE(
+            f.Edit1->text(),
+            QStringLiteral("Запись остановлена: не записаны регистры 17, 53, 50, 21, 20, 25, 24"));
+        QVERIFY(beats >= 100);
+        QCOMPARE(s.messages, QStringList{});
+
+        QVERIFY(line.hold(false));
+        QCOMPARE(requestsUpToMarker().mid(before),
+                 QList<QByteArray>{Frame(1, deln::Command::Read, kMarker)});
+        s.press(Qt::Key_F1, Qt::ControlModifier);
+        QVERIFY2(s.waitRequests(before + 1 + 8), qPrintable(Registers(s.sim.requests())));
+        QCOMPARE(Registers(s.sim.requests().mid(before + 1)),
+                 QStringLiteral("9 17 53 50 21 20 25 24"));
+        QCOMPARE(f.Edit1->text(), kLinkOk);
         expectCleanLine();
     }
 

@@ -120,6 +120,7 @@ class HeldLineTest : public QObject {
         w.port1->started.clear();
         w.form->N26->trigger();
         QCOMPARE(RegistersOf(w.port1->started), all);
+        QCOMPARE(w.Status(), Said(deln::text::kLinkOk));  // the stop is said no more
     }
 
     // "Стоп" shows beside the status while a pass lasts, and stops the reference meter's

@@ -391,6 +391,48 @@ TEST(BusScanHeldLine, APortErrorEndsTheScanAndGoesOn) {
     EXPECT_EQ(port.sent, (std::vector<Sent>{{1, 1}}));
 }
 
+// A line that tells later how each request went, as the window's does: the scan waits for it,
+// counts its wait from when the request was handed over, and ends on a held or failed request.
+TEST(BusScanDeferredSend, WaitsForTheLinesWord) {
+    struct Case {
+        const char* name;
+        std::optional<bool> written;  // nothing: the port failed
+        ScanState state;
+        std::optional<int> endedAt;
+    };
+    const Case cases[] = {
+        {"went out", true, ScanState::Running, std::nullopt},
+        {"held", false, ScanState::LineHeld, 1},
+        {"failed", std::nullopt, ScanState::Failed, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<Sent> handed;
+        BusScan scan(1, 3, 4800, [&handed](const std::vector<std::uint8_t>& frame) {
+            handed.emplace_back(frame.at(kFrameDevice), frame.at(kFrameRegister));
+            return std::optional<bool>();
+        });
+        scan.Start(kT0);
+        EXPECT_EQ(handed, (std::vector<Sent>{{1, 1}})) << c.name;
+        EXPECT_FALSE(scan.Deadline().has_value()) << c.name << ": no wait before the word";
+        scan.Tick(kT0 + 1h);
+        EXPECT_EQ(handed.size(), 1U) << c.name << ": nothing more while the request is out";
+        if (c.written) {
+            scan.Sent(*c.written);
+        } else {
+            scan.SendFailed();
+        }
+        EXPECT_EQ(scan.State(), c.state) << c.name;
+        EXPECT_EQ(scan.EndedAt(), c.endedAt) << c.name;
+        if (c.state == ScanState::Running) {
+            EXPECT_EQ(scan.Deadline(), kT0 + scan.Timeout()) << c.name;
+            scan.Tick(kT0 + scan.Timeout());
+            EXPECT_EQ(handed, (std::vector<Sent>{{1, 1}, {2, 1}})) << c.name;
+        }
+        scan.Sent(true);  // a word for no request changes nothing
+        EXPECT_EQ(scan.State(), c.state) << c.name;
+    }
+}
+
 // ---- the range ----
 
 TEST(BusScanRange, Bounds) {

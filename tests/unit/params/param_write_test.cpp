@@ -578,5 +578,47 @@ TEST_F(RunFixture, CellsAreReadWhenTheirStepStarts) {
     EXPECT_EQ(sent[1], (WriteRequest{53, {0x00, 0x00, 0x20, 0x41}}));
 }
 
+// The sequence one action at a time: what is still to be written after each action, for the
+// status of a write that was stopped there.
+TEST_F(RunFixture, NotWrittenShrinksAsTheRequestsGo) {
+    cells[param_row::kDayStart] = "x";  // step 5 refused: its register never comes
+    ParameterWrite write(Io().cell, Io().localTime, ",");
+    EXPECT_EQ(write.NotWritten(), (std::vector<std::uint8_t>{9, 17, 53, 50, 21, 20, 25, 24}));
+    std::vector<std::string> actions;
+    std::vector<std::vector<std::uint8_t>> left;
+    for (ParameterWrite::Action a = write.Next(); a.kind != ParameterWrite::Action::Kind::Done;
+         a = write.Next()) {
+        actions.push_back(a.kind == ParameterWrite::Action::Kind::Send
+                              ? "send " + std::to_string(a.request.reg)
+                              : "show " + a.message);
+        left.push_back(write.NotWritten());
+    }
+    EXPECT_EQ(actions,
+              (std::vector<std::string>{"send 9", "send 17", "send 53", "send 50",
+                                        "show " + kDayStartMsg, "send 20", "send 25", "send 24"}));
+    const std::vector<std::vector<std::uint8_t>> expected = {{17, 53, 50, 21, 20, 25, 24},
+                                                             {53, 50, 21, 20, 25, 24},
+                                                             {50, 21, 20, 25, 24},
+                                                             {21, 20, 25, 24},
+                                                             {20, 25, 24},
+                                                             {25, 24},
+                                                             {24},
+                                                             {}};
+    EXPECT_EQ(left, expected);
+}
+
+TEST_F(RunFixture, AFailedRequestDropsTheRestOfItsStep) {
+    ParameterWrite write(Io().cell, Io().localTime, ",");
+    while (write.Next().request.reg != 25) {
+    }
+    EXPECT_EQ(write.NotWritten(), (std::vector<std::uint8_t>{24}));
+    write.SendFailed(std::make_exception_ptr(std::runtime_error("port")));
+    EXPECT_EQ(write.NotWritten(), std::vector<std::uint8_t>{});
+    const ParameterWrite::Action shown = write.Next();
+    EXPECT_EQ(shown.kind, ParameterWrite::Action::Kind::Show);
+    EXPECT_EQ(shown.message, kClockMsg);
+    EXPECT_EQ(write.Next().kind, ParameterWrite::Action::Kind::Done);
+}
+
 }  // namespace
 }  // namespace deln

@@ -15,6 +15,7 @@
 #include "app/calibration/calibration_view.h"
 #include "app/calibration/report_printer.h"
 #include "app/main_window.h"
+#include "app/port/line_channel.h"
 #include "app/session/session.h"
 #include "app/session/session_report.h"
 #include "app/text/texts.h"
@@ -44,6 +45,9 @@ void TForm1::ClearPoints() {
 }
 
 void TForm1::N19Click(QObject* /*Sender*/) {
+    if (!LineFree(*device_) || !LineFree(*reference_)) {
+        return;
+    }
     deln::CalibrationSession& calibration = session_->Calibration();
     if (const auto refusal = calibration.CaptureRefusal()) {
         N19->setText(Tr(*refusal));
@@ -51,7 +55,9 @@ void TForm1::N19Click(QObject* /*Sender*/) {
     }
     session_->Device().ShowPoint(deln::kCaptureWaiting, deln::kCaptureWaiting);
     session_->Reference().ShowPoint(deln::kCaptureWaiting, deln::kCaptureWaiting);
-    // Short writes are not looked at: a meter that does not answer keeps its capture open.
+    // Short writes are not looked at: a meter that does not answer keeps its capture open. Both
+    // requests wait behind a poll tick under way; the capture is open before either reply can
+    // be handled.
     SendFrame(deln::Command::Read, deln::reg::kLastPoint, ComPort1, nullptr, 0);
     SendFrame(deln::Command::Read, deln::reg::kLastPoint, ComPort2, nullptr, 0);
     calibration.MarkCapturePending();

@@ -300,6 +300,9 @@ void TForm1::Timer2Timer(QObject* /*Sender*/) {
 }
 
 void TForm1::Button1Click(QObject* /*Sender*/) {
+    if (!LineFree(*device_)) {
+        return;
+    }
     SendFrame(deln::Command::Read, deln::reg::kTest, ComPort1, nullptr, 0);
 }
 

@@ -154,6 +154,7 @@ class HeldLineTest : public QObject {
         QTest::newRow("F1 again") << "N18";
         QTest::newRow("Ctrl+F1") << "N26";
         QTest::newRow("scan") << "ScanItem";
+        QTest::newRow("capture") << "N19";
     }
     void secondCommandDoesNotInterleave() {
         QFETCH(QString, second);

@@ -71,7 +71,7 @@ class HeldLine {
 };
 
 bool IsLinkFailed(const deln::MeterLine& line) {
-    return std::strcmp(line.Status(), deln::text::kLinkFailed) == 0;
+    return line.Status() == deln::MarkedText{deln::text::kLinkFailed, {}};
 }
 
 struct WritePlan {
@@ -129,9 +129,9 @@ bool RunOnce(Sample& sample, WritePlan& plan) {
                                [&](std::uint8_t reg) { return device.Answered(reg); });
         },
         e2e::kWaitMs);
-    if (!read || std::strcmp(device.Status(), deln::text::kLinkOk) != 0) {
+    if (!read || device.Status() != deln::MarkedText{deln::text::kLinkOk, {}}) {
         std::fprintf(stderr, "event-loop-stall: F1 did not read the meter (status \"%s\")\n",
-                     device.Status());
+                     device.Status().Compose().c_str());
         return false;
     }
     plan = PlanOf(form);
@@ -149,7 +149,7 @@ bool RunOnce(Sample& sample, WritePlan& plan) {
     QElapsedTimer overall;
     bool failed = false;
     bool timedOut = false;
-    QObject::connect(&device, &deln::MeterLine::statusChanged, &loop, [&](const char*) {
+    QObject::connect(&device, &deln::MeterLine::statusChanged, &loop, [&](const deln::MarkedText&) {
         if (!failed && command.isValid() && IsLinkFailed(device)) {
             failed = true;
             sample.writeMs = static_cast<double>(command.nsecsElapsed()) / 1e6;
@@ -186,7 +186,7 @@ bool RunOnce(Sample& sample, WritePlan& plan) {
     line.release();
     if (timedOut) {
         std::fprintf(stderr, "event-loop-stall: no \"Сбой связи\" within %lld ms (status \"%s\")\n",
-                     static_cast<long long>(kDeadlineMs), device.Status());
+                     static_cast<long long>(kDeadlineMs), device.Status().Compose().c_str());
         return false;
     }
     if (passed != 0) {

@@ -20,7 +20,11 @@ inline constexpr const char* kLinkFailed = DELN_TR_NOOP("deln", "Сбой свя
 // decimal separator.
 inline constexpr const char* kNoValue = "0,0";
 inline std::string NoValue(std::string_view separator) {
-    return "0" + std::string(separator) + "0";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "0" + string + "0".
+    std::string text("0");
+    text.append(separator);
+    text.push_back('0');
+    return text;
 }
 inline constexpr const char* kNoClock = "00";
 inline constexpr const char* kUnknownError = DELN_TR_NOOP("deln", "Неизвестная ошибка");

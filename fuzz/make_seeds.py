@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets (fuzz/corpus/TARGET/NAME) from the worked
-examples of the request and reply layouts, the parameter write, the number texts, the gas model
-and the comparative analysis. Rerun after changing an input layout; the files are committed."""
+examples of the request and reply layouts, the parameter write, the number texts, the gas model,
+the comparative analysis and the configuration file. Rerun after changing an input layout; the files are committed."""
 
+import copy
+import json
 import os
 import shutil
 import struct
@@ -164,6 +166,68 @@ def analysis_seeds():
           analysis_input(",", air, sensor, stored, 0, 1, 1, 7, 5))
 
 
+def config_seeds():
+    # The example file as it is, then variants of it: taken ones at the edges of the format,
+    # refused ones with one fault each.
+    with open(os.path.join(HERE, "..", "docs", "example-configuration.json"), "rb") as f:
+        example_bytes = f.read()
+    write("fuzz_config_load", "example", example_bytes)
+    example = json.loads(example_bytes)
+
+    def variant(name, change, compact=False):
+        doc = copy.deepcopy(example)
+        change(doc)
+        text = json.dumps(doc, ensure_ascii=False, sort_keys=True,
+                          separators=(",", ":") if compact else None, indent=None if compact else 4)
+        write("fuzz_config_load", name, text.encode())
+
+    def value(section, key, v):
+        return lambda doc: doc[section][key].__setitem__("value", v)
+
+    variant("compact", lambda doc: None, compact=True)
+
+    def no_numbers(doc):
+        doc["readOnly"]["tempDrop"]["value"] = None
+        doc["composition"]["nButane"]["value"] = None
+    variant("no-number-read-only", no_numbers)
+
+    def edges(doc):
+        p = doc["parameters"]
+        p["pipeDiameter"]["value"] = 65535
+        p["dayStart"]["value"] = -2147483648
+        p["coefficientA"]["value"] = 1e-07
+        p["density"]["value"] = 3.4028235e38
+        p["lowerSpeedLimit"]["value"] = 10.0000001
+        p["speedCoefficient"]["value"] = 5
+        doc["composition"]["air"]["value"] = -0.0
+        doc["meter"] = "not read"
+        doc["extra"] = [1, {"x": None}]
+    variant("edges", edges)
+
+    def other_meter(doc):
+        # Every value differs from the example's meter.
+        p = doc["parameters"]
+        for key, v in (("pipeDiameter", 150), ("dayStart", 0), ("coefficientA", 0.125),
+                       ("coefficientB", 1.25), ("coefficientN", 100), ("density", 1.2041),
+                       ("lowerSpeedLimit", 0.05), ("speedCoefficient", 0.98)):
+            p[key]["value"] = v
+        for key, v in (("thermalResistance", 180), ("tempDrop", 2.5), ("tempCorrection", -0.5),
+                       ("pressure", 0.98)):
+            doc["readOnly"][key]["value"] = v
+        for i, entry in enumerate(sorted(doc["composition"])):
+            doc["composition"][entry]["value"] = round(0.5 + i * 0.25, 2)
+    variant("other-meter", other_meter)
+
+    variant("newer-version", lambda doc: doc.__setitem__("formatVersion", 2))
+    variant("null-parameter", value("parameters", "density", None))
+    variant("beyond-float", value("composition", "methane", 1e39))
+    variant("out-of-range", value("parameters", "lowerSpeedLimit", 10.001))
+    variant("fraction-whole", value("parameters", "pipeDiameter", 150.5))
+    variant("wrong-unit", lambda doc: doc["readOnly"]["pressure"].__setitem__("unit", "Pa"))
+    variant("missing-section", lambda doc: doc.pop("readOnly"))
+    write("fuzz_config_load", "cut-short", example_bytes[:400])
+
+
 def main():
     if os.path.isdir(CORPUS):
         shutil.rmtree(CORPUS)
@@ -172,6 +236,7 @@ def main():
     numtext_seeds()
     model_seeds()
     analysis_seeds()
+    config_seeds()
 
 
 if __name__ == "__main__":

@@ -18,7 +18,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 if [ "${#targets[@]}" -eq 0 ]; then
-  targets=(fuzz_reply fuzz_param_write fuzz_numtext fuzz_model fuzz_analysis)
+  targets=(fuzz_reply fuzz_param_write fuzz_numtext fuzz_model fuzz_analysis fuzz_config_load)
 fi
 
 build=build/fuzz

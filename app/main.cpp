@@ -16,6 +16,7 @@
 #include "app/port/serial_port.h"
 #include "app/text/languages.h"
 #include "app/text/texts.h"
+#include "journal/verify.h"
 
 namespace {
 
@@ -47,6 +48,13 @@ struct Options {
                             QStringLiteral("The window's language: ru or en (default: the user's "
                                            "locale, English for an English one, else Russian)."),
                             QStringLiteral("CODE")};
+    // Handled before the window (JournalToVerify); listed here for --help.
+    QCommandLineOption verifyJournal{
+        QStringLiteral("verify-journal"),
+        QStringLiteral("--verify-journal [FILE]: check the journal FILE (default: %1) for "
+                       "changed, deleted or inserted entries, print the verdict and exit: 0 when "
+                       "it holds, 1 when not.")
+            .arg(QStringLiteral("~/.local/share/deln-setup/journal.sqlite"))};
     QCommandLineOption calibration{
         QStringLiteral("calibration"),
         QStringLiteral("Show the calibration view: the reference device, the calibration menu, "
@@ -67,6 +75,7 @@ void Describe(QCommandLineParser& parser, const Options& options) {
     parser.addOption(options.noSettings);
     parser.addOption(options.calibration);
     parser.addOption(options.trace);
+    parser.addOption(options.verifyJournal);
 }
 
 // --help and --version answer without a display.
@@ -81,9 +90,52 @@ bool AsksForInformation(int argc, char* argv[]) {
     return false;
 }
 
+// --verify-journal [FILE] or --verify-journal=FILE: the file to check; an empty string for the
+// default one; nullopt when not asked. Its value is optional, which QCommandLineParser cannot say.
+std::optional<QString> JournalToVerify(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--verify-journal") {
+            if (i + 1 < argc && argv[i + 1][0] != '-') {
+                return QString::fromLocal8Bit(argv[i + 1]);
+            }
+            return QString();
+        }
+        if (arg.startsWith("--verify-journal=")) {
+            return QString::fromLocal8Bit(arg.mid(int(qstrlen("--verify-journal="))));
+        }
+    }
+    return std::nullopt;
+}
+
+// The language asked for with --lang, else the user's.
+deln::Language TerminalLanguage(int argc, char* argv[]) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (QByteArray(argv[i]) == "--lang") {
+            if (const auto asked = deln::LanguageNamed(QString::fromLocal8Bit(argv[i + 1]))) {
+                return *asked;
+            }
+        }
+    }
+    return deln::LanguageOf(QLocale::system());
+}
+
+int RunJournalCheck(int argc, char* argv[], QString path) {
+    QCoreApplication core(argc, argv);
+    deln::InstallTranslations(core, TerminalLanguage(argc, argv));
+    if (path.isEmpty()) {
+        path = deln::DefaultJournalPath();
+    }
+    return deln::VerifyJournalCommand(
+        path, stdout, stderr, [](std::string_view text) { return deln::Tr(text).toStdString(); });
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (const std::optional<QString> journal = JournalToVerify(argc, argv)) {
+        return RunJournalCheck(argc, argv, *journal);
+    }
     if (AsksForInformation(argc, argv)) {
         QCoreApplication core(argc, argv);
         QCommandLineParser parser;

@@ -56,10 +56,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # deln-setup_1.0.0_amd64.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The dependencies are what the binaries link, as dpkg-shlibdeps finds them (the Qt runtime
-# libraries, which bring the X11 platform plugin with them), and Qt's own translations, which
-# the program loads for its dialogs and buttons.
+# libraries, which bring the X11 platform plugin with them), Qt's own translations, which
+# the program loads for its dialogs and buttons, and the SQLite driver of the journal, a plugin
+# no binary links.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, libqt6sql6-sqlite")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 include(CPack)

@@ -1255,6 +1255,78 @@ Device No. %2, differences: %3</translation>
         <source>Линия занята: дождитесь конца обмена или нажмите Esc</source>
         <translation>Line busy: wait for the exchange to end or press Esc</translation>
     </message>
+    <message>
+        <source>Запись в журнал %1 не удалась: %2</source>
+        <translation>Could not write to journal %1: %2</translation>
+    </message>
+    <message>
+        <source>не считано</source>
+        <translation>not read</translation>
+    </message>
+    <message>
+        <source>ответ прибора</source>
+        <translation>meter answered</translation>
+    </message>
+    <message>
+        <source>отказ проверки: %1</source>
+        <translation>check refused: %1</translation>
+    </message>
+    <message>
+        <source>исход неизвестен</source>
+        <translation>outcome unknown</translation>
+    </message>
+    <message>
+        <source>файл не является базой данных SQLite</source>
+        <translation>the file is not an SQLite database</translation>
+    </message>
+    <message>
+        <source>файл доступен только для чтения</source>
+        <translation>the file is read-only</translation>
+    </message>
+    <message>
+        <source>файл не удаётся открыть</source>
+        <translation>the file cannot be opened</translation>
+    </message>
+    <message>
+        <source>файл повреждён</source>
+        <translation>the file is damaged</translation>
+    </message>
+    <message>
+        <source>файл занят другой программой</source>
+        <translation>the file is in use by another program</translation>
+    </message>
+    <message>
+        <source>Журнал %1 недоступен: %2</source>
+        <translation>Journal %1 is unavailable: %2</translation>
+    </message>
+    <message>
+        <source>журнал записан более новой версией программы</source>
+        <translation>the journal was written by a newer version of the program</translation>
+    </message>
+    <message>
+        <source>файл не является журналом этой программы</source>
+        <translation>the file is not a journal of this program</translation>
+    </message>
+    <message>
+        <source>Журнал в порядке: записей %1</source>
+        <translation>The journal holds: %1 entries</translation>
+    </message>
+    <message>
+        <source>Запись %1 изменена: её хеш не сходится с содержимым</source>
+        <translation>Entry %1 was changed: its hash does not match its content</translation>
+    </message>
+    <message>
+        <source>Запись %1 удалена: в цепочке пропуск</source>
+        <translation>Entry %1 was deleted: the chain has a gap</translation>
+    </message>
+    <message>
+        <source>Запись %1 вставлена: она лишняя в цепочке</source>
+        <translation>Entry %1 was inserted: it does not belong in the chain</translation>
+    </message>
+    <message>
+        <source>файла нет</source>
+        <translation>there is no such file</translation>
+    </message>
 </context>
 <context>
     <name>deln::BusScanDialog</name>

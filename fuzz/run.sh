@@ -18,7 +18,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 if [ "${#targets[@]}" -eq 0 ]; then
-  targets=(fuzz_reply fuzz_param_write fuzz_numtext fuzz_model fuzz_analysis fuzz_config_load)
+  targets=(fuzz_reply fuzz_param_write fuzz_numtext fuzz_model fuzz_analysis fuzz_config_load
+    fuzz_verify_journal)
 fi
 
 build=build/fuzz

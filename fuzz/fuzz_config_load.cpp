@@ -31,6 +31,7 @@
 #include "link/overloaded.h"
 #include "link/register_table.h"
 #include "link/rows.h"
+#include "tests/support/example_meter.h"
 
 namespace {
 
@@ -43,34 +44,8 @@ using fuzz::Check;
 constexpr const char* kFileName = "fuzz.json";
 constexpr const char* kNoNumber = "не число";
 
-// The meter of docs/example-configuration.json, so its seed loads with no change.
-DeviceData ExampleMeter() {
-    DeviceData d;
-    d.serialNumber = 1234;
-    d.versionMajor = 2;
-    d.versionMinor = 5;
-    d.pipeDiameter = 200;
-    d.coefficients = {0.1f, 1.2f, 98.2f};
-    d.density = 0.7168f;
-    d.dayStart = 7200;
-    d.speedCoefficient = 1.05f;
-    d.lowerSpeedLimit = 0.3f;
-    d.thermalResistance = 215.5f;
-    d.tempDrop = 1.2f;
-    d.tempCorrection = 1.234f;
-    d.pressure = 1.01325f;
-    d.composition[1] = 92.5f;
-    d.composition[2] = 1.2f;
-    d.composition[3] = 3.1f;
-    d.composition[5] = 0.7f;
-    d.composition[7] = 2.2f;
-    d.composition[10] = 0.25f;
-    d.composition[deln::kRemainderIndex] = deln::CompositionRemainder(d);
-    return d;
-}
-
 const DeviceData& Meter() {
-    static const DeviceData meter = ExampleMeter();
+    static const DeviceData meter = deln::test::ExampleMeter();
     return meter;
 }
 

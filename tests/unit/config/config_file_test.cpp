@@ -18,6 +18,7 @@
 #include "link/decode.h"
 #include "link/registers.h"
 #include "params/param_write.h"
+#include "tests/support/example_meter.h"
 #include "tests/support/times.h"
 
 namespace deln {
@@ -25,33 +26,6 @@ namespace {
 
 constexpr float kFloatMax = std::numeric_limits<float>::max();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-// The meter of the example file (docs/example-configuration.json): awkward floats in the
-// coefficients, a natural gas composition.
-DeviceData WorkedMeter() {
-    DeviceData d;
-    d.serialNumber = 1234;
-    d.versionMajor = 2;
-    d.versionMinor = 5;
-    d.pipeDiameter = 200;
-    d.coefficients = {0.1f, 1.2f, 98.2f};
-    d.density = 0.7168f;
-    d.dayStart = 7200;
-    d.speedCoefficient = 1.05f;
-    d.lowerSpeedLimit = 0.3f;
-    d.thermalResistance = 215.5f;
-    d.tempDrop = 1.2f;
-    d.tempCorrection = 1.234f;
-    d.pressure = 1.01325f;
-    d.composition[1] = 92.5f;   // methane
-    d.composition[2] = 1.2f;    // propane
-    d.composition[3] = 3.1f;    // ethane
-    d.composition[5] = 0.7f;    // carbon dioxide
-    d.composition[7] = 2.2f;    // nitrogen
-    d.composition[10] = 0.25f;  // n-butane
-    d.composition[kRemainderIndex] = CompositionRemainder(d);
-    return d;
-}
 
 QDateTime WorkedReadTime() {
     return {QDate(2024, 12, 31), QTime(23, 59, 58), QTimeZone(3 * 3600)};
@@ -67,7 +41,7 @@ QByteArray ExampleFile() {
 }
 
 QByteArray SaveWorked() {
-    return SaveConfiguration(WorkedMeter(), WorkedReadTime());
+    return SaveConfiguration(test::ExampleMeter(), WorkedReadTime());
 }
 
 // The document as an object, to be changed and written again.
@@ -168,9 +142,10 @@ TEST(LoadConfiguration, TheExampleFileFillsTheWrittenRowsInTheGivenSeparator) {
     const std::vector<ParamCellText> comma = {{5, "200"},     {6, "1,05"}, {7, "0,1"},
                                               {8, "1,2"},     {9, "98,2"}, {10, "7200"},
                                               {12, "0,7168"}, {13, "0,3"}};
-    EXPECT_EQ(LoadConfiguration(ExampleFile(), "example.json", WorkedMeter(), ",").cells, comma);
+    EXPECT_EQ(LoadConfiguration(ExampleFile(), "example.json", test::ExampleMeter(), ",").cells,
+              comma);
     const LoadedConfiguration point =
-        LoadConfiguration(ExampleFile(), "example.json", WorkedMeter(), ".");
+        LoadConfiguration(ExampleFile(), "example.json", test::ExampleMeter(), ".");
     ASSERT_EQ(point.cells.size(), comma.size());
     EXPECT_EQ(point.cells[2], (ParamCellText{7, "0.1"}));
     EXPECT_TRUE(point.changes.empty());
@@ -187,7 +162,7 @@ class RoundTrip : public testing::TestWithParam<std::tuple<RoundTripCase, const 
 
 TEST_P(RoundTrip, TheWriteSendsTheFirstMetersValues) {
     const auto& [c, separator] = GetParam();
-    DeviceData meterA = WorkedMeter();
+    DeviceData meterA = test::ExampleMeter();
     c.edit(meterA);
     const QByteArray file = SaveConfiguration(meterA, WorkedReadTime());
 
@@ -263,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Meters, RoundTrip,
 
 // What changes names the written rows only, meter value first; the same meter changes nothing.
 TEST(LoadConfiguration, SummaryNamesWhatChangesFromTheMeter) {
-    DeviceData meterB = WorkedMeter();
+    DeviceData meterB = test::ExampleMeter();
     meterB.pipeDiameter = 150;
     meterB.coefficients[1] = 1.25f;
     meterB.dayStart = -3600;
@@ -285,7 +260,7 @@ TEST(LoadConfiguration, SummaryNamesWhatChangesFromTheMeter) {
 TEST(LoadConfiguration, TakesWhatTheFormatAllows) {
     const QJsonObject example = Parsed(ExampleFile());
     const auto load = [](const QJsonObject& root) {
-        return LoadConfiguration(Written(root), "a.json", WorkedMeter(), ",");
+        return LoadConfiguration(Written(root), "a.json", test::ExampleMeter(), ",");
     };
     QJsonObject root = example;
     SetAt(root, "parameters.lowerSpeedLimit.value", 10.0000001);  // the float 10
@@ -297,7 +272,7 @@ TEST(LoadConfiguration, TakesWhatTheFormatAllows) {
     const LoadedConfiguration loaded = load(root);
     EXPECT_EQ(loaded.cells.back(), (ParamCellText{13, "10"}));
     EXPECT_EQ(loaded.cells[5], (ParamCellText{10, "-2147483648"}));
-    EXPECT_EQ(CompareConfiguration(Written(root), "a.json", WorkedMeter(), ",").size(), 4U);
+    EXPECT_EQ(CompareConfiguration(Written(root), "a.json", test::ExampleMeter(), ",").size(), 4U);
 }
 
 struct Malformed {
@@ -433,9 +408,9 @@ TEST_P(MalformedFile, IsRefusedWithItsMessage) {
     for (const bool compare : {false, true}) {
         try {
             if (compare) {
-                CompareConfiguration(file, "конфигурация.json", WorkedMeter(), ",");
+                CompareConfiguration(file, "конфигурация.json", test::ExampleMeter(), ",");
             } else {
-                LoadConfiguration(file, "конфигурация.json", WorkedMeter(), ",");
+                LoadConfiguration(file, "конфигурация.json", test::ExampleMeter(), ",");
             }
             ADD_FAILURE() << (compare ? "compared " : "loaded ") << file.toStdString();
         } catch (const ConfigError& e) {
@@ -449,9 +424,9 @@ INSTANTIATE_TEST_SUITE_P(Files, MalformedFile, testing::ValuesIn(kMalformed),
 
 // The other meter's values, read-only and composition rows included, parameter rows first.
 TEST(CompareConfiguration, ListsEveryRowThatDiffers) {
-    EXPECT_TRUE(CompareConfiguration(ExampleFile(), "a.json", WorkedMeter(), ",").empty());
+    EXPECT_TRUE(CompareConfiguration(ExampleFile(), "a.json", test::ExampleMeter(), ",").empty());
 
-    DeviceData meterB = WorkedMeter();
+    DeviceData meterB = test::ExampleMeter();
     meterB.thermalResistance = kNaN;
     meterB.pressure = 2.5f;
     meterB.pipeDiameter = 150;
@@ -476,7 +451,7 @@ TEST(CompareConfiguration, ListsEveryRowThatDiffers) {
 // A value the meter held as no number is saved as null and compares equal to any such value,
 // and unequal to a number.
 TEST(CompareConfiguration, NoNumberInTheFileMatchesNoNumberInTheMeter) {
-    DeviceData meterA = WorkedMeter();
+    DeviceData meterA = test::ExampleMeter();
     meterA.pressure = kNaN;
     meterA.composition[0] = std::numeric_limits<float>::infinity();
     const QByteArray file = SaveConfiguration(meterA, WorkedReadTime());

@@ -92,6 +92,14 @@ void Field(QString& out, const char* name, const std::optional<QString>& value) 
 
 }  // namespace
 
+EntryColumns ColumnsOf(qint64 seq, const Entry& entry) {
+    return {QString::number(seq), KindName(entry.kind),
+            entry.time,           entry.user,
+            entry.host,           entry.port,
+            entry.meterNumber,    entry.serialNumber,
+            entry.version,        EncodeContent(entry.content)};
+}
+
 QByteArray HashInput(const QString& prevHash, const EntryColumns& columns) {
     QString out;
     Field(out, "prev_hash", prevHash);

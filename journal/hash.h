@@ -36,6 +36,9 @@ struct EntryColumns {
     QString content;  // as stored
 };
 
+// The columns `entry` is stored in as entry number `seq`.
+EntryColumns ColumnsOf(qint64 seq, const Entry& entry);
+
 QByteArray HashInput(const QString& prevHash, const EntryColumns& columns);
 // SHA-256 of HashInput, lower-case hex.
 QString EntryHash(const QString& prevHash, const EntryColumns& columns);

@@ -337,11 +337,7 @@ qint64 Journal::Append(const Entry& entry) {
     }
     last.finish();
 
-    const EntryColumns columns{QString::number(seq), KindName(entry.kind),
-                               entry.time,           entry.user,
-                               entry.host,           entry.port,
-                               entry.meterNumber,    entry.serialNumber,
-                               entry.version,        EncodeContent(entry.content)};
+    const EntryColumns columns = ColumnsOf(seq, entry);
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral("INSERT INTO entries (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                   "?, ?)")

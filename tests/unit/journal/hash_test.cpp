@@ -52,18 +52,7 @@ TEST(JournalHash, ContentNotWrittenByTheJournalIsRefused) {
 
 // Entries that a plain "name=value" join would turn into the same bytes.
 TEST(JournalHash, DifferentEntriesGiveDifferentBytes) {
-    const auto columns = [](const Entry& e) {
-        return EntryColumns{QStringLiteral("7"),
-                            KindName(e.kind),
-                            e.time,
-                            e.user,
-                            e.host,
-                            e.port,
-                            e.meterNumber,
-                            e.serialNumber,
-                            e.version,
-                            EncodeContent(e.content)};
-    };
+    const auto columns = [](const Entry& e) { return ColumnsOf(7, e); };
     const Entry base = test::SampleEntry(EntryKind::Read);
     std::vector<Entry> variants;
     const auto with = [&base, &variants](auto change) {
@@ -101,16 +90,7 @@ TEST(JournalHash, BytesAndHashOfAWorkedEntry) {
         EntryKind::WriteIntent,
         WriteIntentContent(QStringLiteral("20"), std::nullopt, QStringLiteral("1=05")));
     e.serialNumber.reset();
-    const EntryColumns columns{QStringLiteral("1"),
-                               KindName(e.kind),
-                               e.time,
-                               e.user,
-                               e.host,
-                               e.port,
-                               e.meterNumber,
-                               e.serialNumber,
-                               e.version,
-                               EncodeContent(e.content)};
+    const EntryColumns columns = ColumnsOf(1, e);
     const QByteArray expected(
         "prev_hash=0000000000000000000000000000000000000000000000000000000000000000\n"
         "seq=1\n"

@@ -41,16 +41,7 @@ void InsertForged(const RawFile& raw, qint64 seq, const QString& prevHash) {
     const Entry e =
         SampleEntry(EntryKind::WriteIntent,
                     WriteIntentContent(QStringLiteral("9"), std::nullopt, QStringLiteral("1")));
-    const EntryColumns columns{QString::number(seq),
-                               KindName(e.kind),
-                               e.time,
-                               e.user,
-                               e.host,
-                               e.port,
-                               e.meterNumber,
-                               e.serialNumber,
-                               e.version,
-                               EncodeContent(e.content)};
+    const EntryColumns columns = ColumnsOf(seq, e);
     raw.Exec(QStringLiteral("INSERT INTO entries (seq, kind, time, user, host, port, meter_number, "
                             "serial_number, version, content, prev_hash, hash) VALUES (?, ?, ?, ?, "
                             "?, ?, ?, ?, ?, ?, ?, ?)"),

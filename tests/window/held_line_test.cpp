@@ -24,8 +24,6 @@ using testing_support::Window;
 
 namespace {
 
-namespace row = deln::param_row;
-
 // A held write lasts its time-out times this: 40-odd ms instead of 4 s.
 constexpr double kTimeScale = 0.01;
 // Slow enough to press a key while a given frame is under way: about 200 ms a frame.
@@ -45,14 +43,7 @@ struct HeldWindow : Window {
         port1->open();
         port1->hold = true;
         port1->timeScale = kTimeScale;
-        for (const auto& [r, text] : QList<std::pair<int, QString>>{{row::kDiameter, "150"},
-                                                                    {row::kA, "0,5"},
-                                                                    {row::kB, "2"},
-                                                                    {row::kN, "0,25"},
-                                                                    {row::kLowerSpeedLimit, "10"},
-                                                                    {row::kSpeedCoefficient, "5"},
-                                                                    {row::kDayStart, "3600"},
-                                                                    {row::kDensity, "1,25"}}) {
+        for (const auto& [r, text] : testing_support::kValidParameters) {
             TypeCell(*form, deln::Grid::Parameters, r, text);
         }
         form->SetItemEnabled(form->N26, true);

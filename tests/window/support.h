@@ -32,6 +32,7 @@
 #include "app/widgets/string_grid.h"
 #include "link/frame.h"
 #include "link/register_table.h"
+#include "link/registers.h"
 
 namespace testing_support {
 
@@ -61,6 +62,17 @@ inline void HoldCell(TForm1& form, deln::Grid grid, int row, const QString& text
                           row, text.toStdString()});
     form.MeterSession().Device().Accept(reply);
 }
+
+// Parameter cells that pass every step of the write, by row.
+inline const QList<std::pair<int, QString>> kValidParameters = {
+    {deln::param_row::kDiameter, "150"},
+    {deln::param_row::kA, "0,5"},
+    {deln::param_row::kB, "2"},
+    {deln::param_row::kN, "0,25"},
+    {deln::param_row::kLowerSpeedLimit, "10"},
+    {deln::param_row::kSpeedCoefficient, "5"},
+    {deln::param_row::kDayStart, "3600"},
+    {deln::param_row::kDensity, "1,25"}};
 
 inline int RegisterOf(const QByteArray& frame) {
     return frame.size() > kFrameRegister ? static_cast<std::uint8_t>(frame.at(kFrameRegister)) : -1;

@@ -31,15 +31,7 @@ namespace row = deln::param_row;
 
 using Cells = QList<std::pair<int, QString>>;
 
-// A grid that passes every step.
-const Cells kValid = {{row::kDiameter, "150"},
-                      {row::kA, "0,5"},
-                      {row::kB, "2"},
-                      {row::kN, "0,25"},
-                      {row::kLowerSpeedLimit, "10"},
-                      {row::kSpeedCoefficient, "5"},
-                      {row::kDayStart, "3600"},
-                      {row::kDensity, "1,25"}};
+const Cells& kValid = testing_support::kValidParameters;
 
 const QString kWriteError = QStringLiteral("Ошибка записи в порт /dev/ttyS0: Input/output error");
 const QString kLowerLimit = QStringLiteral("Неверно задан нижний предел скорости");

@@ -324,37 +324,46 @@ Journal Journal::Open(const QString& path, int busyTimeoutMs) {
 }
 
 qint64 Journal::Append(const Entry& entry) {
+    return AppendAll(std::span<const Entry>(&entry, 1));
+}
+
+qint64 Journal::AppendAll(std::span<const Entry> entries) {
     QSqlDatabase db = Db();
     WriteTransaction transaction(db, path_);
     QSqlQuery last(db);
     last.prepare(QStringLiteral("SELECT seq, hash FROM entries ORDER BY seq DESC LIMIT 1"));
     Exec(last, path_);
-    qint64 seq = 1;
+    qint64 seq = 0;
     QString prevHash = GenesisHash();
     if (last.next()) {
-        seq = last.value(0).toLongLong() + 1;
+        seq = last.value(0).toLongLong();
         prevHash = last.value(1).toString();
     }
     last.finish();
 
-    const EntryColumns columns = ColumnsOf(seq, entry);
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral("INSERT INTO entries (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                   "?, ?)")
                        .arg(QLatin1String(kEntryColumns)));
-    insert.addBindValue(seq);
-    insert.addBindValue(Text(columns.kind));
-    insert.addBindValue(Text(columns.time));
-    insert.addBindValue(Text(columns.user));
-    insert.addBindValue(Text(columns.host));
-    insert.addBindValue(Text(columns.port));
-    insert.addBindValue(Bindable(columns.meterNumber));
-    insert.addBindValue(Bindable(columns.serialNumber));
-    insert.addBindValue(Bindable(columns.version));
-    insert.addBindValue(Text(columns.content));
-    insert.addBindValue(prevHash);
-    insert.addBindValue(EntryHash(prevHash, columns));
-    Exec(insert, path_);
+    for (const Entry& entry : entries) {
+        ++seq;
+        const EntryColumns columns = ColumnsOf(seq, entry);
+        const QString hash = EntryHash(prevHash, columns);
+        insert.addBindValue(seq);
+        insert.addBindValue(Text(columns.kind));
+        insert.addBindValue(Text(columns.time));
+        insert.addBindValue(Text(columns.user));
+        insert.addBindValue(Text(columns.host));
+        insert.addBindValue(Text(columns.port));
+        insert.addBindValue(Bindable(columns.meterNumber));
+        insert.addBindValue(Bindable(columns.serialNumber));
+        insert.addBindValue(Bindable(columns.version));
+        insert.addBindValue(Text(columns.content));
+        insert.addBindValue(prevHash);
+        insert.addBindValue(hash);
+        Exec(insert, path_);
+        prevHash = hash;
+    }
     transaction.Commit(path_);
     return seq;
 }

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -108,6 +109,9 @@ class Journal {
     // Appends `entry` to the chain and returns its sequence number. Another process appending
     // at the same time is waited for (up to the busy time-out), never interleaved.
     qint64 Append(const Entry& entry);
+    // Appends `entries` in order in one transaction: all or none. Returns the last one's
+    // sequence number (the last entry's before, when `entries` is empty).
+    qint64 AppendAll(std::span<const Entry> entries);
 
     // Newest first.
     std::vector<StoredEntry> Entries(const EntryFilter& filter = {}) const;

@@ -165,13 +165,19 @@ TEST_F(JournalTest, AppendsMakeOneChain) {
         }
     }
     {
-        // A journal opened again goes on from the last entry.
+        // A journal opened again goes on from the last entry; a batch chains on like single
+        // appends.
         Journal journal = Journal::Open(Path());
         EXPECT_EQ(journal.Append(SampleEntry(EntryKind::Clock)), 5);
+        const std::vector<Entry> batch{SampleEntry(EntryKind::BusScan),
+                                       SampleEntry(EntryKind::ConfigFile)};
+        EXPECT_EQ(journal.AppendAll(batch), 7);
+        EXPECT_EQ(journal.AppendAll({}), 7);
+        EXPECT_EQ(journal.EntryAt(6)->entry, batch[0]);
     }
     RawFile raw(Path());
     QString previous = GenesisHash();
-    for (qint64 seq = 1; seq <= 5; ++seq) {
+    for (qint64 seq = 1; seq <= 7; ++seq) {
         const QString prev =
             raw.Value(QStringLiteral("SELECT prev_hash FROM entries WHERE seq = ?"), {seq})
                 .toString();
@@ -183,7 +189,7 @@ TEST_F(JournalTest, AppendsMakeOneChain) {
         EXPECT_EQ(hash, hash.toLower());
         previous = hash;
     }
-    EXPECT_EQ(raw.Value(QStringLiteral("SELECT count(DISTINCT hash) FROM entries")).toInt(), 5);
+    EXPECT_EQ(raw.Value(QStringLiteral("SELECT count(DISTINCT hash) FROM entries")).toInt(), 7);
 }
 
 TEST_F(JournalTest, FileIsLaidOutForTheQueries) {

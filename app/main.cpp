@@ -48,6 +48,11 @@ struct Options {
                             QStringLiteral("The window's language: ru or en (default: the user's "
                                            "locale, English for an English one, else Russian)."),
                             QStringLiteral("CODE")};
+    QCommandLineOption journal{
+        QStringLiteral("journal"),
+        QStringLiteral("Keep the journal of what is done to the meters in FILE (default: %1).")
+            .arg(QStringLiteral("~/.local/share/deln-setup/journal.sqlite")),
+        QStringLiteral("FILE")};
     // Handled before the window (JournalToVerify); listed here for --help.
     QCommandLineOption verifyJournal{
         QStringLiteral("verify-journal"),
@@ -75,6 +80,7 @@ void Describe(QCommandLineParser& parser, const Options& options) {
     parser.addOption(options.noSettings);
     parser.addOption(options.calibration);
     parser.addOption(options.trace);
+    parser.addOption(options.journal);
     parser.addOption(options.verifyJournal);
 }
 
@@ -206,6 +212,9 @@ int main(int argc, char* argv[]) {
             form1->SetTrace(
                 std::make_unique<deln::TraceFile>(parser.value(options.trace).toStdString()));
         }
+        // Opened when the first entry comes, not here: start-up never waits for the journal.
+        form1->SetJournal(parser.isSet(options.journal) ? parser.value(options.journal)
+                                                        : deln::DefaultJournalPath());
         if (parser.isSet(options.calibration)) {
             form1->ShowCalibrationView();
         }

@@ -51,6 +51,8 @@ class CalibrationView;
 class ComDataPacket;
 class ComLed;
 class ConfigurationFiles;
+class JournalKeeper;
+class MeterJournal;
 class LineChannel;
 class MenuShortcuts;
 class MeterLine;
@@ -88,6 +90,15 @@ class TForm1 : public QMainWindow {
     // The line trace (--trace FILE): every frame written and every packet received on either
     // port goes to it.
     void SetTrace(std::unique_ptr<deln::TraceFile> trace);
+    // The journal (--journal FILE, else the default file): opened when the first entry comes.
+    // Without it nothing is recorded and nothing is asked.
+    void SetJournal(const QString& path);
+    deln::JournalKeeper* Journal() { return journal_.get(); }
+    // A question with Yes and No, or the hook where one is set (tests answer there).
+    bool Ask(const QString& question);
+    void SetQuestionHook(std::function<bool(const QString&)> hook) {
+        questionHook_ = std::move(hook);
+    }
 
     // The default error display. Every menu command, button and timer handler runs through
     // RunGuarded: an error leaves the handler, its text is shown, and the program goes on.
@@ -374,6 +385,16 @@ class TForm1 : public QMainWindow {
     std::function<void(const QString&)> messageHook_;
     std::unique_ptr<QPrinter> reportPrinter_;
     std::unique_ptr<deln::TraceFile> trace_;
+    std::function<bool(const QString&)> questionHook_;
+    // The journal and the record of each line; the records go before the session they watch.
+    std::unique_ptr<deln::JournalKeeper> journal_;
+    std::unique_ptr<deln::MeterJournal> deviceJournal_;
+    std::unique_ptr<deln::MeterJournal> referenceJournal_;
+    // The journal cannot be used: the device's status line and standard error say why.
+    void JournalUnavailable(const deln::MarkedText& reason);
+    // A write to the meter may go on: the journal records it, or the engineer said to go on
+    // without it.
+    bool WriteMayGoOn();
     QTimer* stopShown_;  // "Стоп" appears only for a pass that lasts
     bool closeWhenFree_ = false;
     bool timer1MessageOpen_ = false;

@@ -18,6 +18,8 @@
 #include "app/calibration/calibration_chart.h"
 #include "app/calibration/calibration_view.h"
 #include "app/dialogs/configuration_files.h"
+#include "app/journal/journal_keeper.h"
+#include "app/journal/meter_journal.h"
 #include "app/main_window.h"
 #include "app/port/com_data_packet.h"
 #include "app/port/line_channel.h"

@@ -9,6 +9,9 @@
 
 #include "app/dialogs/bus_scan_dialog.h"
 #include "app/main_window.h"
+
+#include "app/journal/journal_keeper.h"
+#include "app/journal/meter_journal.h"
 #include "app/port/line_channel.h"
 #include "app/port/line_passes.h"
 #include "app/port/serial_port.h"
@@ -90,6 +93,9 @@ bool TForm1::Stopped(const deln::PassEnd& end, deln::MeterLine& line) {
 void TForm1::ReadAllDevice(std::function<void(const deln::PassEnd&)> then) {
     device_->ReadAll(deln::ShortWrites::EndThePass,
                      Guarded([this, then = std::move(then)](const deln::PassEnd& end) {
+                         if (deviceJournal_) {
+                             deviceJournal_->ReadAllEnded();
+                         }
                          if (end.Done() && end.allFull && !Timer1->isActive()) {
                              Timer1->start();
                          }
@@ -100,6 +106,9 @@ void TForm1::ReadAllDevice(std::function<void(const deln::PassEnd&)> then) {
 void TForm1::ReadAllReference(std::function<void(const deln::PassEnd&)> then) {
     reference_->ReadAll(deln::ShortWrites::GoOn,
                         Guarded([this, then = std::move(then)](const deln::PassEnd& end) {
+                            if (referenceJournal_) {
+                                referenceJournal_->ReadAllEnded();
+                            }
                             if (end.Done()) {
                                 session_->Happened(deln::LinkEvent::ReferenceRead);
                                 if (!Timer2->isActive()) {
@@ -307,7 +316,7 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
 }
 
 void TForm1::N26Click(QObject* /*Sender*/) {
-    if (!LineFree(*device_)) {
+    if (!LineFree(*device_) || !WriteMayGoOn()) {
         return;
     }
     // No poll request may go out between the write requests.
@@ -320,9 +329,13 @@ void TForm1::N26Click(QObject* /*Sender*/) {
         &deln::LocalTimeNow, DecimalSeparator());
     auto pass = std::make_unique<deln::ParameterWritePass>(
         std::move(write), [this] { return device_->DeviceNumber(); },
-        [this](const std::string& text) { ShowMessage(Tr(text)); });
+        [this](const std::string& text) { ShowMessage(Tr(text)); },
+        deviceJournal_ ? deviceJournal_->Watch() : deln::WriteWatch{});
     device_->Run(std::move(pass), deln::PassKind::Command,
                  Guarded([this](const deln::PassEnd& end) {
+                     if (deviceJournal_) {
+                         deviceJournal_->WriteEnded();
+                     }
                      if (Stopped(end, session_->Device())) {
                          return;
                      }

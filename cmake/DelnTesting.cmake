@@ -11,10 +11,11 @@ else()
 endif()
 include(GoogleTest)
 
-# XDG_CONFIG_HOME: no test reads or writes the developer's own settings.
+# XDG_CONFIG_HOME, XDG_DATA_HOME: no test reads or writes the developer's own settings or journal.
 set(DELN_TEST_ENV
   "QT_QPA_PLATFORM=offscreen"
   "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-config"
+  "XDG_DATA_HOME=${PROJECT_BINARY_DIR}/test-data"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")

@@ -226,6 +226,10 @@ QString OutcomeLinkFailed() {
     return QString::fromUtf8(DELN_TR_NOOP("deln", "Сбой связи"));
 }
 
+QString OutcomeNoAnswer() {
+    return QString::fromUtf8(DELN_TR_NOOP("deln", "нет ответа прибора"));
+}
+
 QString OutcomeUnknown() {
     return QString::fromUtf8(DELN_TR_NOOP("deln", "исход неизвестен"));
 }

@@ -76,6 +76,8 @@ Content WriteIntentContent(const QString& reg, const std::optional<QString>& bef
 QString OutcomeAnswered();
 QString OutcomeCheckRefused(const QString& message);
 QString OutcomeLinkFailed();
+// The request went out in full and the meter did not echo it in time.
+QString OutcomeNoAnswer();
 // What an intent without an outcome reads.
 QString OutcomeUnknown();
 Content WriteOutcomeContent(qint64 intentSeq, const QString& outcome);

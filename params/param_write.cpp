@@ -263,7 +263,7 @@ ParameterWrite::ParameterWrite(std::function<std::string(int row)> cell,
 ParameterWrite::Action ParameterWrite::Next() {
     while (step_ <= kWriteSteps) {
         if (message_) {
-            Action show{Action::Kind::Show, {}, *message_};
+            Action show{Action::Kind::Show, {}, *message_, Step(step_).reg, refused_};
             message_.reset();
             ++step_;
             decided_ = false;
@@ -275,8 +275,10 @@ ParameterWrite::Action ParameterWrite::Next() {
             outcome_ = Outline(step_);
             next_ = 0;
             decided_ = true;
+            refused_ = false;
             try {
                 Decide(outcome_, StepInput{cell_, separator_, localTime_});
+                refused_ = outcome_.message.has_value();
             } catch (...) {
                 if (!outcome_.sendFailureMessage) {
                     throw;
@@ -302,6 +304,7 @@ void ParameterWrite::SendFailed(std::exception_ptr error) {
         std::rethrow_exception(error);
     }
     message_ = outcome_.sendFailureMessage;
+    refused_ = false;
 }
 
 std::vector<std::uint8_t> ParameterWrite::NotWritten() const {

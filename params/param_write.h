@@ -82,6 +82,10 @@ class ParameterWrite {
         Kind kind = Kind::Done;
         WriteRequest request;  // Send: the next request
         std::string message;   // Show: a message for a modal box, before anything later is sent
+        // Show: the register of the step the message is about, and whether the step's check
+        // refused its cells (otherwise a send or the clock failed).
+        std::uint8_t reg = 0;
+        bool refused = false;
     };
 
     ParameterWrite(std::function<std::string(int row)> cell, std::function<std::tm()> localTime,
@@ -106,6 +110,7 @@ class ParameterWrite {
     StepOutcome outcome_;
     std::size_t next_ = 0;  // the next request of the step
     std::optional<std::string> message_;
+    bool refused_ = false;  // message_ is the check's
 };
 
 // Runs the whole sequence, carrying out each step's outcome as PlanParameterWrite gives it: the

@@ -54,8 +54,12 @@ MarkedText FramePass::NotDone() const {
 }
 
 ParameterWritePass::ParameterWritePass(ParameterWrite write, DeviceNumber number,
-                                       std::function<void(const std::string&)> show)
-    : write_(std::move(write)), number_(std::move(number)), show_(std::move(show)) {}
+                                       std::function<void(const std::string&)> show,
+                                       WriteWatch watch)
+    : write_(std::move(write)),
+      number_(std::move(number)),
+      show_(std::move(show)),
+      watch_(std::move(watch)) {}
 
 std::optional<std::vector<std::uint8_t>> ParameterWritePass::Next() {
     while (true) {
@@ -64,19 +68,40 @@ std::optional<std::vector<std::uint8_t>> ParameterWritePass::Next() {
             case ParameterWrite::Action::Kind::Done:
                 return std::nullopt;
             case ParameterWrite::Action::Kind::Show:
+                if (action.refused && watch_.refused) {
+                    watch_.refused(action.reg, action.message);
+                }
                 show_(action.message);
                 break;
             case ParameterWrite::Action::Kind::Send:
+                // The record states the intent before the frame exists, so a write it does not
+                // know of never reaches the line.
+                if (watch_.sending) {
+                    watch_.sending(action.request);
+                }
                 // A device number that does not convert fails the request as a port would.
                 try {
                     return BuildFrame(number_(), Command::Write, action.request.reg,
                                       action.request.payload);
                 } catch (...) {
-                    write_.SendFailed(std::current_exception());
+                    Failed(std::current_exception());
                 }
                 break;
         }
     }
+}
+
+void ParameterWritePass::Sent(bool full) {
+    if (watch_.sent) {
+        watch_.sent(full);
+    }
+}
+
+void ParameterWritePass::Failed(std::exception_ptr error) {
+    if (watch_.sent) {
+        watch_.sent(false);
+    }
+    write_.SendFailed(error);
 }
 
 MarkedText ParameterWritePass::NotDone() const {

@@ -55,20 +55,31 @@ class FramePass : public LinePass {
 };
 
 // The parameters and the clock, as ParameterWrite plans them; `show` is the modal message box.
+// What a write pass tells the record of it, step by step; any of them may be empty.
+struct WriteWatch {
+    // Before the request's frame is built and handed to the line.
+    std::function<void(const WriteRequest&)> sending;
+    // How that frame went: out in full, or short or failed.
+    std::function<void(bool full)> sent;
+    // A step's cells refused by its check: its register and the message shown.
+    std::function<void(std::uint8_t reg, const std::string& message)> refused;
+};
+
 class ParameterWritePass : public LinePass {
   public:
     ParameterWritePass(ParameterWrite write, DeviceNumber number,
-                       std::function<void(const std::string&)> show);
+                       std::function<void(const std::string&)> show, WriteWatch watch = {});
 
     std::optional<std::vector<std::uint8_t>> Next() override;
-    void Sent(bool /*full*/) override {}
-    void Failed(std::exception_ptr error) override { write_.SendFailed(error); }
+    void Sent(bool full) override;
+    void Failed(std::exception_ptr error) override;
     MarkedText NotDone() const override;
 
   private:
     ParameterWrite write_;
     DeviceNumber number_;
     std::function<void(const std::string&)> show_;
+    WriteWatch watch_;
 };
 
 // The status texts of a stopped pass; %1 and %2 are counts, %1 of the write a list of registers.

@@ -54,6 +54,11 @@ std::string MeterLine::HeldText(GridRow at) const {
     return it != held_.end() ? it->second : std::string(Placeholder(at.grid));
 }
 
+std::optional<std::string> MeterLine::HeldValue(GridRow at) const {
+    const auto it = held_.find(at);
+    return it != held_.end() ? std::optional<std::string>(it->second) : std::nullopt;
+}
+
 std::string MeterLine::ValueText(GridRow at) const {
     const auto it = edits_.find(at);
     return it != edits_.end() ? it->second.text : HeldText(at);
@@ -87,6 +92,7 @@ const PendingEdit* MeterLine::EditAt(GridRow at) const {
 }
 
 void MeterLine::BeginReadAll() {
+    Q_EMIT readAllBegun();
     ForgetAnswers();
     readAllStarted_ = std::chrono::system_clock::now();
 }

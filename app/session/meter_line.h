@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,8 @@ class MeterLine : public QObject {
     // The row's text as the meter last reported it since the grids were reset, else the
     // placeholder ("Неизвестно", "0%"). Never a pending edit.
     std::string HeldText(GridRow at) const;
+    // The row's text as the meter last reported it, if it has since the grids were reset.
+    std::optional<std::string> HeldValue(GridRow at) const;
     // What a write or the analysis takes for the row: its pending edit, else its held text.
     std::string ValueText(GridRow at) const;
 
@@ -109,6 +112,8 @@ class MeterLine : public QObject {
     void pointShown(const std::string& speed, const std::string& overheat);
     void progressChanged(int done, int total);
     void identityChanged();
+    // A read-all pass begins; the answers of the one before are about to be forgotten.
+    void readAllBegun();
 
   private:
     PortRole role_;

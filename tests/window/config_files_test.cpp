@@ -23,6 +23,7 @@
 #include "app/text/languages.h"
 #include "cyrillic.h"
 #include "link/registers.h"
+#include "meter_window.h"
 #include "sim/meter.h"
 #include "support.h"
 
@@ -41,19 +42,8 @@ const QString kExample = QStringLiteral(DELN_EXAMPLE_CONFIGURATION);
 
 // A window whose device port is wired to a simulated meter's register bank, with the file
 // chooser and the comparison list answered by the test.
-struct MeterWindow : Window {
+struct MeterWindow : testing_support::MeterWindow {
     MeterWindow() {
-        port1->onWrite = [this](const QByteArray& frame) {
-            if (silent) {
-                return;
-            }
-            const auto* data = reinterpret_cast<const std::uint8_t*>(frame.constData());
-            for (const auto& reply :
-                 meter.Receive({data, static_cast<std::size_t>(frame.size())})) {
-                port1->inject(QByteArray(reinterpret_cast<const char*>(reply.data()),
-                                         static_cast<qsizetype>(reply.size())));
-            }
-        };
         deln::ConfigurationFiles& files = form->ConfigFiles();
         files.SetPathChooser([this](deln::ConfigCommand, const QString& suggested) {
             ++asked;
@@ -71,12 +61,6 @@ struct MeterWindow : Window {
         });
     }
 
-    // F1, and the replies taken in.
-    void read() {
-        form->N18->trigger();
-        QCoreApplication::processEvents();
-    }
-
     static void Screenshot(QDialog& list, TForm1& window) {
         const QDir dir(qEnvironmentVariable("DELN_SCREENSHOT_DIR"));
         if (qEnvironmentVariableIsEmpty("DELN_SCREENSHOT_DIR")) {
@@ -89,10 +73,8 @@ struct MeterWindow : Window {
         QVERIFY(window.grab().save(dir.filePath(QStringLiteral("config-marks.png"))));
     }
 
-    deln::sim::Meter meter;
-    bool silent = false;  // the meter takes requests but never answers
-    QString path;         // the file the chooser names; empty: cancelled
-    QString suggested;    // the name it was offered
+    QString path;       // the file the chooser names; empty: cancelled
+    QString suggested;  // the name it was offered
     int asked = 0;
     QList<QStringList> listed;  // the comparison list's rows
 };

@@ -591,6 +591,11 @@ TEST_F(RunFixture, NotWrittenShrinksAsTheRequestsGo) {
         actions.push_back(a.kind == ParameterWrite::Action::Kind::Send
                               ? "send " + std::to_string(a.request.reg)
                               : "show " + a.message);
+        if (a.kind == ParameterWrite::Action::Kind::Show) {
+            // The record of the write names the refused register and the check as the cause.
+            EXPECT_EQ(a.reg, 21);
+            EXPECT_TRUE(a.refused);
+        }
         left.push_back(write.NotWritten());
     }
     EXPECT_EQ(actions,
@@ -617,6 +622,8 @@ TEST_F(RunFixture, AFailedRequestDropsTheRestOfItsStep) {
     const ParameterWrite::Action shown = write.Next();
     EXPECT_EQ(shown.kind, ParameterWrite::Action::Kind::Show);
     EXPECT_EQ(shown.message, kClockMsg);
+    EXPECT_EQ(shown.reg, 25);
+    EXPECT_FALSE(shown.refused);  // the line failed, not the check
     EXPECT_EQ(write.Next().kind, ParameterWrite::Action::Kind::Done);
 }
 

@@ -1,0 +1,249 @@
+// What the window records in the journal, against an in-memory meter that answers as the
+// simulated meter does: a read-all pass with every value as found, each write step's intent with
+// the value it replaces and its outcome (the meter's echo, the check's refusal, a failed line),
+// the clock, and a journal that cannot be used: its reason shown, and one question before the
+// first write.
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/journal/journal_keeper.h"
+#include "app/journal/meter_journal.h"
+#include "app/text/window_texts.h"
+#include "journal/journal.h"
+#include "journal/verify.h"
+#include "link/registers.h"
+#include "meter_window.h"
+
+using testing_support::MeterWindow;
+using testing_support::TypeCell;
+
+namespace {
+
+namespace row = deln::param_row;
+
+struct JournalWindow : MeterWindow {
+    explicit JournalWindow(const QString& path) {
+        form->SetJournal(path);
+        form->SetQuestionHook([this](const QString& question) {
+            questions << question;
+            return answer;
+        });
+    }
+
+    // Ctrl+F1, and the echoes taken in.
+    void write() {
+        form->N26->trigger();
+        QTRY_VERIFY(!form->LinesBusy());
+        QCoreApplication::processEvents();
+    }
+
+    QStringList questions;
+    bool answer = true;
+};
+
+// Everything in the journal at `path`, oldest first.
+std::vector<deln::StoredEntry> All(const QString& path) {
+    deln::Journal journal = deln::Journal::Open(path);
+    deln::EntryFilter everything;
+    everything.limit = 0;
+    std::vector<deln::StoredEntry> entries = journal.Entries(everything);
+    std::reverse(entries.begin(), entries.end());
+    return entries;
+}
+
+std::vector<deln::StoredEntry> OfKind(const std::vector<deln::StoredEntry>& entries,
+                                      deln::EntryKind kind) {
+    std::vector<deln::StoredEntry> out;
+    std::copy_if(entries.begin(), entries.end(), std::back_inserter(out),
+                 [kind](const deln::StoredEntry& e) { return e.entry.kind == kind; });
+    return out;
+}
+
+// The intent for register `reg` and the outcome recorded for it.
+std::pair<deln::Entry, QString> Intent(const QString& path, int reg) {
+    for (const deln::StoredEntry& e : All(path)) {
+        if (e.entry.kind == deln::EntryKind::WriteIntent &&
+            e.entry.Value(QStringLiteral("register")) == QString::number(reg)) {
+            return {e.entry, deln::Journal::Open(path).OutcomeOf(e.seq)};
+        }
+    }
+    return {};
+}
+
+QString Value(const deln::Entry& entry, const char* key) {
+    return entry.Value(QString::fromUtf8(key)).value_or(QStringLiteral("<none>"));
+}
+
+class JournalRecordTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void init() {
+        QVERIFY(dir_.isValid());
+        path_ = dir_.filePath(QStringLiteral("journal-%1.sqlite").arg(++n_));
+    }
+
+    // F1: one entry with every value as the grids show it, the meter's identity and the port.
+    // Nothing is opened before: the journal comes with its first entry.
+    void readIsRecordedAsFound() {
+        JournalWindow w(path_);
+        QVERIFY(!QFile::exists(path_));
+        w.read();
+        const std::vector<deln::StoredEntry> reads = OfKind(All(path_), deln::EntryKind::Read);
+        QCOMPARE(reads.size(), std::size_t{1});
+        const deln::Entry& read = reads.front().entry;
+        QCOMPARE(read.port, QStringLiteral("ttyS0"));
+        QCOMPARE(read.meterNumber, std::optional<QString>(QStringLiteral("1")));
+        QCOMPARE(read.serialNumber,
+                 std::optional<QString>(QString::number(w.meter.Bank().serialNumber)));
+        QCOMPARE(read.version, std::optional<QString>(QStringLiteral("%1.%2")
+                                                          .arg(w.meter.Bank().versionMajor)
+                                                          .arg(w.meter.Bank().versionMinor)));
+        QVERIFY(!read.user.isEmpty());
+        for (const int r : {row::kDiameter, row::kSpeedCoefficient, row::kA, row::kDensity}) {
+            const QString name = QString::fromUtf8(deln::kParamRowInfo[r].name);
+            QCOMPARE(read.Value(name), std::optional<QString>(w.form->StringGrid3->cell(1, r)));
+        }
+        // The meter never sends the reset level: it stays unread.
+        QCOMPARE(Value(read, "Уров сброса"), QStringLiteral("не считано"));
+        QCOMPARE(Value(read, "Метан"), w.form->StringGrid1->cell(1, 2));
+        QVERIFY(Value(read, "Часы прибора").contains(QLatin1Char(':')));
+        QVERIFY(deln::VerifyJournal(path_).Holds());
+    }
+
+    // Ctrl+F1: each request's intent before it leaves, with the value it replaces and where the
+    // new one came from, then the meter's echo as its outcome; the clock with the meter's time
+    // before and the PC's time set.
+    void writeStepsAreRecordedWithBeforeAndAfter() {
+        JournalWindow w(path_);
+        w.read();
+        const QString before = w.form->StringGrid3->cell(1, row::kSpeedCoefficient);
+        const QString abBefore = QStringList{w.form->StringGrid3->cell(1, row::kA),
+                                             w.form->StringGrid3->cell(1, row::kB),
+                                             w.form->StringGrid3->cell(1, row::kN)}
+                                     .join(QStringLiteral("; "));
+        TypeCell(*w.form, deln::Grid::Parameters, row::kSpeedCoefficient, QStringLiteral("2"));
+        w.write();
+
+        const auto [speed, speedOutcome] = Intent(path_, deln::reg::kSpeedCoefficient);
+        QCOMPARE(Value(speed, "value-before"), before);
+        QCOMPARE(Value(speed, "value-sent"), QStringLiteral("2"));
+        QCOMPARE(Value(speed, "parameter"), QStringLiteral("Коеф скорости"));
+        QCOMPARE(Value(speed, "origin"), QStringLiteral("введено"));
+        QCOMPARE(speedOutcome, QStringLiteral("ответ прибора"));
+        QCOMPARE(speed.serialNumber,
+                 std::optional<QString>(QString::number(w.meter.Bank().serialNumber)));
+
+        const auto [coefficients, coefficientsOutcome] = Intent(path_, deln::reg::kCoefficients);
+        QCOMPARE(Value(coefficients, "parameter"), QStringLiteral("A; B; N"));
+        QCOMPARE(Value(coefficients, "value-before"), abBefore);
+        QCOMPARE(Value(coefficients, "value-sent"), abBefore);
+        QCOMPARE(Value(coefficients, "origin"), QStringLiteral("без изменений"));
+        QCOMPARE(coefficientsOutcome, QStringLiteral("ответ прибора"));
+
+        const std::vector<deln::StoredEntry> all = All(path_);
+        const std::vector<deln::StoredEntry> clocks = OfKind(all, deln::EntryKind::Clock);
+        QCOMPARE(clocks.size(), std::size_t{1});
+        QVERIFY(Value(clocks.front().entry, "meter-time").contains(QLatin1Char(':')));
+        QVERIFY(Value(clocks.front().entry, "pc-time").contains(QLatin1Char(':')));
+        QCOMPARE(deln::Journal::Open(path_).OutcomeOf(clocks.front().seq),
+                 QStringLiteral("ответ прибора"));
+        // Six steps, the closing request, and an outcome for each of them and the clock.
+        QCOMPARE(OfKind(all, deln::EntryKind::WriteIntent).size(), std::size_t{7});
+        QCOMPARE(OfKind(all, deln::EntryKind::WriteOutcome).size(), std::size_t{8});
+        // Each intent is in the journal before its frame: it comes before its outcome.
+        for (const deln::StoredEntry& e : OfKind(all, deln::EntryKind::WriteOutcome)) {
+            QVERIFY(Value(e.entry, "intent").toLongLong() < e.seq);
+        }
+        QVERIFY(deln::VerifyJournal(path_).Holds());
+    }
+
+    // The check's refusal and a failed request are outcomes of their own; a silent meter's
+    // request ends without an echo.
+    void refusedFailedAndUnanswered() {
+        JournalWindow w(path_);
+        w.read();
+        TypeCell(*w.form, deln::Grid::Parameters, row::kDensity, QStringLiteral("x"));
+        w.port1->writeError = "Ошибка записи в порт ttyS0: Input/output error";
+        w.port1->failRegister = deln::reg::kLowerSpeedLimit;
+        w.write();
+
+        const auto [density, densityOutcome] = Intent(path_, deln::reg::kDensity);
+        QCOMPARE(Value(density, "value-sent"), QStringLiteral("x"));
+        QCOMPARE(Value(density, "origin"), QStringLiteral("введено"));
+        QCOMPARE(densityOutcome,
+                 QStringLiteral("отказ проверки: Неверно задано значение плотности"));
+        QCOMPARE(Intent(path_, deln::reg::kLowerSpeedLimit).second, QStringLiteral("Сбой связи"));
+        QCOMPARE(Intent(path_, deln::reg::kSpeedCoefficient).second,
+                 QStringLiteral("ответ прибора"));
+
+        w.port1->writeError.clear();
+        w.silent = true;
+        TypeCell(*w.form, deln::Grid::Parameters, row::kDensity, QStringLiteral("3"));
+        w.write();
+        const std::vector<deln::StoredEntry> intents =
+            OfKind(All(path_), deln::EntryKind::WriteIntent);
+        const qint64 last = intents.back().seq;
+        QTRY_COMPARE_WITH_TIMEOUT(deln::Journal::Open(path_).OutcomeOf(last),
+                                  QStringLiteral("нет ответа прибора"),
+                                  deln::MeterJournal::kAnswerWaitMs * 3);
+    }
+
+    // Another number in Edit12 is another meter: its entries carry that number and no identity.
+    void anotherNumberIsAnotherMeter() {
+        JournalWindow w(path_);
+        w.read();
+        w.form->Edit12->setText(QStringLiteral("2"));
+        w.write();
+        const auto [speed, outcome] = Intent(path_, deln::reg::kSpeedCoefficient);
+        QCOMPARE(speed.meterNumber, std::optional<QString>(QStringLiteral("2")));
+        QCOMPARE(speed.serialNumber, std::nullopt);
+        QCOMPARE(Value(speed, "value-before"), QStringLiteral("не считано"));
+    }
+
+    // A file that is no journal: named with its reason on the status line, never altered; the
+    // first write asks once whether to go on, and "No" sends nothing.
+    void unavailableJournalAsksOnce_data() {
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("no") << false;
+        QTest::newRow("yes") << true;
+    }
+    void unavailableJournalAsksOnce() {
+        QFETCH(bool, goOn);
+        {
+            QFile file(path_);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a journal\n");
+        }
+        JournalWindow w(path_);
+        w.answer = goOn;
+        w.read();
+        QCOMPARE(w.form->Edit1->text(),
+                 QStringLiteral("Журнал %1 недоступен: файл не является базой данных SQLite")
+                     .arg(path_));
+        const qsizetype sent = w.port1->writes.size();
+        w.write();
+        QCOMPARE(w.questions, QStringList{QString::fromUtf8(deln::text::kWriteWithoutJournal)});
+        QCOMPARE(w.port1->writes.size() > sent, goOn);
+        w.write();
+        QCOMPARE(w.questions.size(), 1);
+        QVERIFY(w.port1->writes.size() > sent);
+        QFile file(path_);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("not a journal\n"));
+    }
+
+  private:
+    QTemporaryDir dir_;
+    QString path_;
+    int n_ = 0;
+};
+
+}  // namespace
+
+QTEST_MAIN(JournalRecordTest)
+#include "journal_record_test.moc"

@@ -51,6 +51,7 @@ class CalibrationView;
 class ComDataPacket;
 class ComLed;
 class ConfigurationFiles;
+enum class ConfigCommand;
 class JournalKeeper;
 class MeterJournal;
 class LineChannel;
@@ -390,6 +391,10 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<deln::JournalKeeper> journal_;
     std::unique_ptr<deln::MeterJournal> deviceJournal_;
     std::unique_ptr<deln::MeterJournal> referenceJournal_;
+    // The calibration as it stands, after an analysis or with its coefficient applied.
+    void RecordCalibration(bool applied);
+    void RecordConfigFile(deln::ConfigCommand command, const QString& path,
+                          const QByteArray& bytes);
     // The journal cannot be used: the device's status line and standard error say why.
     void JournalUnavailable(const deln::MarkedText& reason);
     // A write to the meter may go on: the journal records it, or the engineer said to go on

@@ -65,6 +65,7 @@ void TForm1::N19Click(QObject* /*Sender*/) {
 
 void TForm1::N23Click(QObject* /*Sender*/) {
     const deln::AnalysisResult result = session_->Calibration().Analyse(DecimalSeparator());
+    RecordCalibration(false);
     if (!result.mathErrors.empty()) {
         ShowMessage(Tr(result.mathErrors.Message()));
     }

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <cstdio>
 
+#include "app/dialogs/configuration_files.h"
+#include "app/journal/entry_contents.h"
 #include "app/journal/journal_keeper.h"
 #include "app/journal/meter_journal.h"
 #include "app/main_window.h"
@@ -36,6 +38,29 @@ void TForm1::SetJournal(const QString& path) {
         *journal_, session_->Device(), [this] { return ComPort1->name(); }, number, separator);
     referenceJournal_ = std::make_unique<deln::MeterJournal>(
         *journal_, session_->Reference(), [this] { return ComPort2->name(); }, number, separator);
+    connect(&session_->Calibration(), &deln::CalibrationSession::coefficientApplied, this,
+            [this] { RecordCalibration(true); });
+    configFiles_->SetRecorder(
+        [this](deln::ConfigCommand command, const QString& file, const QByteArray& bytes) {
+            RecordConfigFile(command, file, bytes);
+        });
+}
+
+void TForm1::RecordConfigFile(deln::ConfigCommand command, const QString& path,
+                              const QByteArray& bytes) {
+    const char* action = command == deln::ConfigCommand::Save   ? deln::kConfigSaved
+                         : command == deln::ConfigCommand::Load ? deln::kConfigLoaded
+                                                                : deln::kConfigCompared;
+    deviceJournal_->Record(deln::EntryKind::ConfigFile,
+                           deln::ConfigFileContent(action, path, bytes));
+}
+
+void TForm1::RecordCalibration(bool applied) {
+    if (deviceJournal_) {
+        deviceJournal_->Record(
+            deln::EntryKind::Calibration,
+            deln::CalibrationContent(session_->Calibration(), DecimalSeparator(), applied));
+    }
 }
 
 void TForm1::JournalUnavailable(const deln::MarkedText& reason) {

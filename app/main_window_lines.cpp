@@ -10,6 +10,7 @@
 #include "app/dialogs/bus_scan_dialog.h"
 #include "app/main_window.h"
 
+#include "app/journal/entry_contents.h"
 #include "app/journal/journal_keeper.h"
 #include "app/journal/meter_journal.h"
 #include "app/port/line_channel.h"
@@ -244,6 +245,11 @@ void TForm1::ScanClick(QObject* /*Sender*/) {
         }
     });
     deln::BusScanDialog dialog(*device_, this);
+    if (deviceJournal_) {
+        dialog.SetRecorder([this](const deln::BusScan& scan) {
+            deviceJournal_->RecordLine(deln::EntryKind::BusScan, deln::ScanContent(scan));
+        });
+    }
     if (dialog.exec() == QDialog::Accepted && dialog.Chosen()) {
         Edit12->setText(QString::number(*dialog.Chosen()));
     }

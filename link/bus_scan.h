@@ -122,6 +122,8 @@ class BusScan {
 
     // Progress: numbers whose wait has ended, of all the numbers in the range.
     int NumbersDone() const { return numbersDone_; }
+    int First() const { return first_; }
+    int Last() const { return last_; }
     int NumbersTotal() const { return last_ >= first_ ? last_ - first_ + 1 : 0; }
 
     // The meters found so far, by number.

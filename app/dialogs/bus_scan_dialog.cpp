@@ -158,6 +158,7 @@ void BusScanDialog::StartScan() {
         return;
     }
     error_.clear();
+    recorded_ = false;
     scan_ = std::make_unique<BusScan>(first_->value(), last_->value(), port.settings().baudRate,
                                       [this](const std::vector<std::uint8_t>& frame) {
                                           Send(frame);
@@ -257,6 +258,9 @@ void BusScanDialog::Update() {
     }
     timer_->stop();
     ShowRunning(false);
+    if (record_ && !std::exchange(recorded_, true)) {
+        record_(*scan_);
+    }
     if (closing_) {
         QDialog::done(*std::exchange(closing_, std::nullopt));
     }

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,6 +35,11 @@ class BusScanDialog : public QDialog {
     // Scans on `channel`'s port as it is set; the port is opened when a scan starts.
     explicit BusScanDialog(LineChannel& channel, QWidget* parent = nullptr);
     ~BusScanDialog() override;
+
+    // Told of each scan when it has ended: the scan, with its range, what it found and where it
+    // stopped.
+    using ScanRecorder = std::function<void(const BusScan& scan)>;
+    void SetRecorder(ScanRecorder recorder) { record_ = std::move(recorder); }
 
     // The number chosen with "Выбрать" or a double click; empty otherwise.
     std::optional<int> Chosen() const { return chosen_; }
@@ -66,6 +72,8 @@ class BusScanDialog : public QDialog {
     std::vector<FoundMeter> shown_;
     std::optional<int> chosen_;
     std::optional<int> closing_;  // the result to close with once the scan has ended
+    ScanRecorder record_;
+    bool recorded_ = false;  // the scan that ended last has been told
 
     QLineEdit* port_;
     QSpinBox* first_;

@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -165,7 +166,16 @@ void ConfigurationFiles::Save() {
     if (path.isEmpty()) {
         return;
     }
-    WriteConfigurationFile(path, SaveConfiguration(record, readAt));
+    const QByteArray document = SaveConfiguration(record, readAt);
+    WriteConfigurationFile(path, document);
+    Record(ConfigCommand::Save, path, document);
+}
+
+void ConfigurationFiles::Record(ConfigCommand command, const QString& path,
+                                const QByteArray& bytes) const {
+    if (record_) {
+        record_(command, QFileInfo(path).absoluteFilePath(), bytes);
+    }
 }
 
 std::optional<ConfigurationFiles::ChosenFile> ConfigurationFiles::ChooseFile(
@@ -175,7 +185,7 @@ std::optional<ConfigurationFiles::ChosenFile> ConfigurationFiles::ChooseFile(
     if (path.isEmpty()) {
         return std::nullopt;
     }
-    return ChosenFile{QDir::toNativeSeparators(path), ReadConfigurationFile(path)};
+    return ChosenFile{QDir::toNativeSeparators(path), path, ReadConfigurationFile(path)};
 }
 
 void ConfigurationFiles::Load() {
@@ -190,6 +200,7 @@ void ConfigurationFiles::Load() {
     for (const ParamCellText& cell : loaded.cells) {
         device_.SetEdit({Grid::Parameters, cell.row}, cell.text, EditOrigin::Loaded);
     }
+    Record(ConfigCommand::Load, chosen->path, chosen->document);
     show_(Tr(DELN_TR_NOOP("deln",
                           "Параметры из файла %1 внесены в таблицу; в прибор их записывает "
                           "Ctrl+F1.\n\n%2"))
@@ -205,6 +216,7 @@ void ConfigurationFiles::Compare() {
     const QString& file = chosen->name;
     const std::vector<ConfigDifference> differences = CompareConfiguration(
         chosen->document, file.toStdString(), device_.Record(), form::DecimalSeparator());
+    Record(ConfigCommand::Compare, chosen->path, chosen->document);
     for (const auto& [grid, row] : marked_) {
         grid->markDifferent(1, row, {});
     }

@@ -34,6 +34,11 @@ class ConfigurationFiles {
     ConfigurationFiles(QWidget* window, MeterLine& device, StringGrid* parameters,
                        StringGrid* composition, std::function<void(const QString&)> show);
 
+    // Told of each file saved, loaded or compared: the command, the file and its bytes.
+    using FileRecorder =
+        std::function<void(ConfigCommand command, const QString& path, const QByteArray& bytes)>;
+    void SetRecorder(FileRecorder recorder) { record_ = std::move(recorder); }
+
     // The program asks with file dialogs and a modal list; tests replace both.
     void SetPathChooser(PathChooser chooser) { choosePath_ = std::move(chooser); }
     void SetListPresenter(ListPresenter presenter) { presentList_ = std::move(presenter); }
@@ -51,6 +56,7 @@ class ConfigurationFiles {
     // A file named for loading or comparing: its name as messages give it, and its bytes.
     struct ChosenFile {
         QString name;
+        QString path;
         QByteArray document;
     };
 
@@ -67,6 +73,8 @@ class ConfigurationFiles {
     std::function<void(const QString&)> show_;
     PathChooser choosePath_;
     ListPresenter presentList_;
+    FileRecorder record_;
+    void Record(ConfigCommand command, const QString& path, const QByteArray& bytes) const;
     // The cells the last comparison marked.
     std::vector<std::pair<StringGrid*, int>> marked_;
 };

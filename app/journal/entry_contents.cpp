@@ -1,9 +1,13 @@
 #include "app/journal/entry_contents.h"
 
+#include <QCryptographicHash>
 #include <QStringList>
 
+#include "calib/assessment.h"
+#include "calib/table.h"
 #include "link/decode.h"
 #include "link/frame.h"
+#include "link/numtext.h"
 #include "link/register_table.h"
 #include "link/registers.h"
 #include "link/rows.h"
@@ -165,6 +169,59 @@ Content ClockContent(const MeterLine& line, bool read, const WriteRequest& reque
     const std::vector<std::string> sent = SentTexts(request, ",");
     return {{QStringLiteral("meter-time"), MeterClock(line, read)},
             {QStringLiteral("pc-time"), sent.empty() ? QString() : Q(sent.front())}};
+}
+
+Content ConfigFileContent(const char* action, const QString& path, const QByteArray& bytes) {
+    return {
+        {QStringLiteral("action"), Q(action)},
+        {QStringLiteral("file"), path},
+        {QStringLiteral("sha256"),
+         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())}};
+}
+
+Content ScanContent(const BusScan& scan) {
+    std::vector<QString> found;
+    for (const FoundMeter& meter : scan.Found()) {
+        found.push_back(QStringLiteral("%1 (%2, %3)")
+                            .arg(meter.number)
+                            .arg(meter.serial)
+                            .arg(Q(meter.VersionText())));
+    }
+    Content content{{QStringLiteral("from"), QString::number(scan.First())},
+                    {QStringLiteral("to"), QString::number(scan.Last())},
+                    {QStringLiteral("found"), Joined(found)}};
+    if (const std::optional<int> at = scan.EndedAt()) {
+        content.emplace_back(QStringLiteral("stopped-at"), QString::number(*at));
+    }
+    return content;
+}
+
+Content CalibrationContent(const CalibrationSession& calibration, std::string_view separator,
+                           bool applied) {
+    const CalibrationAssessment assessment = calibration.Assessment();
+    const auto yes = [](bool value) {
+        return Q(value ? DELN_TR_NOOP("deln", "да") : DELN_TR_NOOP("deln", "нет"));
+    };
+    Content content;
+    content.emplace_back(Q(DELN_TR_NOOP("deln", "Допускаемая погрешность, %")),
+                         assessment.limit ? Q(FloatToShortestText(*assessment.limit, separator))
+                                          : Q(DELN_TR_NOOP("deln", "не задана")));
+    for (const PointRow& row : calibration.Rows(separator)) {
+        const CalibrationRow& shown = row.shown;
+        content.emplace_back(
+            Q(DELN_TR_NOOP("deln", "Точка %1")).arg(Q(shown[cal_column::kPoint])),
+            Q(DELN_TR_NOOP("deln", "эталон %1; прибор %2; отклонение %3 %; %4"))
+                .arg(Q(shown[cal_column::kRefSpeed]), Q(shown[cal_column::kDevSpeed]),
+                     Q(shown[cal_column::kDeviation]), Q(shown[cal_column::kVerdict])));
+    }
+    content.emplace_back(Q(DELN_TR_NOOP("deln", "Вывод")),
+                         Q(std::string(DeviceVerdictText(assessment.verdict))));
+    content.emplace_back(Q(DELN_TR_NOOP("deln", "Предлагаемый коэффициент")),
+                         assessment.suggestedCoefficient
+                             ? Q(FloatToShortestText(*assessment.suggestedCoefficient, separator))
+                             : Q(DELN_TR_NOOP("deln", "нет")));
+    content.emplace_back(Q(DELN_TR_NOOP("deln", "Применён")), yes(applied));
+    return content;
 }
 
 MeterIdentity IdentityOf(const MeterLine& line) {

@@ -5,14 +5,17 @@
 // before and as set. The keys and fixed values are stored in Russian, as docs/journal.md lists
 // them; the journal window translates them when it shows them.
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/session/calibration_session.h"
 #include "app/session/meter_line.h"
 #include "journal/journal.h"
+#include "link/bus_scan.h"
 #include "link/clock.h"
 #include "params/param_write.h"
 
@@ -42,6 +45,22 @@ Content IntentContent(const MeterLine& line, bool read, const WriteRequest& requ
 Content RefusedContent(const MeterLine& line, bool read, std::uint8_t reg);
 // The clock set: the meter's time as last read and the time sent.
 Content ClockContent(const MeterLine& line, bool read, const WriteRequest& request);
+
+// A configuration file saved, loaded or compared (`action`, marked): its full path and the
+// SHA-256 of its bytes.
+Content ConfigFileContent(const char* action, const QString& path, const QByteArray& bytes);
+inline constexpr const char* kConfigSaved = DELN_TR_NOOP("deln", "сохранение");
+inline constexpr const char* kConfigLoaded = DELN_TR_NOOP("deln", "загрузка");
+inline constexpr const char* kConfigCompared = DELN_TR_NOOP("deln", "сравнение");
+
+// A bus scan that has ended: the numbers asked, the meters that answered, and where it stopped
+// when it did not reach its end.
+Content ScanContent(const BusScan& scan);
+
+// A calibration as the view shows it: the permitted error, each point with its verdict, the
+// device's verdict and the suggested coefficient, and whether that was applied to the cell.
+Content CalibrationContent(const CalibrationSession& calibration, std::string_view separator,
+                           bool applied);
 
 // The serial number and version the meter on `line` has reported since its last read-all pass.
 struct MeterIdentity {

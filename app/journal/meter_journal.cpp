@@ -69,6 +69,14 @@ std::optional<qint64> MeterJournal::Record(EntryKind kind, Content content) {
     return keeper_.Append(MakeEntry(kind, std::move(content)));
 }
 
+std::optional<qint64> MeterJournal::RecordLine(EntryKind kind, Content content) {
+    Entry entry;
+    entry.kind = kind;
+    entry.port = port_();
+    entry.content = std::move(content);
+    return keeper_.Append(std::move(entry));
+}
+
 void MeterJournal::Flush() {
     WriteRead();
 }

@@ -49,6 +49,8 @@ class MeterJournal : public QObject {
     void WriteEnded();
     // An entry of another kind, with this line's port and meter.
     std::optional<qint64> Record(EntryKind kind, Content content);
+    // An entry about the line rather than one meter (a scan): its port, no meter.
+    std::optional<qint64> RecordLine(EntryKind kind, Content content);
     // A read still waiting for answers is written now, with what came: at the end of the run.
     // Echoes still awaited stay without an outcome, as nothing more will be heard.
     void Flush();

@@ -110,6 +110,7 @@ void CalibrationSession::ApplyCoefficient(std::string_view separator) {
     }
     device_.SetEdit({Grid::Parameters, param_row::kSpeedCoefficient},
                     FloatToShortestText(*a.suggestedCoefficient, separator), EditOrigin::Applied);
+    Q_EMIT coefficientApplied();
 }
 
 }  // namespace deln

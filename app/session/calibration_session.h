@@ -66,6 +66,8 @@ class CalibrationSession : public QObject {
     // The points, the model's speeds or the permitted error changed: the table and the verdicts
     // are to be shown afresh.
     void changed();
+    // The suggested coefficient went into the device's cell.
+    void coefficientApplied();
 
   private:
     void TakeOutcome(const PointOutcome& outcome);

@@ -5,14 +5,18 @@
 // first write.
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/dialogs/configuration_files.h"
 #include "app/journal/journal_keeper.h"
 #include "app/journal/meter_journal.h"
 #include "app/text/window_texts.h"
+#include "calibration_window.h"
 #include "journal/journal.h"
 #include "journal/verify.h"
 #include "link/registers.h"
@@ -235,6 +239,61 @@ class JournalRecordTest : public QObject {
         QFile file(path_);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("not a journal\n"));
+    }
+
+    // A configuration file saved and loaded back: its full path and the SHA-256 of its bytes.
+    void configurationFilesAreRecorded() {
+        JournalWindow w(path_);
+        w.read();
+        const QString file = dir_.filePath(QStringLiteral("meter.json"));
+        w.form->ConfigFiles().SetPathChooser(
+            [&file](deln::ConfigCommand, const QString&) { return file; });
+        w.form->SaveConfigItem->trigger();
+        w.form->LoadConfigItem->trigger();
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QString hash = QString::fromLatin1(
+            QCryptographicHash::hash(saved.readAll(), QCryptographicHash::Sha256).toHex());
+        const std::vector<deln::StoredEntry> files =
+            OfKind(All(path_), deln::EntryKind::ConfigFile);
+        QCOMPARE(files.size(), std::size_t{2});
+        QCOMPARE(Value(files[0].entry, "action"), QStringLiteral("сохранение"));
+        QCOMPARE(Value(files[1].entry, "action"), QStringLiteral("загрузка"));
+        for (const deln::StoredEntry& e : files) {
+            QCOMPARE(Value(e.entry, "file"), file);
+            QCOMPARE(Value(e.entry, "sha256"), hash);
+        }
+    }
+
+    // Ctrl+E after five points, then the suggested coefficient applied: two calibration
+    // entries with the points, the verdicts and the suggestion as the view shows them.
+    void calibrationIsRecorded() {
+        calibration_support::CalibrationWindow w;
+        TForm1& f = *w.form;
+        f.SetJournal(path_);
+        w.captureAll();
+        f.N23->trigger();
+        QVERIFY(f.ApplyCoefficient->isEnabled());
+        f.ApplyCoefficient->click();
+        QCOMPARE(w.messages, QStringList{});
+        const std::vector<deln::StoredEntry> calibrations =
+            OfKind(All(path_), deln::EntryKind::Calibration);
+        QCOMPARE(calibrations.size(), std::size_t{2});
+        const deln::Entry& analysed = calibrations[0].entry;
+        QCOMPARE(Value(analysed, "Применён"), QStringLiteral("нет"));
+        QCOMPARE(Value(calibrations[1].entry, "Применён"), QStringLiteral("да"));
+        QCOMPARE(Value(analysed, "Допускаемая погрешность, %"), QStringLiteral("не задана"));
+        for (int k = 1; k <= 5; ++k) {
+            const QString point = Value(analysed, qPrintable(QStringLiteral("Точка %1").arg(k)));
+            QVERIFY2(point.startsWith(QStringLiteral("эталон %1; прибор %2; отклонение %3 %")
+                                          .arg(f.CalibrationTable->cell(1, k),
+                                               f.CalibrationTable->cell(3, k),
+                                               f.CalibrationTable->cell(5, k))),
+                     qPrintable(point));
+        }
+        QCOMPARE(Value(analysed, "Предлагаемый коэффициент"),
+                 f.StringGrid3->cell(1, row::kSpeedCoefficient));
+        QVERIFY(deln::VerifyJournal(path_).Holds());
     }
 
   private:

@@ -5,9 +5,10 @@
 //   - on a journal of many entries (1 million over 200 meters by default, filled with AppendAll
 //     in batches of 10 000): the history of one serial number, the newest entries with and
 //     without a time range, and the bytes an entry takes in the file after a checkpoint.
-//   journal-bench [--entries N] [--meters M] [--commits K] [--queries Q] [--dir DIR]
+//   journal-bench [--entries N] [--meters M] [--commits K] [--queries Q] [--dir DIR] [--keep]
 // The files go to a temporary folder under DIR (default: the system's temporary folder) and are
-// removed at the end. Exit code 1 when a limit is missed, 2 when the run itself failed.
+// removed at the end, unless --keep. Exit code 1 when a limit is missed, 2 when the run itself
+// failed.
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -51,6 +52,7 @@ struct Options {
     int commits = 200;
     int queries = 21;
     QString dir = QDir::tempPath();
+    bool keep = false;
 };
 
 double MsSince(Clock::time_point start) {
@@ -307,9 +309,11 @@ bool CompareCommits(Journal& journal, BareInsert& bare, History& history, int co
     std::printf("  bare INSERT      %s\n", qPrintable(Spread(b)));
     std::printf("  difference of the medians %.3f ms; median of the pairwise differences %s\n",
                 over, qPrintable(Spread(d)));
-    std::printf("  ratio Append / bare %.2f; limit: Append median <= %.1f ms: %.3f of it (%s)\n",
-                a.median / b.median, kCommitLimitMs, a.median / kCommitLimitMs,
-                a.median <= kCommitLimitMs ? "met" : "missed");
+    std::printf(
+        "  ratio Append / bare %.2f; limit: Append median <= %.1f ms: %.3f of it (%s); "
+        "the difference against the same %.1f ms: %.3f of it\n",
+        a.median / b.median, kCommitLimitMs, a.median / kCommitLimitMs,
+        a.median <= kCommitLimitMs ? "met" : "missed", kCommitLimitMs, over / kCommitLimitMs);
     return a.median <= kCommitLimitMs;
 }
 
@@ -353,6 +357,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.commits = std::atoi(v);
         } else if (const char* v = value("--queries")) {
             options.queries = std::atoi(v);
+        } else if (std::strcmp(argv[i], "--keep") == 0) {
+            options.keep = true;
         } else if (const char* v = value("--dir")) {
             options.dir = QString::fromLocal8Bit(v);
         } else {
@@ -368,6 +374,7 @@ int Run(const Options& options) {
         std::fprintf(stderr, "journal-bench: no temporary folder in %s\n", qPrintable(options.dir));
         return 2;
     }
+    dir.setAutoRemove(!options.keep);
     const QStorageInfo storage(dir.path());
     std::printf("folder %s on %s (%s)\n", qPrintable(dir.path()), storage.device().constData(),
                 storage.fileSystemType().constData());
@@ -413,6 +420,7 @@ int Run(const Options& options) {
                 static_cast<long long>(QFileInfo(bigPath + QStringLiteral("-wal")).size()));
 
     const QString serial = history.MeterAt(options.meters / 2).serial;
+    Plain bigPlain(bigPath);
     std::printf("queries, %d runs each (the first apart):\n", options.queries);
     const auto entries = [&big](const deln::EntryFilter& filter) {
         return [&big, filter] { return big.Entries(filter).size(); };
@@ -424,11 +432,38 @@ int Run(const Options& options) {
         "History(serial, 1000)", options.queries, [&] { return big.History(serial, 1000).size(); },
         kHistoryLimitMs);
     met &= all.median <= kHistoryLimitMs && window.median <= kHistoryLimitMs;
+    // The same rows read through a plain query, nothing decoded: what SQLite itself costs.
+    const auto bareHistory = [&](int limit) {
+        return [&, limit] {
+            QSqlQuery query(bigPlain.Db());
+            query.setForwardOnly(true);
+            query.prepare(QStringLiteral("SELECT seq, kind, time, user, host, port, meter_number, "
+                                         "serial_number, version, content, prev_hash, hash FROM "
+                                         "entries WHERE serial_number = ? ORDER BY seq DESC%1")
+                              .arg(limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString()));
+            query.addBindValue(serial);
+            if (!query.exec()) {
+                throw std::runtime_error(query.lastError().text().toStdString());
+            }
+            size_t rows = 0;
+            qsizetype chars = 0;
+            while (query.next()) {
+                for (int i = 0; i < 12; ++i) {
+                    chars += query.value(i).toString().size();
+                }
+                ++rows;
+            }
+            return chars > 0 ? rows : 0;
+        };
+    };
+    TimeQuery("bare SELECT of History(serial, 0)'s rows", options.queries, bareHistory(0));
+    TimeQuery("bare SELECT of History(serial, 1000)'s rows", options.queries, bareHistory(1000));
     TimeQuery("Entries({}) (newest 1000)", options.queries, entries({}));
     // A day and a week in the middle of the journal's time.
     const QDateTime middle = History::Start().addSecs(options.entries / 2 * History::kStepSeconds);
     for (const auto& [what, days] : {std::pair{"Entries(from, to) one day mid-journal", 1},
-                                     std::pair{"Entries(from, to) one week mid-journal", 7}}) {
+                                     std::pair{"Entries(from, to) one week mid-journal", 7},
+                                     std::pair{"Entries(from, to) 30 days mid-journal", 30}}) {
         deln::EntryFilter filter;
         filter.from = middle;
         filter.to = middle.addDays(days);
@@ -455,7 +490,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: journal-bench [--entries N] [--meters M] [--commits K] "
-                     "[--queries Q] [--dir DIR]\n");
+                     "[--queries Q] [--dir DIR] [--keep]\n");
         return 2;
     }
     try {

@@ -87,6 +87,11 @@ TEST(JournalProcesses, TwoWritersAtOnceKeepOneChainWithEveryEntry) {
     for (size_t i = 0; i < entries.size(); ++i) {
         ASSERT_EQ(entries[i].seq, 2 * kEach - static_cast<qint64>(i));
     }
+    qint64 turns = 0;  // how often the writer changed from one entry to the next
+    for (size_t i = 1; i < entries.size(); ++i) {
+        turns += entries[i].entry.content.front() != entries[i - 1].entry.content.front();
+    }
+    std::printf("the writers took turns %lld times\n", static_cast<long long>(turns));
     const std::map<QString, std::set<qint64>> numbers = NumbersByTag(entries);
     ASSERT_EQ(numbers.size(), 2u);
     for (const char* tag : {"A", "B"}) {
@@ -151,6 +156,8 @@ TEST(JournalProcesses, WriterKilledAnywhereLeavesAWholeChain) {
         const auto found = numbers.find(tag);
         ASSERT_NE(found, numbers.end());
         EXPECT_EQ(found->second.size(), static_cast<size_t>(added));
+        std::printf("round %d: %lld entries reported before the kill, %lld in the journal\n",
+                    round - 1, static_cast<long long>(reported), static_cast<long long>(added));
         before = static_cast<qint64>(entries.size());
         // The next round appends to the file the kill left.
     }

@@ -111,12 +111,13 @@ TEST(JournalProcesses, WriterKilledAnywhereLeavesAWholeChain) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("journal.sqlite"));
-    // Entries reported before the kill, then a pause in microseconds so that the kill falls at
-    // varied points of an append.
+    // Entries reported before the kill, then a pause in microseconds, up to about two commits on
+    // this machine's disk, so that the kill falls at varied points of an append.
     const struct {
         int reported;
         int pauseUs;
-    } cases[] = {{1, 0}, {5, 150}, {20, 300}, {50, 450}, {100, 600}, {30, 750}, {10, 900}};
+    } cases[] = {{1, 0},     {5, 250},   {20, 500},  {50, 1000}, {100, 1500}, {30, 2000},
+                 {10, 2500}, {40, 3000}, {15, 3500}, {60, 4000}, {25, 5000},  {35, 7000}};
     qint64 before = 0;
     int round = 0;
     for (const auto& c : cases) {

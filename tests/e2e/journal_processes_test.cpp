@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -156,7 +158,10 @@ TEST(JournalProcesses, WriterKilledAnywhereLeavesAWholeChain) {
         const std::map<QString, std::set<qint64>> numbers = NumbersByTag(entries);
         const auto found = numbers.find(tag);
         ASSERT_NE(found, numbers.end());
+        // 0..added-1, each once.
         EXPECT_EQ(found->second.size(), static_cast<size_t>(added));
+        EXPECT_EQ(*found->second.begin(), 0);
+        EXPECT_EQ(*found->second.rbegin(), added - 1);
         std::printf("round %d: %lld entries reported before the kill, %lld in the journal\n",
                     round - 1, static_cast<long long>(reported), static_cast<long long>(added));
         before = static_cast<qint64>(entries.size());

@@ -264,6 +264,9 @@ class JournalTest : public QObject {
             const std::vector<deln::StoredEntry> intents =
                 OfKind(all, deln::EntryKind::WriteIntent);
             QVERIFY(!intents.empty());
+            // The first step of the pass, the pipe diameter: its frame never left.
+            QCOMPARE(Value(intents.back().entry, QStringLiteral("register")),
+                     QString::number(deln::reg::kDiameter));
             QCOMPARE(Outcome(path_, intents.back().seq), kUnknown);
             QCOMPARE(OfKind(all, deln::EntryKind::WriteOutcome).size(), std::size_t{0});
             QVERIFY(line.hold(false));

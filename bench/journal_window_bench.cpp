@@ -6,9 +6,13 @@
 // path the journal lives in a temporary folder.
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <algorithm>
@@ -75,6 +79,45 @@ void Fill(const QString& path) {
     std::printf("filled %d entries in %.1f s\n", kEntries, timer.elapsed() / 1000.0);
 }
 
+// Apply with a filter in each field: the queries the engineer waits for after the opening.
+void Filtered(deln::JournalWindow& window) {
+    auto* serial = window.findChild<QLineEdit*>(QStringLiteral("JournalSerial"));
+    auto* kind = window.findChild<QComboBox*>(QStringLiteral("JournalKind"));
+    auto* fromOn = window.findChild<QCheckBox*>(QStringLiteral("JournalFromOn"));
+    auto* from = window.findChild<QDateEdit*>(QStringLiteral("JournalFrom"));
+    auto* toOn = window.findChild<QCheckBox*>(QStringLiteral("JournalToOn"));
+    auto* to = window.findChild<QDateEdit*>(QStringLiteral("JournalTo"));
+    const auto timed = [&window](const char* what) {
+        QElapsedTimer timer;
+        timer.start();
+        window.Apply();
+        std::printf("  filter %s: %.1f ms\n", what,
+                    static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    };
+    serial->setText(QStringLiteral("4703"));
+    timed("serial number");
+    serial->clear();
+    kind->setCurrentIndex(kind->findData(static_cast<int>(deln::EntryKind::Clock)));
+    timed("kind with no entry");
+    kind->setCurrentIndex(0);
+    fromOn->setChecked(true);
+    toOn->setChecked(true);
+    from->setDate(QDate(2026, 1, 3));
+    to->setDate(QDate(2026, 1, 3));
+    timed("one day");
+    from->setDate(QDate(2025, 1, 1));
+    to->setDate(QDate(2025, 1, 1));
+    timed("a day with no entry");
+    fromOn->setChecked(false);
+    toOn->setChecked(false);
+    window.Apply();
+    QElapsedTimer timer;
+    timer.start();
+    window.ShowHistory();  // the newest entry's meter: an eighth of the journal
+    std::printf("  history of one meter: %.1f ms\n",
+                static_cast<double>(timer.nsecsElapsed()) / 1e6);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,6 +154,9 @@ int main(int argc, char** argv) {
         const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         times.push_back(ms);
         std::printf("run %d: opened in %.1f ms\n", run + 1, ms);
+        if (run == 0) {
+            Filtered(window);
+        }
         if (exportToo && run == 0) {
             QTemporaryDir out;
             timer.restart();

@@ -1,6 +1,5 @@
 #include "journal/history.h"
 
-#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
@@ -28,82 +27,91 @@ const QString& NotRead() {
     return text;
 }
 
-class Tracker {
-  public:
-    void Found(const QString& time, const QString& name, const QString& value, qint64 seq) {
-        if (!ParameterNames().contains(name) || value == NotRead()) {
-            return;
-        }
-        const auto known = last_.constFind(name);
-        if (known != last_.cend() && *known == value) {
-            return;
-        }
-        Add(time, name, value, kHowRead, seq);
-    }
-    void Written(const QString& time, const QString& name, const QString& value, qint64 seq) {
-        if (ParameterNames().contains(name)) {
-            Add(time, name, value, kHowWritten, seq);
-        }
-    }
-    std::vector<HistoryRow> Take() { return std::move(rows_); }
-
-  private:
-    void Add(const QString& time, const QString& name, const QString& value, std::string_view how,
-             qint64 seq) {
-        last_.insert(name, value);
-        rows_.push_back({time, name, value, QString::fromUtf8(how.data(), how.size()), seq});
-    }
-
-    QHash<QString, QString> last_;
-    std::vector<HistoryRow> rows_;
-};
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 }  // namespace
+
+void ParameterHistoryBuilder::Add(const StoredEntry& stored) {
+    const Entry& e = stored.entry;
+    switch (e.kind) {
+        case EntryKind::Read:
+            for (const auto& [key, value] : e.content) {
+                Found(e.time, key, value, stored.seq);
+            }
+            return;
+        case EntryKind::WriteIntent:
+            pending_.insert(stored.seq,
+                            {e.Value(QLatin1String(kKeyParameter)).value_or(QString()),
+                             e.Value(QLatin1String(kKeyValueSent)).value_or(QString())});
+            return;
+        case EntryKind::WriteOutcome:
+            break;
+        default:
+            return;
+    }
+    bool numbered = false;
+    const qint64 intent =
+        e.Value(QLatin1String(kKeyIntent)).value_or(QString()).toLongLong(&numbered);
+    if (!numbered || !pending_.contains(intent)) {
+        return;  // a clock step, or an intent not among the entries
+    }
+    const Write write = pending_.take(intent);
+    if (e.Value(QLatin1String(kKeyOutcome)) != OutcomeAnswered()) {
+        return;
+    }
+    const QStringList names = write.parameters.split(QStringLiteral("; "));
+    const QStringList sent = write.sent.split(QStringLiteral("; "));
+    for (qsizetype i = 0; i < names.size() && i < sent.size(); ++i) {
+        Written(e.time, names[i], sent[i], intent);
+    }
+}
+
+std::vector<HistoryRow> ParameterHistoryBuilder::Take() {
+    last_.clear();
+    pending_.clear();
+    return std::move(rows_);
+}
+
+void ParameterHistoryBuilder::Found(const QString& time, const QString& name, const QString& value,
+                                    qint64 seq) {
+    if (!ParameterNames().contains(name) || value == NotRead()) {
+        return;
+    }
+    const auto known = last_.constFind(name);
+    if (known != last_.cend() && *known == value) {
+        return;
+    }
+    Row(time, name, value, Text(kHowRead), seq);
+}
+
+void ParameterHistoryBuilder::Written(const QString& time, const QString& name,
+                                      const QString& value, qint64 seq) {
+    if (ParameterNames().contains(name)) {
+        Row(time, name, value, Text(kHowWritten), seq);
+    }
+}
+
+void ParameterHistoryBuilder::Row(const QString& time, const QString& name, const QString& value,
+                                  const QString& how, qint64 seq) {
+    last_.insert(name, value);
+    rows_.push_back({time, name, value, how, seq});
+}
 
 std::vector<HistoryRow> ParameterHistory(const std::vector<StoredEntry>& entries) {
     std::vector<const StoredEntry*> ordered;
     ordered.reserve(entries.size());
-    QHash<qint64, const StoredEntry*> intents;
     for (const StoredEntry& stored : entries) {
         ordered.push_back(&stored);
-        if (stored.entry.kind == EntryKind::WriteIntent) {
-            intents.insert(stored.seq, &stored);
-        }
     }
     std::sort(ordered.begin(), ordered.end(),
               [](const StoredEntry* a, const StoredEntry* b) { return a->seq < b->seq; });
-
-    Tracker tracker;
+    ParameterHistoryBuilder builder;
     for (const StoredEntry* stored : ordered) {
-        const Entry& e = stored->entry;
-        if (e.kind == EntryKind::Read) {
-            for (const auto& [key, value] : e.content) {
-                tracker.Found(e.time, key, value, stored->seq);
-            }
-            continue;
-        }
-        if (e.kind != EntryKind::WriteOutcome ||
-            e.Value(QLatin1String(kKeyOutcome)) != OutcomeAnswered()) {
-            continue;
-        }
-        bool numbered = false;
-        const qint64 intentSeq =
-            e.Value(QLatin1String(kKeyIntent)).value_or(QString()).toLongLong(&numbered);
-        const StoredEntry* intent = numbered ? intents.value(intentSeq) : nullptr;
-        if (intent == nullptr) {
-            continue;  // a clock step, or an intent not among the entries
-        }
-        const QStringList names = intent->entry.Value(QLatin1String(kKeyParameter))
-                                      .value_or(QString())
-                                      .split(QStringLiteral("; "));
-        const QStringList sent = intent->entry.Value(QLatin1String(kKeyValueSent))
-                                     .value_or(QString())
-                                     .split(QStringLiteral("; "));
-        for (qsizetype i = 0; i < names.size() && i < sent.size(); ++i) {
-            tracker.Written(e.time, names[i], sent[i], intent->seq);
-        }
+        builder.Add(*stored);
     }
-    return tracker.Take();
+    return builder.Take();
 }
 
 }  // namespace deln

@@ -183,7 +183,8 @@ QSqlQuery SelectEntries(const QSqlDatabase& db, const QString& path, const Entry
     if (!where.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     }
-    sql += QStringLiteral(" ORDER BY seq DESC");
+    sql +=
+        filter.oldestFirst ? QStringLiteral(" ORDER BY seq") : QStringLiteral(" ORDER BY seq DESC");
     if (filter.limit > 0) {
         sql += QStringLiteral(" LIMIT %1").arg(filter.limit);
     }

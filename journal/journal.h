@@ -89,7 +89,8 @@ struct EntryFilter {
     std::optional<EntryKind> kind;
     std::optional<QDateTime> from;
     std::optional<QDateTime> to;
-    int limit = 1000;  // <= 0: no limit
+    int limit = 1000;          // <= 0: no limit
+    bool oldestFirst = false;  // the first entries instead of the newest
 };
 
 class Journal {
@@ -117,9 +118,9 @@ class Journal {
     // sequence number (the last entry's before, when `entries` is empty).
     qint64 AppendAll(std::span<const Entry> entries);
 
-    // Newest first.
+    // Newest first, unless the filter asks for the oldest.
     std::vector<StoredEntry> Entries(const EntryFilter& filter = {}) const;
-    // The entries of Entries(filter), newest first, handed over one at a time: a filter that
+    // The entries of Entries(filter), in its order, handed over one at a time: a filter that
     // matches a million entries never holds them all.
     void ForEach(const EntryFilter& filter,
                  const std::function<void(const StoredEntry&)>& visit) const;

@@ -1511,6 +1511,29 @@ Device No. %2, differences: %3</translation>
     </message>
 </context>
 <context>
+    <name>deln::JournalHistoryModel</name>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Параметр</source>
+        <translation>Parameter</translation>
+    </message>
+    <message>
+        <source>Значение</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Как</source>
+        <translation>How</translation>
+    </message>
+    <message>
+        <source>№ записи</source>
+        <translation>Entry No.</translation>
+    </message>
+</context>
+<context>
     <name>deln::JournalWindow</name>
     <message>
         <source>Журнал</source>
@@ -1599,22 +1622,6 @@ Device No. %2, differences: %3</translation>
     <message>
         <source>История параметров прибора</source>
         <translation>Parameter history of the meter</translation>
-    </message>
-    <message>
-        <source>Время</source>
-        <translation>Time</translation>
-    </message>
-    <message>
-        <source>Параметр</source>
-        <translation>Parameter</translation>
-    </message>
-    <message>
-        <source>Как</source>
-        <translation>How</translation>
-    </message>
-    <message>
-        <source>№</source>
-        <translation>No.</translation>
     </message>
     <message>
         <source>Вкладки журнала</source>

@@ -21,6 +21,7 @@
 
 #include "app/dialogs/journal_details.h"
 #include "app/dialogs/journal_entries_model.h"
+#include "app/dialogs/journal_history_model.h"
 #include "app/text/texts.h"
 #include "app/widgets/form_builders.h"
 #include "journal/captions.h"
@@ -153,10 +154,16 @@ void JournalWindow::BuildViews() {
 
     historyTitle_ = new QLabel(this);
     form::Name(historyTitle_, "JournalHistoryTitle", tr("Прибор истории"));
-    historyTable_ = Table(this, "JournalHistory", tr("История параметров прибора"),
-                          {tr("Время"), tr("Параметр"), tr("Значение"), tr("Как"), tr("№")});
-    historyTable_->setColumnWidth(0, 140);
-    historyTable_->setColumnWidth(1, 140);
+    historyModel_ = new JournalHistoryModel(this);
+    historyTable_ = new QTableView(this);
+    form::Name(historyTable_, "JournalHistory", tr("История параметров прибора"));
+    historyTable_->setModel(historyModel_);
+    historyTable_->verticalHeader()->hide();
+    historyTable_->horizontalHeader()->setStretchLastSection(true);
+    historyTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    historyTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    historyTable_->setColumnWidth(JournalHistoryModel::kTime, 140);
+    historyTable_->setColumnWidth(JournalHistoryModel::kParameter, 140);
     auto* historyPage = new QWidget(this);
     auto* historyLayout = new QVBoxLayout(historyPage);
     historyLayout->addWidget(historyTitle_);
@@ -278,22 +285,23 @@ void JournalWindow::ShowHistory() {
         return;
     }
     const QString serial = *stored->entry.serialNumber;
-    historyTable_->setRowCount(0);
+    historyModel_->SetRows({});
+    // Oldest first and one entry at a time: a meter's whole journal is never held.
+    EntryFilter filter;
+    filter.serialNumber = serial;
+    filter.limit = 0;
+    filter.oldestFirst = true;
+    ParameterHistoryBuilder builder;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        const std::vector<HistoryRow> rows = ParameterHistory(journal_->History(serial, 0));
+        journal_->ForEach(filter, [&builder](const StoredEntry& s) { builder.Add(s); });
+        std::vector<HistoryRow> rows = builder.Take();
         historyTitle_->setText(tr("Заводской номер %1: изменений %2").arg(serial).arg(rows.size()));
-        historyTable_->setRowCount(static_cast<int>(rows.size()));
-        for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-            const HistoryRow& row = rows[static_cast<std::size_t>(r)];
-            historyTable_->setItem(r, 0, Cell(ShownTime(row.time)));
-            historyTable_->setItem(r, 1, Cell(Tr(row.parameter)));
-            historyTable_->setItem(r, 2, Cell(Tr(row.value)));
-            historyTable_->setItem(r, 3, Cell(Tr(row.how)));
-            historyTable_->setItem(r, 4, Cell(QString::number(row.seq)));
-        }
+        historyModel_->SetRows(std::move(rows));
     } catch (const std::exception& e) {
         historyTitle_->setText(TrError(e));
     }
+    QApplication::restoreOverrideCursor();
     tabs_->setCurrentIndex(1);
 }
 

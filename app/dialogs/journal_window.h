@@ -23,6 +23,7 @@ class QTableWidget;
 namespace deln {
 
 class JournalEntriesModel;
+class JournalHistoryModel;
 
 class JournalWindow : public QDialog {
     Q_OBJECT
@@ -73,7 +74,8 @@ class JournalWindow : public QDialog {
     JournalEntriesModel* model_ = nullptr;
     QTableWidget* details_ = nullptr;
     QLabel* historyTitle_ = nullptr;
-    QTableWidget* historyTable_ = nullptr;
+    QTableView* historyTable_ = nullptr;
+    JournalHistoryModel* historyModel_ = nullptr;
 };
 
 }  // namespace deln

@@ -223,12 +223,12 @@ class JournalWindowTest : public QObject {
         QVERIFY(button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(Child<QTabWidget>(w, "JournalTabs")->currentIndex(), 1);
-        const auto* table = Child<QTableWidget>(w, "JournalHistory");
+        const QAbstractItemModel* table = Child<QTableView>(w, "JournalHistory")->model();
         QStringList rows;
         for (int r = 0; r < table->rowCount(); ++r) {
             QStringList cells;
             for (int c = 1; c < table->columnCount(); ++c) {
-                cells << table->item(r, c)->text();
+                cells << table->index(r, c).data().toString();
             }
             rows << cells.join(QLatin1Char('/'));
         }

@@ -108,5 +108,22 @@ TEST_F(JournalReading, ForEachVisitsWhatEntriesReturns) {
     }
 }
 
+TEST_F(JournalReading, OldestFirstWhenAsked) {
+    WriteSample();
+    const Journal journal = Journal::OpenForReading(Path());
+    EntryFilter filter;
+    filter.serialNumber = QStringLiteral("4712");
+    filter.oldestFirst = true;
+    std::vector<qint64> visited;
+    journal.ForEach(filter, [&](const StoredEntry& s) { visited.push_back(s.seq); });
+    EXPECT_EQ(visited, (std::vector<qint64>{4, 5, 6}));
+    filter.limit = 2;
+    std::vector<qint64> first;
+    for (const StoredEntry& s : journal.Entries(filter)) {
+        first.push_back(s.seq);
+    }
+    EXPECT_EQ(first, (std::vector<qint64>{4, 5}));
+}
+
 }  // namespace
 }  // namespace deln

@@ -6,6 +6,19 @@
 
 namespace deln {
 
+namespace {
+
+// "отказ проверки: <message>" is stored composed: its pattern and message are translated apart.
+QString ShownOutcome(const QString& outcome) {
+    const QString refused = OutcomeCheckRefused(QString());
+    if (outcome.startsWith(refused) && outcome.size() > refused.size()) {
+        return Tr(OutcomeCheckRefused(QStringLiteral("%1"))).arg(Tr(outcome.mid(refused.size())));
+    }
+    return Tr(outcome);
+}
+
+}  // namespace
+
 std::vector<DetailRow> EntryDetails(const StoredEntry& stored, const QString& outcome) {
     const Entry& e = stored.entry;
     std::vector<DetailRow> rows = {
@@ -20,7 +33,7 @@ std::vector<DetailRow> EntryDetails(const StoredEntry& stored, const QString& ou
         {Tr(DELN_TR_NOOP("deln", "Версия")), e.version.value_or(QString())},
     };
     for (const auto& [key, value] : e.content) {
-        rows.push_back({Tr(key), Tr(value)});
+        rows.push_back({Tr(key), ShownValue(value)});
     }
     if (!HasOutcome(e.kind)) {
         return rows;
@@ -30,9 +43,9 @@ std::vector<DetailRow> EntryDetails(const StoredEntry& stored, const QString& ou
         e.Value(QLatin1String(clock ? kKeyMeterTime : kKeyValueBefore)).value_or(QString());
     const QString after =
         e.Value(QLatin1String(clock ? kKeyPcTime : kKeyValueSent)).value_or(QString());
-    rows.push_back({Tr(DELN_TR_NOOP("deln", "Значение до")), Tr(before)});
-    rows.push_back({Tr(DELN_TR_NOOP("deln", "Значение после")), Tr(after)});
-    rows.push_back({Tr(DELN_TR_NOOP("deln", "Исход")), Tr(outcome)});
+    rows.push_back({Tr(DELN_TR_NOOP("deln", "Значение до")), ShownValue(before)});
+    rows.push_back({Tr(DELN_TR_NOOP("deln", "Значение после")), ShownValue(after)});
+    rows.push_back({Tr(DELN_TR_NOOP("deln", "Исход")), ShownOutcome(outcome)});
     return rows;
 }
 

@@ -23,11 +23,23 @@ QString ShownKind(EntryKind kind) {
     return Tr(KindCaption(kind));
 }
 
+QString ShownValue(const QString& stored) {
+    const QString separator = QStringLiteral("; ");
+    if (!stored.contains(separator)) {
+        return Tr(stored);
+    }
+    QStringList parts = stored.split(separator);
+    for (QString& part : parts) {
+        part = Tr(part);
+    }
+    return parts.join(separator);
+}
+
 QString EntrySummary(const Entry& entry) {
     QStringList pairs;
     qsizetype length = 0;
     for (const auto& [key, value] : entry.content) {
-        QString pair = Tr(key) + QStringLiteral(": ") + Tr(value);
+        QString pair = Tr(key) + QStringLiteral(": ") + ShownValue(value);
         pair.replace(QLatin1Char('\n'), QLatin1Char(' '));
         length += pair.size() + 2;
         pairs << pair;

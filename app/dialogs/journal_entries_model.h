@@ -15,6 +15,9 @@ namespace deln {
 QString ShownTime(const QString& stored);
 // The kind as the engineer reads it, in the window's language.
 QString ShownKind(EntryKind kind);
+// A stored value in the window's language; a list joined with "; " ("0,5; не считано") part by
+// part.
+QString ShownValue(const QString& stored);
 // The content on one line: "key: value" pairs in the window's language, shortened.
 QString EntrySummary(const Entry& entry);
 

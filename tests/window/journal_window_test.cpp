@@ -19,6 +19,7 @@
 
 #include "app/dialogs/journal_entries_model.h"
 #include "app/dialogs/journal_window.h"
+#include "app/text/languages.h"
 #include "journal/captions.h"
 #include "journal/journal.h"
 
@@ -62,6 +63,15 @@ std::vector<Entry> Sample() {
         At(17, EntryKind::BusScan, nullptr, nullptr,
            {{"from", "1"}, {"to", "10"}, {"found", "1 (4711, 3.2); 2 (4712, 3.2)"}}),
         At(17, EntryKind::Read, "1", "4711", {{"Диаметр", "150"}, {"A", "0,7"}, {"B", "2"}}),
+        At(17, EntryKind::WriteIntent, "2", "4712",
+           {{"register", "21"},
+            {"parameter", "Диаметр"},
+            {"value-before", "150"},
+            {"value-sent", "0"},
+            {"origin", "введено"}}),
+        At(17, EntryKind::WriteOutcome, "2", "4712",
+           deln::WriteOutcomeContent(
+               8, deln::OutcomeCheckRefused("Неверно задан диаметр трубопровода"))),
     };
 }
 
@@ -132,15 +142,15 @@ class JournalWindowTest : public QObject {
     void listsNewestFirst() {
         JournalWindow w(Path());
         QCOMPARE(w.windowTitle(), QStringLiteral("Журнал"));
-        QCOMPARE(ShownSeqs(w), (QList<qint64>{7, 6, 5, 4, 3, 2, 1}));
+        QCOMPARE(ShownSeqs(w), (QList<qint64>{9, 8, 7, 6, 5, 4, 3, 2, 1}));
         const QAbstractItemModel* model = Child<QTableView>(w, "JournalEntries")->model();
-        QCOMPARE(model->index(4, deln::JournalEntriesModel::kKind).data().toString(),
+        QCOMPARE(model->index(6, deln::JournalEntriesModel::kKind).data().toString(),
                  QStringLiteral("Запись: намерение"));
-        QCOMPARE(model->index(1, deln::JournalEntriesModel::kKind).data().toString(),
+        QCOMPARE(model->index(3, deln::JournalEntriesModel::kKind).data().toString(),
                  QStringLiteral("Поиск приборов"));
-        QCOMPARE(model->index(0, deln::JournalEntriesModel::kSerial).data().toString(),
+        QCOMPARE(model->index(2, deln::JournalEntriesModel::kSerial).data().toString(),
                  QStringLiteral("4711"));
-        QCOMPARE(model->index(0, deln::JournalEntriesModel::kSummary).data().toString(),
+        QCOMPARE(model->index(2, deln::JournalEntriesModel::kSummary).data().toString(),
                  QStringLiteral("Диаметр: 150; A: 0,7; B: 2"));
         QVERIFY(Child<QLabel>(w, "JournalNote")->text().isEmpty());
     }
@@ -155,11 +165,11 @@ class JournalWindowTest : public QObject {
         QTest::newRow("serial") << "4711"
                                 << "" << -1 << 0 << 0 << QList<qint64>{7, 4, 3, 1};
         QTest::newRow("meter") << ""
-                               << "2" << -1 << 0 << 0 << QList<qint64>{5, 2};
+                               << "2" << -1 << 0 << 0 << QList<qint64>{9, 8, 5, 2};
         QTest::newRow("kind") << ""
                               << "" << int(EntryKind::Read) << 0 << 0 << QList<qint64>{7, 2, 1};
         QTest::newRow("from") << ""
-                              << "" << -1 << 17 << 0 << QList<qint64>{7, 6, 5};
+                              << "" << -1 << 17 << 0 << QList<qint64>{9, 8, 7, 6, 5};
         QTest::newRow("to") << ""
                             << "" << -1 << 0 << 15 << QList<qint64>{1};
         QTest::newRow("one day") << ""
@@ -207,6 +217,10 @@ class JournalWindowTest : public QObject {
         QCOMPARE(Detail(w, QStringLiteral("Значение до")), QStringLiteral("17.12.26 11:58:00"));
         QCOMPARE(Detail(w, QStringLiteral("Значение после")), QStringLiteral("17.12.26 12:00:00"));
         QCOMPARE(Detail(w, QStringLiteral("Исход")), QStringLiteral("исход неизвестен"));
+
+        Select(w, 8);
+        QCOMPARE(Detail(w, QStringLiteral("Исход")),
+                 QStringLiteral("отказ проверки: Неверно задан диаметр трубопровода"));
 
         // A read has no outcome.
         Select(w, 1);
@@ -313,6 +327,29 @@ class JournalWindowTest : public QObject {
         QVERIFY(ShownSeqs(w).isEmpty());
         QVERIFY(Child<QLabel>(w, "JournalMessage")->isHidden());
         QVERIFY(!QFileInfo::exists(dir_.filePath(QStringLiteral("none"))));
+    }
+
+    // Kinds, stored texts and the window's own captions in English; the stored keys as they are.
+    void inEnglish() {
+        QCOMPARE(deln::InstallTranslations(*QCoreApplication::instance(), deln::Language::English),
+                 QStringList());
+        JournalWindow w(Path());
+        const QAbstractItemModel* model = Child<QTableView>(w, "JournalEntries")->model();
+        QCOMPARE(model->headerData(deln::JournalEntriesModel::kKind, Qt::Horizontal).toString(),
+                 QStringLiteral("Kind"));
+        QCOMPARE(model->index(6, deln::JournalEntriesModel::kKind).data().toString(),
+                 QStringLiteral("Write: intent"));
+        Select(w, 3);
+        QCOMPARE(Detail(w, QStringLiteral("Value before")), QStringLiteral("0,5; 2; not read"));
+        QCOMPARE(Detail(w, QStringLiteral("Outcome")), QStringLiteral("meter answered"));
+        Select(w, 5);
+        QCOMPARE(Detail(w, QStringLiteral("Outcome")), QStringLiteral("outcome unknown"));
+        Select(w, 8);
+        QCOMPARE(Detail(w, QStringLiteral("Outcome")),
+                 QStringLiteral("check refused: Invalid pipe diameter"));
+        QCOMPARE(Child<QPushButton>(w, "JournalExport")->text(),
+                 QStringLiteral("Export to CSV ..."));
+        deln::InstallTranslations(*QCoreApplication::instance(), deln::Language::Russian);
     }
 };
 

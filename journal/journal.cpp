@@ -117,34 +117,87 @@ QVariant Bindable(const std::optional<QString>& value) {
     return value ? Text(*value) : QVariant(QMetaType(QMetaType::QString));
 }
 
+// The entry at the query's row; nullopt for a kind this program does not write (the verifier
+// says what is wrong with it).
+std::optional<StoredEntry> ReadRow(const QSqlQuery& query) {
+    const std::optional<EntryKind> kind = KindNamed(query.value(1).toString());
+    if (!kind) {
+        return std::nullopt;
+    }
+    StoredEntry stored;
+    stored.seq = query.value(0).toLongLong();
+    Entry& e = stored.entry;
+    e.kind = *kind;
+    e.time = query.value(2).toString();
+    e.user = query.value(3).toString();
+    e.host = query.value(4).toString();
+    e.port = query.value(5).toString();
+    e.meterNumber = Nullable(query.value(6));
+    e.serialNumber = Nullable(query.value(7));
+    e.version = Nullable(query.value(8));
+    e.content = DecodeContent(query.value(9).toString()).value_or(Content{});
+    stored.prevHash = query.value(10).toString();
+    stored.hash = query.value(11).toString();
+    return stored;
+}
+
 std::vector<StoredEntry> ReadEntries(QSqlQuery& query) {
     std::vector<StoredEntry> out;
     while (query.next()) {
-        StoredEntry stored;
-        stored.seq = query.value(0).toLongLong();
-        const std::optional<EntryKind> kind = KindNamed(query.value(1).toString());
-        if (!kind) {
-            continue;  // not a kind this program writes; the verifier says what is wrong
+        if (std::optional<StoredEntry> stored = ReadRow(query)) {
+            out.push_back(std::move(*stored));
         }
-        Entry& e = stored.entry;
-        e.kind = *kind;
-        e.time = query.value(2).toString();
-        e.user = query.value(3).toString();
-        e.host = query.value(4).toString();
-        e.port = query.value(5).toString();
-        e.meterNumber = Nullable(query.value(6));
-        e.serialNumber = Nullable(query.value(7));
-        e.version = Nullable(query.value(8));
-        e.content = DecodeContent(query.value(9).toString()).value_or(Content{});
-        stored.prevHash = query.value(10).toString();
-        stored.hash = query.value(11).toString();
-        out.push_back(std::move(stored));
     }
     return out;
 }
 
 QString JulianBound(const QDateTime& time) {
     return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+}
+
+// The entries `filter` matches, newest first, executed and ready to step through.
+QSqlQuery SelectEntries(const QSqlDatabase& db, const QString& path, const EntryFilter& filter) {
+    QStringList where;
+    QVariantList binds;
+    if (filter.serialNumber) {
+        where << QStringLiteral("serial_number = ?");
+        binds << *filter.serialNumber;
+    }
+    if (filter.meterNumber) {
+        where << QStringLiteral("meter_number = ?");
+        binds << *filter.meterNumber;
+    }
+    if (filter.kind) {
+        where << QStringLiteral("kind = ?");
+        binds << KindName(*filter.kind);
+    }
+    if (filter.from) {
+        where << QStringLiteral("julianday(time) >= julianday(?)");
+        binds << JulianBound(*filter.from);
+    }
+    if (filter.to) {
+        where << QStringLiteral("julianday(time) <= julianday(?)");
+        binds << JulianBound(*filter.to);
+    }
+    QString sql = QStringLiteral("SELECT %1 FROM entries").arg(QLatin1String(kEntryColumns));
+    if (!where.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    }
+    sql +=
+        filter.oldestFirst ? QStringLiteral(" ORDER BY seq") : QStringLiteral(" ORDER BY seq DESC");
+    if (filter.limit > 0) {
+        sql += QStringLiteral(" LIMIT %1").arg(filter.limit);
+    }
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(sql);
+    for (const QVariant& bind : binds) {
+        query.addBindValue(bind);
+    }
+    if (!query.exec()) {
+        ThrowUnavailable(path, query.lastError());
+    }
+    return query;
 }
 
 }  // namespace
@@ -373,44 +426,7 @@ qint64 Journal::AppendAll(std::span<const Entry> entries) {
 }
 
 std::vector<StoredEntry> Journal::Entries(const EntryFilter& filter) const {
-    QStringList where;
-    QVariantList binds;
-    if (filter.serialNumber) {
-        where << QStringLiteral("serial_number = ?");
-        binds << *filter.serialNumber;
-    }
-    if (filter.meterNumber) {
-        where << QStringLiteral("meter_number = ?");
-        binds << *filter.meterNumber;
-    }
-    if (filter.kind) {
-        where << QStringLiteral("kind = ?");
-        binds << KindName(*filter.kind);
-    }
-    if (filter.from) {
-        where << QStringLiteral("julianday(time) >= julianday(?)");
-        binds << JulianBound(*filter.from);
-    }
-    if (filter.to) {
-        where << QStringLiteral("julianday(time) <= julianday(?)");
-        binds << JulianBound(*filter.to);
-    }
-    QString sql = QStringLiteral("SELECT %1 FROM entries").arg(QLatin1String(kEntryColumns));
-    if (!where.isEmpty()) {
-        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    }
-    sql += QStringLiteral(" ORDER BY seq DESC");
-    if (filter.limit > 0) {
-        sql += QStringLiteral(" LIMIT %1").arg(filter.limit);
-    }
-    QSqlQuery query(Db());
-    query.prepare(sql);
-    for (const QVariant& bind : binds) {
-        query.addBindValue(bind);
-    }
-    if (!query.exec()) {
-        ThrowUnavailable(path_, query.lastError());
-    }
+    QSqlQuery query = SelectEntries(Db(), path_, filter);
     return ReadEntries(query);
 }
 
@@ -462,6 +478,56 @@ QString Journal::OutcomeOf(qint64 intentSeq) const {
         }
     }
     return OutcomeUnknown();
+}
+
+// Reading only: the window's view of a journal another part of the program may be writing.
+
+Journal Journal::OpenForReading(const QString& path) {
+    if (!LooksLikeSqlite(path)) {
+        ThrowUnavailable(path, DELN_TR_NOOP("deln", "файл не является базой данных SQLite"));
+    }
+    Journal journal(path, NextConnectionName());
+    if (QFileInfo(path).exists()) {
+        bool empty = false;
+        {
+            QSqlDatabase db = OpenConnection(path, journal.connection_, true, 5000);
+            if (!db.isOpen()) {
+                ThrowUnavailable(path, db.lastError());
+            }
+            if (const std::string_view problem = SchemaProblem(db, path, empty); !problem.empty()) {
+                ThrowUnavailable(path, problem);
+            }
+            if (!empty) {
+                return journal;
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(journal.connection_);
+        journal.connection_ = NextConnectionName();
+    }
+    // No journal yet: an empty one in memory answers every query, and no file is made.
+    QSqlDatabase memory =
+        OpenConnection(QStringLiteral(":memory:"), journal.connection_, false, 5000);
+    if (!memory.isOpen()) {
+        ThrowUnavailable(path, memory.lastError());
+    }
+    for (const char* sql : kSchema) {
+        Exec(memory, QString::fromLatin1(sql), path);
+    }
+    return journal;
+}
+
+void Journal::ForEach(const EntryFilter& filter,
+                      const std::function<void(const StoredEntry&)>& visit) const {
+    QSqlQuery query = SelectEntries(Db(), path_, filter);
+    while (query.next()) {
+        if (const std::optional<StoredEntry> stored = ReadRow(query)) {
+            visit(*stored);
+        }
+    }
+    if (query.lastError().isValid()) {
+        ThrowUnavailable(path_, query.lastError());
+    }
 }
 
 }  // namespace deln

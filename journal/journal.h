@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <span>
 #include <utility>
@@ -90,7 +91,8 @@ struct EntryFilter {
     std::optional<EntryKind> kind;
     std::optional<QDateTime> from;
     std::optional<QDateTime> to;
-    int limit = 1000;  // <= 0: no limit
+    int limit = 1000;          // <= 0: no limit
+    bool oldestFirst = false;  // the first entries instead of the newest
 };
 
 class Journal {
@@ -99,6 +101,9 @@ class Journal {
     // naming the file when it is not a journal this program can write; such a file is left as
     // it was.
     static Journal Open(const QString& path, int busyTimeoutMs = 5000);
+    // Opens `path` for reading only: nothing is created or changed, and a missing file is an
+    // empty journal. Throws TextError naming the file when it cannot be read as a journal.
+    static Journal OpenForReading(const QString& path);
 
     Journal(Journal&& other) noexcept;
     Journal& operator=(Journal&&) = delete;
@@ -115,8 +120,12 @@ class Journal {
     // sequence number (the last entry's before, when `entries` is empty).
     qint64 AppendAll(std::span<const Entry> entries);
 
-    // Newest first.
+    // Newest first, unless the filter asks for the oldest.
     std::vector<StoredEntry> Entries(const EntryFilter& filter = {}) const;
+    // The entries of Entries(filter), in its order, handed over one at a time: a filter that
+    // matches a million entries never holds them all.
+    void ForEach(const EntryFilter& filter,
+                 const std::function<void(const StoredEntry&)>& visit) const;
     // Everything done to the meter with this serial number, newest first.
     std::vector<StoredEntry> History(const QString& serialNumber, int limit = 1000) const;
     std::optional<StoredEntry> EntryAt(qint64 seq) const;

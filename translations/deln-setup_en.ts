@@ -1327,6 +1327,90 @@ Device No. %2, differences: %3</translation>
         <source>файла нет</source>
         <translation>there is no such file</translation>
     </message>
+    <message>
+        <source>Номер записи</source>
+        <translation>Entry number</translation>
+    </message>
+    <message>
+        <source>Вид</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Пользователь</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Компьютер</source>
+        <translation>Computer</translation>
+    </message>
+    <message>
+        <source>Порт</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Значение до</source>
+        <translation>Value before</translation>
+    </message>
+    <message>
+        <source>Значение после</source>
+        <translation>Value after</translation>
+    </message>
+    <message>
+        <source>Исход</source>
+        <translation>Outcome</translation>
+    </message>
+    <message>
+        <source>Чтение</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>Запись: намерение</source>
+        <translation>Write: intent</translation>
+    </message>
+    <message>
+        <source>Запись: исход</source>
+        <translation>Write: outcome</translation>
+    </message>
+    <message>
+        <source>Часы</source>
+        <translation>Clock</translation>
+    </message>
+    <message>
+        <source>Калибровка</source>
+        <translation>Calibration</translation>
+    </message>
+    <message>
+        <source>Файл конфигурации</source>
+        <translation>Configuration file</translation>
+    </message>
+    <message>
+        <source>Поиск приборов</source>
+        <translation>Find meters</translation>
+    </message>
+    <message>
+        <source>считано</source>
+        <translation>read</translation>
+    </message>
+    <message>
+        <source>записано</source>
+        <translation>written</translation>
+    </message>
+    <message>
+        <source>Номер прибора</source>
+        <translation>Device number</translation>
+    </message>
+    <message>
+        <source>Содержание</source>
+        <translation>Content</translation>
+    </message>
+    <message>
+        <source>Журнал не выгружен в %1: %2</source>
+        <translation>Journal not exported to %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>deln::BusScanDialog</name>
@@ -1393,6 +1477,199 @@ Device No. %2, differences: %3</translation>
     <message>
         <source>по</source>
         <translation>to</translation>
+    </message>
+</context>
+<context>
+    <name>deln::JournalEntriesModel</name>
+    <message>
+        <source>№</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Вид</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>Прибор</source>
+        <translation>Meter</translation>
+    </message>
+    <message>
+        <source>Заводской номер</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>Пользователь</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Содержание</source>
+        <translation>Content</translation>
+    </message>
+</context>
+<context>
+    <name>deln::JournalHistoryModel</name>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Параметр</source>
+        <translation>Parameter</translation>
+    </message>
+    <message>
+        <source>Значение</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Как</source>
+        <translation>How</translation>
+    </message>
+    <message>
+        <source>№ записи</source>
+        <translation>Entry No.</translation>
+    </message>
+</context>
+<context>
+    <name>deln::JournalWindow</name>
+    <message>
+        <source>Журнал</source>
+        <translation>Journal</translation>
+    </message>
+    <message>
+        <source>Фильтр: заводской номер</source>
+        <translation>Filter: serial number</translation>
+    </message>
+    <message>
+        <source>Фильтр: номер прибора</source>
+        <translation>Filter: meter number</translation>
+    </message>
+    <message>
+        <source>Фильтр: вид записи</source>
+        <translation>Filter: entry kind</translation>
+    </message>
+    <message>
+        <source>Все</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>с</source>
+        <translation>from</translation>
+    </message>
+    <message>
+        <source>Фильтр по дате: начало</source>
+        <translation>Date filter: start</translation>
+    </message>
+    <message>
+        <source>Дата начала</source>
+        <translation>Start date</translation>
+    </message>
+    <message>
+        <source>по</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>Фильтр по дате: конец</source>
+        <translation>Date filter: end</translation>
+    </message>
+    <message>
+        <source>Дата конца</source>
+        <translation>End date</translation>
+    </message>
+    <message>
+        <source>Применить</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Применить фильтр</source>
+        <translation>Apply the filter</translation>
+    </message>
+    <message>
+        <source>Экспорт в CSV ...</source>
+        <translation>Export to CSV ...</translation>
+    </message>
+    <message>
+        <source>Экспорт в CSV</source>
+        <translation>Export to CSV</translation>
+    </message>
+    <message>
+        <source>Записи журнала</source>
+        <translation>Journal entries</translation>
+    </message>
+    <message>
+        <source>Подробности записи</source>
+        <translation>Entry details</translation>
+    </message>
+    <message>
+        <source>Поле</source>
+        <translation>Field</translation>
+    </message>
+    <message>
+        <source>Значение</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>История прибора</source>
+        <translation>Meter history</translation>
+    </message>
+    <message>
+        <source>Прибор истории</source>
+        <translation>Meter of the history</translation>
+    </message>
+    <message>
+        <source>История параметров прибора</source>
+        <translation>Parameter history of the meter</translation>
+    </message>
+    <message>
+        <source>Вкладки журнала</source>
+        <translation>Journal tabs</translation>
+    </message>
+    <message>
+        <source>Записи</source>
+        <translation>Entries</translation>
+    </message>
+    <message>
+        <source>Сколько записей показано</source>
+        <translation>How many entries are shown</translation>
+    </message>
+    <message>
+        <source>Сообщение</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>Заводской номер</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>Прибор</source>
+        <translation>Meter</translation>
+    </message>
+    <message>
+        <source>Вид</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>Показаны последние %1 записей</source>
+        <translation>Showing the newest %1 entries</translation>
+    </message>
+    <message>
+        <source>Заводской номер %1: изменений %2</source>
+        <translation>Serial number %1: %2 changes</translation>
+    </message>
+    <message>
+        <source>Записей выгружено: %1 в %2</source>
+        <translation>Entries exported: %1 to %2</translation>
+    </message>
+    <message>
+        <source>Экспорт журнала в CSV</source>
+        <translation>Export the journal to CSV</translation>
+    </message>
+    <message>
+        <source>Файлы CSV (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
     </message>
 </context>
 <context>

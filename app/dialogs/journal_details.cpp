@@ -1,0 +1,52 @@
+#include "app/dialogs/journal_details.h"
+
+#include "app/dialogs/journal_entries_model.h"
+#include "app/text/texts.h"
+#include "journal/captions.h"
+
+namespace deln {
+
+namespace {
+
+// "отказ проверки: <message>" is stored composed: its pattern and message are translated apart.
+QString ShownOutcome(const QString& outcome) {
+    const QString refused = OutcomeCheckRefused(QString());
+    if (outcome.startsWith(refused) && outcome.size() > refused.size()) {
+        return Tr(OutcomeCheckRefused(QStringLiteral("%1"))).arg(Tr(outcome.mid(refused.size())));
+    }
+    return Tr(outcome);
+}
+
+}  // namespace
+
+std::vector<DetailRow> EntryDetails(const StoredEntry& stored, const QString& outcome) {
+    const Entry& e = stored.entry;
+    std::vector<DetailRow> rows = {
+        {Tr(DELN_TR_NOOP("deln", "Номер записи")), QString::number(stored.seq)},
+        {Tr(DELN_TR_NOOP("deln", "Вид")), ShownKind(e.kind)},
+        {Tr(DELN_TR_NOOP("deln", "Время")), ShownTime(e.time)},
+        {Tr(DELN_TR_NOOP("deln", "Пользователь")), e.user},
+        {Tr(DELN_TR_NOOP("deln", "Компьютер")), e.host},
+        {Tr(DELN_TR_NOOP("deln", "Порт")), e.port},
+        {Tr(DELN_TR_NOOP("deln", "Прибор")), e.meterNumber.value_or(QString())},
+        {Tr(DELN_TR_NOOP("deln", "Заводской номер")), e.serialNumber.value_or(QString())},
+        {Tr(DELN_TR_NOOP("deln", "Версия")), e.version.value_or(QString())},
+    };
+    for (const auto& [key, value] : e.content) {
+        rows.push_back({Tr(key), ShownValue(value)});
+    }
+    if (!HasOutcome(e.kind)) {
+        return rows;
+    }
+    const bool clock = e.kind == EntryKind::Clock;
+    const QString before =
+        e.Value(QLatin1String(clock ? kKeyMeterTime : kKeyValueBefore)).value_or(QString());
+    const QString after =
+        e.Value(QLatin1String(clock ? kKeyPcTime : kKeyValueSent)).value_or(QString());
+    rows.push_back({Tr(DELN_TR_NOOP("deln", "Значение до")), ShownValue(before)});
+    rows.push_back({Tr(DELN_TR_NOOP("deln", "Значение после")), ShownValue(after)});
+    rows.push_back({Tr(DELN_TR_NOOP("deln", "Исход")), ShownOutcome(outcome)});
+    return rows;
+}
+
+}  // namespace deln

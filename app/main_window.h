@@ -194,6 +194,7 @@ class TForm1 : public QMainWindow {
     void SaveConfigClick(QObject* Sender);  // Сохранить конфигурацию ...: the last read
     void LoadConfigClick(QObject* Sender);  // Загрузить конфигурацию ...: into StringGrid3
     void CompareConfigClick(QObject* Sender);  // Сравнить с прибором ...: a file and the meter
+    void JournalClick(QObject* Sender);  // Журнал ...: what was done to the meters
 
     // --- Components without a window
     deln::SerialPort* ComPort1;
@@ -323,6 +324,7 @@ class TForm1 : public QMainWindow {
     QAction* SaveConfigItem;     // Сохранить конфигурацию ...
     QAction* LoadConfigItem;     // Загрузить конфигурацию ...
     QAction* CompareConfigItem;  // Сравнить с прибором ...
+    QAction* JournalItem;        // Журнал ...
 
     // Builds the chart, its series, the read-out and the point table if they are not built yet.
     void BuildCalibrationWidgets();

@@ -357,6 +357,7 @@ void TForm1::BuildMenu() {
         AddItem(file, N1, "LoadConfig", tr("Загрузить конфигурацию ..."), &TForm1::LoadConfigClick);
     CompareConfigItem = AddItem(file, N1, "CompareConfig", tr("Сравнить с прибором ..."),
                                 &TForm1::CompareConfigClick);
+    JournalItem = AddItem(file, N1, "Journal", tr("Журнал ..."), &TForm1::JournalClick);
     N3 = AddItem(file, N1, "N3", QStringLiteral("-"), nullptr);
     N4 = AddItem(file, N1, "N4", tr("Выход"), &TForm1::N4Click);
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/dialogs/configuration_files.h"
+#include "app/dialogs/journal_window.h"
 #include "app/journal/entry_contents.h"
 #include "app/journal/journal_keeper.h"
 #include "app/journal/meter_journal.h"
@@ -15,6 +16,7 @@
 #include "app/session/session.h"
 #include "app/text/texts.h"
 #include "app/text/window_texts.h"
+#include "journal/verify.h"
 #include "link/frame.h"
 
 using deln::Tr;
@@ -44,6 +46,12 @@ void TForm1::SetJournal(const QString& path) {
         [this](deln::ConfigCommand command, const QString& file, const QByteArray& bytes) {
             RecordConfigFile(command, file, bytes);
         });
+}
+
+void TForm1::JournalClick(QObject* /*Sender*/) {
+    // Read afresh each time it opens: it shows what this and any other program have recorded.
+    deln::JournalWindow window(journal_ ? journal_->Path() : deln::DefaultJournalPath(), this);
+    window.exec();
 }
 
 void TForm1::RecordConfigFile(deln::ConfigCommand command, const QString& path,

@@ -167,6 +167,10 @@
         <source>Остановить обмен</source>
         <translation>Stop the exchange</translation>
     </message>
+    <message>
+        <source>Журнал ...</source>
+        <translation>Journal ...</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>
@@ -1410,6 +1414,70 @@ Device No. %2, differences: %3</translation>
     <message>
         <source>Журнал не выгружен в %1: %2</source>
         <translation>Journal not exported to %1: %2</translation>
+    </message>
+    <message>
+        <source>без изменений</source>
+        <translation>unchanged</translation>
+    </message>
+    <message>
+        <source>введено</source>
+        <translation>typed</translation>
+    </message>
+    <message>
+        <source>из файла</source>
+        <translation>from a file</translation>
+    </message>
+    <message>
+        <source>из калибровки</source>
+        <translation>from the calibration</translation>
+    </message>
+    <message>
+        <source>да</source>
+        <translation>yes</translation>
+    </message>
+    <message>
+        <source>нет</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>Точка %1</source>
+        <translation>Point %1</translation>
+    </message>
+    <message>
+        <source>эталон %1; прибор %2; отклонение %3 %; %4</source>
+        <translation>reference %1; device %2; deviation %3 %; %4</translation>
+    </message>
+    <message>
+        <source>Предлагаемый коэффициент</source>
+        <translation>Suggested coefficient</translation>
+    </message>
+    <message>
+        <source>Применён</source>
+        <translation>Applied</translation>
+    </message>
+    <message>
+        <source>Часы прибора</source>
+        <translation>Meter clock</translation>
+    </message>
+    <message>
+        <source>сохранение</source>
+        <translation>save</translation>
+    </message>
+    <message>
+        <source>загрузка</source>
+        <translation>load</translation>
+    </message>
+    <message>
+        <source>сравнение</source>
+        <translation>compare</translation>
+    </message>
+    <message>
+        <source>Журнал недоступен: запись в прибор не будет зафиксирована. Продолжить?</source>
+        <translation>The journal is unavailable: the write to the meter will not be recorded. Continue?</translation>
+    </message>
+    <message>
+        <source>нет ответа прибора</source>
+        <translation>no answer from the meter</translation>
     </message>
 </context>
 <context>

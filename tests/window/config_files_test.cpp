@@ -177,8 +177,8 @@ class ConfigFilesTest : public QObject {
         QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
     }
 
-    // "Файл" shows in the main view with the configuration items and "Выход"; the report's
-    // items wait for --calibration.
+    // "Файл" shows in the main view with the configuration items, the journal and "Выход"; the
+    // report's items wait for --calibration.
     void fileMenu() {
         Window w;
         TForm1& f = *w.form;
@@ -190,7 +190,7 @@ class ConfigFilesTest : public QObject {
             }
         }
         QCOMPARE(shown, QStringList({"Сохранить конфигурацию ...", "Загрузить конфигурацию ...",
-                                     "Сравнить с прибором ...", "Выход"}));
+                                     "Сравнить с прибором ...", "Журнал ...", "Выход"}));
         f.ShowCalibrationView();
         for (QAction* item : {f.SaveConfigItem, f.LoadConfigItem, f.CompareConfigItem}) {
             QVERIFY(item->isVisible());

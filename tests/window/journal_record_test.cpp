@@ -9,10 +9,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/dialogs/configuration_files.h"
+#include "app/dialogs/journal_window.h"
 #include "app/journal/journal_keeper.h"
 #include "app/journal/meter_journal.h"
 #include "app/text/window_texts.h"
@@ -117,6 +120,24 @@ class JournalRecordTest : public QObject {
         QCOMPARE(Value(read, "Метан"), w.form->StringGrid1->cell(1, 2));
         QVERIFY(Value(read, "Часы прибора").contains(QLatin1Char(':')));
         QVERIFY(deln::VerifyJournal(path_).Holds());
+    }
+
+    // "Файл" → "Журнал ..." opens the journal window on the window's journal, with the read in it.
+    void journalItemShowsTheJournal() {
+        JournalWindow w(path_);
+        w.read();
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            auto* window = qobject_cast<deln::JournalWindow*>(QApplication::activeModalWidget());
+            if (window == nullptr) {
+                return;
+            }
+            auto* list = window->findChild<QTableView*>(QStringLiteral("JournalEntries"));
+            shown = list->model()->index(0, 2).data().toString();
+            window->reject();
+        });
+        w.form->JournalItem->trigger();
+        QCOMPARE(shown, QStringLiteral("Чтение"));
     }
 
     // Ctrl+F1: each request's intent before it leaves, with the value it replaces and where the

@@ -14,6 +14,11 @@ namespace deln {
 // "Чтение", "Запись: намерение", ...: the kind as the engineer reads it.
 std::string_view KindCaption(EntryKind kind);
 
+// The caption of a content key the program writes in Latin letters ("register" reads
+// "Регистр"); null for any other key, which is its own caption (the Russian row names of a
+// read).
+const char* KeyCaption(std::string_view key);
+
 // Every kind in the order the window offers them.
 inline constexpr std::array<EntryKind, 7> kAllKinds = {
     EntryKind::Read,        EntryKind::WriteIntent, EntryKind::WriteOutcome, EntryKind::Clock,

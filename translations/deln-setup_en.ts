@@ -1479,6 +1479,62 @@ Device No. %2, differences: %3</translation>
         <source>нет ответа прибора</source>
         <translation>no answer from the meter</translation>
     </message>
+    <message>
+        <source>завершение записи</source>
+        <translation>end of the write</translation>
+    </message>
+    <message>
+        <source>Регистр</source>
+        <translation>Register</translation>
+    </message>
+    <message>
+        <source>Было</source>
+        <translation>Before</translation>
+    </message>
+    <message>
+        <source>Отправлено</source>
+        <translation>Sent</translation>
+    </message>
+    <message>
+        <source>Откуда значение</source>
+        <translation>Value from</translation>
+    </message>
+    <message>
+        <source>К записи №</source>
+        <translation>For entry no.</translation>
+    </message>
+    <message>
+        <source>Часы прибора до</source>
+        <translation>Meter clock before</translation>
+    </message>
+    <message>
+        <source>Время компьютера</source>
+        <translation>PC time</translation>
+    </message>
+    <message>
+        <source>Действие</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <source>Файл</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>С номера</source>
+        <translation>From number</translation>
+    </message>
+    <message>
+        <source>По номер</source>
+        <translation>To number</translation>
+    </message>
+    <message>
+        <source>Найдены</source>
+        <translation>Found</translation>
+    </message>
+    <message>
+        <source>Остановлен на номере</source>
+        <translation>Stopped at number</translation>
+    </message>
 </context>
 <context>
     <name>deln::BusScanDialog</name>
@@ -1738,6 +1794,10 @@ Device No. %2, differences: %3</translation>
     <message>
         <source>Файлы CSV (*.csv)</source>
         <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>Выберите на вкладке «Записи» запись прибора с заводским номером</source>
+        <translation>Choose an entry of a meter with a serial number on the “Entries” tab</translation>
     </message>
 </context>
 <context>

@@ -32,8 +32,16 @@ std::vector<DetailRow> EntryDetails(const StoredEntry& stored, const QString& ou
         {Tr(DELN_TR_NOOP("deln", "Заводской номер")), e.serialNumber.value_or(QString())},
         {Tr(DELN_TR_NOOP("deln", "Версия")), e.version.value_or(QString())},
     };
+    // A write's values before and after come once, under those names, at the end.
+    const auto beforeOrAfter = [&e](const QString& key) {
+        return HasOutcome(e.kind) &&
+               (key == QLatin1String(kKeyValueBefore) || key == QLatin1String(kKeyValueSent) ||
+                key == QLatin1String(kKeyMeterTime) || key == QLatin1String(kKeyPcTime));
+    };
     for (const auto& [key, value] : e.content) {
-        rows.push_back({Tr(key), ShownValue(value)});
+        if (!beforeOrAfter(key)) {
+            rows.push_back({ShownKey(key), ShownValue(value)});
+        }
     }
     if (!HasOutcome(e.kind)) {
         return rows;

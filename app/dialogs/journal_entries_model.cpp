@@ -35,11 +35,16 @@ QString ShownValue(const QString& stored) {
     return parts.join(separator);
 }
 
+QString ShownKey(const QString& stored) {
+    const char* caption = KeyCaption(stored.toStdString());
+    return caption != nullptr ? Tr(caption) : Tr(stored);
+}
+
 QString EntrySummary(const Entry& entry) {
     QStringList pairs;
     qsizetype length = 0;
     for (const auto& [key, value] : entry.content) {
-        QString pair = Tr(key) + QStringLiteral(": ") + ShownValue(value);
+        QString pair = ShownKey(key) + QStringLiteral(": ") + ShownValue(value);
         pair.replace(QLatin1Char('\n'), QLatin1Char(' '));
         length += pair.size() + 2;
         pairs << pair;

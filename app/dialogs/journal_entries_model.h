@@ -10,6 +10,9 @@
 
 namespace deln {
 
+// A content key as the engineer reads it: "Регистр" for "register", a row name as it is.
+QString ShownKey(const QString& stored);
+
 // An entry's time as stored (2026-12-17T18:02:03.123+03:00) shown as "17.12.2026 18:02:03", in
 // the offset it was written with: the stand's own clock.
 QString ShownTime(const QString& stored);

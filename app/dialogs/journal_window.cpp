@@ -173,6 +173,15 @@ void JournalWindow::BuildViews() {
     form::Name(tabs_, "JournalTabs", tr("Вкладки журнала"));
     tabs_->addTab(split, tr("Записи"));
     tabs_->addTab(historyPage, tr("История прибора"));
+    // The tab chosen by itself shows the history of the selected entry's meter as the button
+    // does.
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        const StoredEntry* stored = Selected();
+        if (index == 1 && stored != nullptr && stored->entry.serialNumber != historySerial_) {
+            ShowHistory();
+        }
+    });
+    historyTitle_->setText(tr("Выберите на вкладке «Записи» запись прибора с заводским номером"));
 
     note_ = new QLabel(this);
     form::Name(note_, "JournalNote", tr("Сколько записей показано"));
@@ -285,6 +294,7 @@ void JournalWindow::ShowHistory() {
         return;
     }
     const QString serial = *stored->entry.serialNumber;
+    historySerial_ = serial;
     historyModel_->SetRows({});
     // Oldest first and one entry at a time: a meter's whole journal is never held.
     EntryFilter filter;

@@ -76,6 +76,7 @@ class JournalWindow : public QDialog {
     QLabel* historyTitle_ = nullptr;
     QTableView* historyTable_ = nullptr;
     JournalHistoryModel* historyModel_ = nullptr;
+    std::optional<QString> historySerial_;  // whose history the tab shows
 };
 
 }  // namespace deln

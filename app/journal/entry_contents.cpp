@@ -60,6 +60,9 @@ const char* OriginText(const PendingEdit* edit) {
 
 // What the rows of `reg` held, as the meter reported them; nothing when none was reported.
 std::optional<QString> HeldBefore(const MeterLine& line, bool read, std::uint8_t reg) {
+    if (RowsOf(reg).empty()) {
+        return QString();  // a register that holds no value (the closing write)
+    }
     if (!read) {
         return std::nullopt;
     }
@@ -74,6 +77,9 @@ std::optional<QString> HeldBefore(const MeterLine& line, bool read, std::uint8_t
 }
 
 QString RowNames(std::uint8_t reg) {
+    if (reg == reg::kCloseWrite) {
+        return Q(DELN_TR_NOOP("deln", "завершение записи"));
+    }
     std::vector<QString> names;
     for (const GridRow& at : RowsOf(reg)) {
         names.push_back(Q(RowName(at)));

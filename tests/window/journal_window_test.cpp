@@ -207,8 +207,10 @@ class JournalWindowTest : public QObject {
         JournalWindow w(Path());
         Select(w, 3);
         QCOMPARE(Detail(w, QStringLiteral("Вид")), QStringLiteral("Запись: намерение"));
-        QCOMPARE(Detail(w, QStringLiteral("parameter")), QStringLiteral("A; B; N"));
-        QCOMPARE(Detail(w, QStringLiteral("origin")), QStringLiteral("введено"));
+        QCOMPARE(Detail(w, QStringLiteral("Регистр")), QStringLiteral("50"));
+        QCOMPARE(Detail(w, QStringLiteral("Параметр")), QStringLiteral("A; B; N"));
+        QCOMPARE(Detail(w, QStringLiteral("Откуда значение")), QStringLiteral("введено"));
+        QCOMPARE(Detail(w, QStringLiteral("Было")), QStringLiteral("<none>"));  // said once
         QCOMPARE(Detail(w, QStringLiteral("Значение до")), QStringLiteral("0,5; 2; не считано"));
         QCOMPARE(Detail(w, QStringLiteral("Значение после")), QStringLiteral("0,7; 2; 0,25"));
         QCOMPARE(Detail(w, QStringLiteral("Исход")), QStringLiteral("ответ прибора"));
@@ -248,6 +250,21 @@ class JournalWindowTest : public QObject {
         }
         QCOMPARE(rows, (QStringList{"Диаметр/150/считано/1", "A/0,5/считано/1", "B/2/считано/1",
                                     "A/0,7/записано/3", "B/2/записано/3", "N/0,25/записано/3"}));
+    }
+
+    // The tab chosen by itself follows the selected entry's meter; without one it says what to do.
+    void historyTabFollowsTheSelection() {
+        JournalWindow w(Path());
+        auto* tabs = Child<QTabWidget>(w, "JournalTabs");
+        const QAbstractItemModel* table = Child<QTableView>(w, "JournalHistory")->model();
+        Select(w, 6);  // the bus scan belongs to no meter
+        tabs->setCurrentIndex(1);
+        QCOMPARE(table->rowCount(), 0);
+        QVERIFY(!Child<QLabel>(w, "JournalHistoryTitle")->text().isEmpty());
+        tabs->setCurrentIndex(0);
+        Select(w, 7);
+        tabs->setCurrentIndex(1);
+        QCOMPARE(table->rowCount(), 6);
     }
 
     void exportsWhatTheFilterMatches() {

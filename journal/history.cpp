@@ -88,7 +88,9 @@ void ParameterHistoryBuilder::Found(const QString& time, const QString& name, co
 
 void ParameterHistoryBuilder::Written(const QString& time, const QString& name,
                                       const QString& value, qint64 seq) {
-    if (ParameterNames().contains(name)) {
+    // A value written back as it was is no change.
+    const auto known = last_.constFind(name);
+    if (ParameterNames().contains(name) && (known == last_.cend() || *known != value)) {
         Row(time, name, value, Text(kHowWritten), seq);
     }
 }

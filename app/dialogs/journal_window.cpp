@@ -134,6 +134,7 @@ void JournalWindow::BuildViews() {
     entries_->setColumnWidth(JournalEntriesModel::kTime, 140);
     entries_->setColumnWidth(JournalEntriesModel::kKind, 140);
     entries_->setColumnWidth(JournalEntriesModel::kMeter, 60);
+    entries_->setColumnWidth(JournalEntriesModel::kSerial, 130);
     connect(entries_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &JournalWindow::ShowDetails);
 
@@ -164,6 +165,7 @@ void JournalWindow::BuildViews() {
     historyTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     historyTable_->setColumnWidth(JournalHistoryModel::kTime, 140);
     historyTable_->setColumnWidth(JournalHistoryModel::kParameter, 140);
+    historyTable_->setColumnWidth(JournalHistoryModel::kValue, 200);
     auto* historyPage = new QWidget(this);
     auto* historyLayout = new QVBoxLayout(historyPage);
     historyLayout->addWidget(historyTitle_);

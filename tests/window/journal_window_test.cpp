@@ -249,7 +249,7 @@ class JournalWindowTest : public QObject {
             rows << cells.join(QLatin1Char('/'));
         }
         QCOMPARE(rows, (QStringList{"Диаметр/150/считано/1", "A/0,5/считано/1", "B/2/считано/1",
-                                    "A/0,7/записано/3", "B/2/записано/3", "N/0,25/записано/3"}));
+                                    "A/0,7/записано/3", "N/0,25/записано/3"}));
     }
 
     // The tab chosen by itself follows the selected entry's meter; without one it says what to do.
@@ -264,7 +264,7 @@ class JournalWindowTest : public QObject {
         tabs->setCurrentIndex(0);
         Select(w, 7);
         tabs->setCurrentIndex(1);
-        QCOMPARE(table->rowCount(), 6);
+        QCOMPARE(table->rowCount(), 5);
     }
 
     void exportsWhatTheFilterMatches() {

@@ -1535,6 +1535,18 @@ Device No. %2, differences: %3</translation>
         <source>Остановлен на номере</source>
         <translation>Stopped at number</translation>
     </message>
+    <message>
+        <source>простое принятие</source>
+        <translation>simple acceptance</translation>
+    </message>
+    <message>
+        <source>с защитной полосой</source>
+        <translation>guarded acceptance</translation>
+    </message>
+    <message>
+        <source>не определено</source>
+        <translation>undecided</translation>
+    </message>
 </context>
 <context>
     <name>deln::BusScanDialog</name>

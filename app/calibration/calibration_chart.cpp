@@ -178,6 +178,9 @@ CalibrationChart::CalibrationChart(QWidget* client, QObject* mouseFilter) {
     view = new ZoomingView(chart, client, *this);
     form::Name(view, "Chart1", Tr(DELN_TR_NOOP("deln", "График калибровки")));
     view->setGeometry(104, 132, 25, 29);
+    // The series' markers reach past what the chart's items report as their bounds, so a
+    // partial update leaves the old markers' pixels behind when points go or the axes move.
+    view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     view->setCursor(Qt::CrossCursor);
     view->viewport()->setMouseTracking(true);
     view->viewport()->installEventFilter(mouseFilter);

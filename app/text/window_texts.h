@@ -41,8 +41,8 @@ inline constexpr const char* kNotReadRefusalText =
     DELN_TR_NOOP("deln", "%1: данные из прибора ещё не считаны");
 
 // Asked before the first write to a meter while the journal cannot be used.
-inline constexpr const char* kWriteWithoutJournal = DELN_TR_NOOP(
-    "deln", "Журнал недоступен: запись в прибор не будет зафиксирована. Продолжить?");
+inline constexpr const char* kWriteWithoutJournal =
+    DELN_TR_NOOP("deln", "Журнал недоступен: запись в прибор не будет зафиксирована. Продолжить?");
 
 // The patterns above that take arguments, for the check that each has its translation.
 inline constexpr std::array<const char*, 1> kWindowTextPatterns = {kNotReadRefusalText};

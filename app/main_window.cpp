@@ -1,7 +1,6 @@
 #include "app/main_window.h"
 
-#include "app/journal/journal_keeper.h"
-#include "app/journal/meter_journal.h"
+#include "app/journal/window_journal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,10 +47,8 @@ void TForm1::CentreOnScreen() {
 
 TForm1::~TForm1() {
     // A read whose last answers never came is recorded with what did come.
-    for (deln::MeterJournal* record : {deviceJournal_.get(), referenceJournal_.get()}) {
-        if (record != nullptr) {
-            record->Flush();
-        }
+    if (journal_) {
+        journal_->Flush();
     }
     // Nothing may reach the handlers or the channels while the controls are being taken down.
     Timer1->stop();

@@ -51,9 +51,8 @@ class CalibrationView;
 class ComDataPacket;
 class ComLed;
 class ConfigurationFiles;
-enum class ConfigCommand;
 class JournalKeeper;
-class MeterJournal;
+class WindowJournal;
 class LineChannel;
 class MenuShortcuts;
 class MeterLine;
@@ -94,7 +93,7 @@ class TForm1 : public QMainWindow {
     // The journal (--journal FILE, else the default file): opened when the first entry comes.
     // Without it nothing is recorded and nothing is asked.
     void SetJournal(const QString& path);
-    deln::JournalKeeper* Journal() { return journal_.get(); }
+    deln::WindowJournal* Journal() { return journal_.get(); }
     // A question with Yes and No, or the hook where one is set (tests answer there).
     bool Ask(const QString& question);
     void SetQuestionHook(std::function<bool(const QString&)> hook) {
@@ -389,18 +388,10 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<QPrinter> reportPrinter_;
     std::unique_ptr<deln::TraceFile> trace_;
     std::function<bool(const QString&)> questionHook_;
-    // The journal and the record of each line; the records go before the session they watch.
-    std::unique_ptr<deln::JournalKeeper> journal_;
-    std::unique_ptr<deln::MeterJournal> deviceJournal_;
-    std::unique_ptr<deln::MeterJournal> referenceJournal_;
-    // The calibration as it stands, after an analysis or with its coefficient applied.
-    void RecordCalibration(bool applied);
-    void RecordConfigFile(deln::ConfigCommand command, const QString& path,
-                          const QByteArray& bytes);
+    std::unique_ptr<deln::WindowJournal> journal_;  // declared after the session it watches
     // The journal cannot be used: the device's status line and standard error say why.
     void JournalUnavailable(const deln::MarkedText& reason);
-    // A write to the meter may go on: the journal records it, or the engineer said to go on
-    // without it.
+    // A write may go on: the journal records it, or the engineer chose to go on without it.
     bool WriteMayGoOn();
     QTimer* stopShown_;  // "Стоп" appears only for a pass that lasts
     bool closeWhenFree_ = false;

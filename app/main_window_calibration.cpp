@@ -14,6 +14,7 @@
 #include "app/calibration/calibration_chart.h"
 #include "app/calibration/calibration_view.h"
 #include "app/calibration/report_printer.h"
+#include "app/journal/window_journal.h"
 #include "app/main_window.h"
 #include "app/port/line_channel.h"
 #include "app/session/session.h"
@@ -65,7 +66,9 @@ void TForm1::N19Click(QObject* /*Sender*/) {
 
 void TForm1::N23Click(QObject* /*Sender*/) {
     const deln::AnalysisResult result = session_->Calibration().Analyse(DecimalSeparator());
-    RecordCalibration(false);
+    if (journal_) {
+        journal_->RecordCalibration(false);
+    }
     if (!result.mathErrors.empty()) {
         ShowMessage(Tr(result.mathErrors.Message()));
     }

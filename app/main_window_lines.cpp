@@ -11,8 +11,7 @@
 #include "app/main_window.h"
 
 #include "app/journal/entry_contents.h"
-#include "app/journal/journal_keeper.h"
-#include "app/journal/meter_journal.h"
+#include "app/journal/window_journal.h"
 #include "app/port/line_channel.h"
 #include "app/port/line_passes.h"
 #include "app/port/serial_port.h"
@@ -94,8 +93,8 @@ bool TForm1::Stopped(const deln::PassEnd& end, deln::MeterLine& line) {
 void TForm1::ReadAllDevice(std::function<void(const deln::PassEnd&)> then) {
     device_->ReadAll(deln::ShortWrites::EndThePass,
                      Guarded([this, then = std::move(then)](const deln::PassEnd& end) {
-                         if (deviceJournal_) {
-                             deviceJournal_->ReadAllEnded();
+                         if (journal_) {
+                             journal_->Device().ReadAllEnded();
                          }
                          if (end.Done() && end.allFull && !Timer1->isActive()) {
                              Timer1->start();
@@ -107,8 +106,8 @@ void TForm1::ReadAllDevice(std::function<void(const deln::PassEnd&)> then) {
 void TForm1::ReadAllReference(std::function<void(const deln::PassEnd&)> then) {
     reference_->ReadAll(deln::ShortWrites::GoOn,
                         Guarded([this, then = std::move(then)](const deln::PassEnd& end) {
-                            if (referenceJournal_) {
-                                referenceJournal_->ReadAllEnded();
+                            if (journal_) {
+                                journal_->Reference().ReadAllEnded();
                             }
                             if (end.Done()) {
                                 session_->Happened(deln::LinkEvent::ReferenceRead);
@@ -245,9 +244,9 @@ void TForm1::ScanClick(QObject* /*Sender*/) {
         }
     });
     deln::BusScanDialog dialog(*device_, this);
-    if (deviceJournal_) {
+    if (journal_) {
         dialog.SetRecorder([this](const deln::BusScan& scan) {
-            deviceJournal_->RecordLine(deln::EntryKind::BusScan, deln::ScanContent(scan));
+            journal_->Device().RecordLine(deln::EntryKind::BusScan, deln::ScanContent(scan));
         });
     }
     if (dialog.exec() == QDialog::Accepted && dialog.Chosen()) {
@@ -336,11 +335,11 @@ void TForm1::N26Click(QObject* /*Sender*/) {
     auto pass = std::make_unique<deln::ParameterWritePass>(
         std::move(write), [this] { return device_->DeviceNumber(); },
         [this](const std::string& text) { ShowMessage(Tr(text)); },
-        deviceJournal_ ? deviceJournal_->Watch() : deln::WriteWatch{});
+        journal_ ? journal_->Device().Watch() : deln::WriteWatch{});
     device_->Run(std::move(pass), deln::PassKind::Command,
                  Guarded([this](const deln::PassEnd& end) {
-                     if (deviceJournal_) {
-                         deviceJournal_->WriteEnded();
+                     if (journal_) {
+                         journal_->Device().WriteEnded();
                      }
                      if (Stopped(end, session_->Device())) {
                          return;

@@ -17,7 +17,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/journal/journal_keeper.h"
+#include "app/journal/window_journal.h"
 #include "app/main_window.h"
 #include "app/port/qt_serial_port.h"
 #include "app/port/serial_port.h"
@@ -36,7 +36,7 @@ void Say(const char* line) {
 
 // Whether the journal holds an entry of `kind`. Read through the window's own connection.
 bool Holds(TForm1& form, deln::EntryKind kind) {
-    deln::Journal* journal = form.Journal() != nullptr ? form.Journal()->Get() : nullptr;
+    deln::Journal* journal = form.Journal() != nullptr ? form.Journal()->Keeper().Get() : nullptr;
     if (journal == nullptr) {
         return false;
     }

@@ -19,6 +19,7 @@
 #include "link/registers.h"
 #include "meter_session.h"
 #include "pseudo_terminal.h"
+#include "tests/journal_entries.h"
 
 using e2e::EndSession;
 using e2e::Frame;
@@ -39,31 +40,16 @@ QByteArray Raw(T value) {
     return out;
 }
 
-// Everything in the journal at `path`, oldest first.
-std::vector<deln::StoredEntry> All(const QString& path) {
-    const deln::Journal journal = deln::Journal::Open(path);
-    deln::EntryFilter everything;
-    everything.limit = 0;
-    std::vector<deln::StoredEntry> entries = journal.Entries(everything);
-    std::reverse(entries.begin(), entries.end());
-    return entries;
-}
-
-std::vector<deln::StoredEntry> OfKind(const std::vector<deln::StoredEntry>& entries,
-                                      deln::EntryKind kind) {
-    std::vector<deln::StoredEntry> out;
-    std::copy_if(entries.begin(), entries.end(), std::back_inserter(out),
-                 [kind](const deln::StoredEntry& e) { return e.entry.kind == kind; });
-    return out;
-}
+using testing_support::AllEntries;
+using testing_support::OfKind;
 
 std::size_t CountOf(const QString& path, deln::EntryKind kind) {
-    return OfKind(All(path), kind).size();
+    return OfKind(AllEntries(path), kind).size();
 }
 
 // The intent to write register `reg`; a default entry (seq 0) when there is none.
 deln::StoredEntry IntentFor(const QString& path, int reg) {
-    for (const deln::StoredEntry& e : OfKind(All(path), deln::EntryKind::WriteIntent)) {
+    for (const deln::StoredEntry& e : OfKind(AllEntries(path), deln::EntryKind::WriteIntent)) {
         if (e.entry.Value(QStringLiteral("register")) == QString::number(reg)) {
             return e;
         }
@@ -179,7 +165,8 @@ class JournalTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(CountOf(path_, deln::EntryKind::Read), std::size_t{1}, kWaitMs);
         const QString before = ValueShown(f, deln::param_row::kSpeedCoefficient);
         QCOMPARE(before, QString::fromStdString(deln::RealToText(b.speedCoefficient, ",")));
-        const deln::Entry firstRead = OfKind(All(path_), deln::EntryKind::Read).front().entry;
+        const deln::Entry firstRead =
+            OfKind(AllEntries(path_), deln::EntryKind::Read).front().entry;
         QCOMPARE(Value(firstRead, kSpeedRow), before);
         const std::optional<QString> serial = QString::number(b.serialNumber);
         const std::optional<QString> version =
@@ -204,7 +191,8 @@ class JournalTest : public QObject {
         QCOMPARE(speed.entry.serialNumber, serial);
         QCOMPARE(speed.entry.version, version);
         QTRY_COMPARE_WITH_TIMEOUT(Outcome(path_, speed.seq), kAnswered, kWaitMs);
-        const std::vector<deln::StoredEntry> clocks = OfKind(All(path_), deln::EntryKind::Clock);
+        const std::vector<deln::StoredEntry> clocks =
+            OfKind(AllEntries(path_), deln::EntryKind::Clock);
         QCOMPARE(clocks.size(), std::size_t{1});
         QTRY_COMPARE_WITH_TIMEOUT(Outcome(path_, clocks.front().seq), kAnswered, kWaitMs);
 
@@ -227,7 +215,8 @@ class JournalTest : public QObject {
         QVERIFY(s.waitRequests(12 + 8 + 12));
         QVERIFY(s.waitAnswered());
         QTRY_COMPARE_WITH_TIMEOUT(CountOf(path_, deln::EntryKind::Read), std::size_t{2}, kWaitMs);
-        const deln::Entry secondRead = OfKind(All(path_), deln::EntryKind::Read).back().entry;
+        const deln::Entry secondRead =
+            OfKind(AllEntries(path_), deln::EntryKind::Read).back().entry;
         QCOMPARE(Value(secondRead, kSpeedRow), sent);
         QCOMPARE(ValueShown(f, deln::param_row::kSpeedCoefficient), sent);
         QCOMPARE(secondRead.serialNumber, serial);
@@ -259,7 +248,7 @@ class JournalTest : public QObject {
             deln::Journal::Open(path_);  // throws, failing the test, when it does not open
             const deln::JournalVerdict verdict = deln::VerifyJournal(path_);
             QVERIFY2(verdict.Holds(), verdict.Text().Compose().c_str());
-            const std::vector<deln::StoredEntry> all = All(path_);
+            const std::vector<deln::StoredEntry> all = AllEntries(path_);
             QCOMPARE(OfKind(all, deln::EntryKind::Read).size(), std::size_t{1});
             const std::vector<deln::StoredEntry> intents =
                 OfKind(all, deln::EntryKind::WriteIntent);

@@ -24,6 +24,7 @@
 #include "journal/verify.h"
 #include "link/registers.h"
 #include "meter_window.h"
+#include "tests/journal_entries.h"
 
 using testing_support::MeterWindow;
 using testing_support::TypeCell;
@@ -52,27 +53,12 @@ struct JournalWindow : MeterWindow {
     bool answer = true;
 };
 
-// Everything in the journal at `path`, oldest first.
-std::vector<deln::StoredEntry> All(const QString& path) {
-    deln::Journal journal = deln::Journal::Open(path);
-    deln::EntryFilter everything;
-    everything.limit = 0;
-    std::vector<deln::StoredEntry> entries = journal.Entries(everything);
-    std::reverse(entries.begin(), entries.end());
-    return entries;
-}
-
-std::vector<deln::StoredEntry> OfKind(const std::vector<deln::StoredEntry>& entries,
-                                      deln::EntryKind kind) {
-    std::vector<deln::StoredEntry> out;
-    std::copy_if(entries.begin(), entries.end(), std::back_inserter(out),
-                 [kind](const deln::StoredEntry& e) { return e.entry.kind == kind; });
-    return out;
-}
+using testing_support::AllEntries;
+using testing_support::OfKind;
 
 // The intent for register `reg` and the outcome recorded for it.
 std::pair<deln::Entry, QString> Intent(const QString& path, int reg) {
-    for (const deln::StoredEntry& e : All(path)) {
+    for (const deln::StoredEntry& e : AllEntries(path)) {
         if (e.entry.kind == deln::EntryKind::WriteIntent &&
             e.entry.Value(QStringLiteral("register")) == QString::number(reg)) {
             return {e.entry, deln::Journal::Open(path).OutcomeOf(e.seq)};
@@ -100,7 +86,8 @@ class JournalRecordTest : public QObject {
         JournalWindow w(path_);
         QVERIFY(!QFile::exists(path_));
         w.read();
-        const std::vector<deln::StoredEntry> reads = OfKind(All(path_), deln::EntryKind::Read);
+        const std::vector<deln::StoredEntry> reads =
+            OfKind(AllEntries(path_), deln::EntryKind::Read);
         QCOMPARE(reads.size(), std::size_t{1});
         const deln::Entry& read = reads.front().entry;
         QCOMPARE(read.port, QStringLiteral("ttyS0"));
@@ -170,7 +157,7 @@ class JournalRecordTest : public QObject {
         QCOMPARE(Value(coefficients, "origin"), QStringLiteral("без изменений"));
         QCOMPARE(coefficientsOutcome, QStringLiteral("ответ прибора"));
 
-        const std::vector<deln::StoredEntry> all = All(path_);
+        const std::vector<deln::StoredEntry> all = AllEntries(path_);
         const std::vector<deln::StoredEntry> clocks = OfKind(all, deln::EntryKind::Clock);
         QCOMPARE(clocks.size(), std::size_t{1});
         QVERIFY(Value(clocks.front().entry, "meter-time").contains(QLatin1Char(':')));
@@ -211,7 +198,7 @@ class JournalRecordTest : public QObject {
         TypeCell(*w.form, deln::Grid::Parameters, row::kDensity, QStringLiteral("3"));
         w.write();
         const std::vector<deln::StoredEntry> intents =
-            OfKind(All(path_), deln::EntryKind::WriteIntent);
+            OfKind(AllEntries(path_), deln::EntryKind::WriteIntent);
         const qint64 last = intents.back().seq;
         QTRY_COMPARE_WITH_TIMEOUT(deln::Journal::Open(path_).OutcomeOf(last),
                                   QStringLiteral("нет ответа прибора"),
@@ -276,7 +263,7 @@ class JournalRecordTest : public QObject {
         const QString hash = QString::fromLatin1(
             QCryptographicHash::hash(saved.readAll(), QCryptographicHash::Sha256).toHex());
         const std::vector<deln::StoredEntry> files =
-            OfKind(All(path_), deln::EntryKind::ConfigFile);
+            OfKind(AllEntries(path_), deln::EntryKind::ConfigFile);
         QCOMPARE(files.size(), std::size_t{2});
         QCOMPARE(Value(files[0].entry, "action"), QStringLiteral("сохранение"));
         QCOMPARE(Value(files[1].entry, "action"), QStringLiteral("загрузка"));
@@ -298,7 +285,7 @@ class JournalRecordTest : public QObject {
         f.ApplyCoefficient->click();
         QCOMPARE(w.messages, QStringList{});
         const std::vector<deln::StoredEntry> calibrations =
-            OfKind(All(path_), deln::EntryKind::Calibration);
+            OfKind(AllEntries(path_), deln::EntryKind::Calibration);
         QCOMPARE(calibrations.size(), std::size_t{2});
         const deln::Entry& analysed = calibrations[0].entry;
         QCOMPARE(Value(analysed, "Применён"), QStringLiteral("нет"));

@@ -28,9 +28,12 @@ DeviceVerdict OverVerdicts(std::optional<float> limit,
     if (std::ranges::find(verdicts, Verdict::kUnfit) != verdicts.end()) {
         return DeviceVerdict::kUnfit;
     }
+    if (std::ranges::find(verdicts, Verdict::kNone) != verdicts.end()) {
+        return DeviceVerdict::kIncomplete;
+    }
     return std::ranges::all_of(verdicts, [](Verdict v) { return v == Verdict::kFit; })
                ? DeviceVerdict::kFit
-               : DeviceVerdict::kIncomplete;
+               : DeviceVerdict::kUndecided;
 }
 
 // Kv′ / Kv, or why there is none. Kv′ must be a float the meter can store.
@@ -58,6 +61,19 @@ NoSuggestion SuggestFactor(const CalPoints& points, float speedCoefficient, floa
     }
     suggested = static_cast<float>(coefficient);
     return suggested == 0 ? NoSuggestion::kNoFit : NoSuggestion::kNone;
+}
+
+// A figure as shown (kDeviationDecimals), read back as the limit was: a deviation shown as
+// "1,50" is within 1,5. None beyond the float range.
+std::optional<float> AsShown(double value) {
+    const std::string shown = FixedText(value, kDeviationDecimals, ".");
+    float rounded = 0;
+    const auto [end, ec] = std::from_chars(shown.data(), shown.data() + shown.size(), rounded);
+    (void)end;
+    if (ec != std::errc() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return rounded;
 }
 
 }  // namespace
@@ -97,15 +113,38 @@ Verdict PointVerdict(std::optional<double> deviation, std::optional<float> limit
     if (!deviation || !limit) {
         return Verdict::kNone;
     }
-    // The shown text read back as the limit was: a deviation shown as "1,50" is within 1,5.
-    const std::string shown = FixedText(std::fabs(*deviation), kDeviationDecimals, ".");
-    float rounded = 0;
-    const auto [end, ec] = std::from_chars(shown.data(), shown.data() + shown.size(), rounded);
-    (void)end;
-    if (ec != std::errc()) {
+    const auto rounded = AsShown(std::fabs(*deviation));
+    if (!rounded) {
         return Verdict::kUnfit;  // beyond the float range, far beyond any limit
     }
-    return rounded <= *limit ? Verdict::kFit : Verdict::kUnfit;
+    return *rounded <= *limit ? Verdict::kFit : Verdict::kUnfit;
+}
+
+Verdict JudgeDeviation(std::optional<double> deviation, std::optional<double> expanded,
+                       std::optional<float> limit, DecisionRule rule) {
+    if (rule == DecisionRule::kSimpleAcceptance) {
+        return PointVerdict(deviation, limit);
+    }
+    if (!deviation || !limit) {
+        return Verdict::kNone;
+    }
+    const auto size = AsShown(std::fabs(*deviation));
+    const auto u = expanded ? AsShown(*expanded) : std::nullopt;
+    if (!size) {
+        return Verdict::kUnfit;
+    }
+    if (!u) {
+        return Verdict::kUndecided;
+    }
+    switch (Decide(rule, *size, *u, *limit)) {
+        case Decision::kFit:
+            return Verdict::kFit;
+        case Decision::kUnfit:
+            return Verdict::kUnfit;
+        case Decision::kUndecided:
+            break;
+    }
+    return Verdict::kUndecided;
 }
 
 std::string_view VerdictText(Verdict verdict) {
@@ -114,6 +153,8 @@ std::string_view VerdictText(Verdict verdict) {
             return kPointFit;
         case Verdict::kUnfit:
             return kPointUnfit;
+        case Verdict::kUndecided:
+            return kPointUndecided;
         case Verdict::kNone:
             break;
     }
@@ -122,7 +163,7 @@ std::string_view VerdictText(Verdict verdict) {
 
 CalibrationAssessment AssessCalibration(const CalPoints& points, std::int32_t devicePointCount,
                                         std::int32_t referencePointCount, float speedCoefficient,
-                                        std::optional<float> limit) {
+                                        std::optional<float> limit, const Judgement& judgement) {
     CalibrationAssessment a;
     a.limit = limit;
     std::array<Verdict, kPointsPerCalibration> verdicts{};
@@ -135,7 +176,8 @@ CalibrationAssessment AssessCalibration(const CalPoints& points, std::int32_t de
         PointAssessment& p = a.points[static_cast<std::size_t>(k)];
         p.deviation =
             Deviation(Stored(points, cal_slot::RefSpeed(k)), Stored(points, cal_slot::DevSpeed(k)));
-        p.verdict = PointVerdict(p.deviation, limit);
+        p.expanded = judgement.expanded[static_cast<std::size_t>(k)];
+        p.verdict = JudgeDeviation(p.deviation, p.expanded, limit, judgement.rule);
         verdicts[static_cast<std::size_t>(k)] = p.verdict;
     }
     a.verdict = OverVerdicts(limit, verdicts);
@@ -152,7 +194,8 @@ CalibrationAssessment AssessCalibration(const CalPoints& points, std::int32_t de
         PointAssessment& p = a.points[static_cast<std::size_t>(k)];
         p.correctedDeviation = Deviation(Stored(points, cal_slot::RefSpeed(k)),
                                          Stored(points, cal_slot::DevSpeed(k)) * ratio);
-        p.correctedVerdict = PointVerdict(p.correctedDeviation, limit);
+        p.correctedVerdict =
+            JudgeDeviation(p.correctedDeviation, p.expanded, limit, judgement.rule);
         verdicts[static_cast<std::size_t>(k)] = p.correctedVerdict;
     }
     a.correctedVerdict = OverVerdicts(limit, verdicts);
@@ -167,6 +210,8 @@ std::string_view DeviceVerdictText(DeviceVerdict verdict) {
             return kDeviceUnfit;
         case DeviceVerdict::kIncomplete:
             return kDeviceIncomplete;
+        case DeviceVerdict::kUndecided:
+            return kDeviceUndecided;
         case DeviceVerdict::kNone:
             break;
     }
@@ -181,6 +226,8 @@ std::string_view CorrectedVerdictText(DeviceVerdict verdict) {
             return kCorrectedUnfit;
         case DeviceVerdict::kIncomplete:
             return kCorrectedIncomplete;
+        case DeviceVerdict::kUndecided:
+            return kCorrectedUndecided;
         case DeviceVerdict::kNone:
             break;
     }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "calib/captions.h"
+#include "calib/metrology.h"
 #include "calib/points.h"
 
 namespace deln {
@@ -30,13 +31,27 @@ bool PointCompared(int k, std::int32_t devicePointCount, std::int32_t referenceP
 // not finite.
 std::optional<double> Deviation(double referenceSpeed, double deviceSpeed);
 
-enum class Verdict { kNone, kFit, kUnfit };
+enum class Verdict { kNone, kFit, kUnfit, kUndecided };
 
 // Fit when |deviation| rounded to kDeviationDecimals is within the limit; none without a
 // deviation or a limit.
 Verdict PointVerdict(std::optional<double> deviation, std::optional<float> limit);
 
-// "годен", "не годен", or empty.
+// How the deviations are judged: the decision rule and each point's expanded uncertainty in
+// percent (none where it is not known).
+struct Judgement {
+    DecisionRule rule = DecisionRule::kSimpleAcceptance;
+    std::array<std::optional<double>, kPointsPerCalibration> expanded{};
+
+    bool operator==(const Judgement&) const = default;
+};
+
+// The verdict under `rule`, on the deviation and U as shown (kDeviationDecimals). Simple
+// acceptance is PointVerdict; the guard band needs U, and is undecided without it.
+Verdict JudgeDeviation(std::optional<double> deviation, std::optional<double> expanded,
+                       std::optional<float> limit, DecisionRule rule);
+
+// "годен", "не годен", "не определено", or empty.
 std::string_view VerdictText(Verdict verdict);
 
 enum class DeviceVerdict {
@@ -44,6 +59,7 @@ enum class DeviceVerdict {
     kFit,         // all five points within the limit
     kUnfit,       // some point beyond it
     kIncomplete,  // none beyond, but not all five points have a deviation
+    kUndecided,   // all five compared, none beyond, some undecided under the guard band
 };
 
 enum class NoSuggestion {
@@ -56,6 +72,7 @@ enum class NoSuggestion {
 
 struct PointAssessment {
     std::optional<double> deviation;  // %, as computed, none without both captures
+    std::optional<double> expanded;   // U of the deviation, %
     Verdict verdict = Verdict::kNone;
     std::optional<double> correctedDeviation;  // with the suggested coefficient
     Verdict correctedVerdict = Verdict::kNone;
@@ -77,13 +94,15 @@ struct CalibrationAssessment {
 };
 
 // Judges the compared points of the store. `speedCoefficient` is Kv as read from the device
-// (register 50; 0 while not read).
+// (register 50; 0 while not read). The deviations the suggestion would leave are judged with
+// the same U.
 CalibrationAssessment AssessCalibration(const CalPoints& points, std::int32_t devicePointCount,
                                         std::int32_t referencePointCount, float speedCoefficient,
-                                        std::optional<float> limit);
+                                        std::optional<float> limit,
+                                        const Judgement& judgement = {});
 
 // The line under the table: "Прибор годен", "Прибор не годен", "Прибор проверен не во всех
-// пяти точках", or empty without a limit.
+// пяти точках", "Соответствие прибора не определено", or empty without a limit.
 std::string_view DeviceVerdictText(DeviceVerdict verdict);
 
 // The same for the deviations after the suggested change: "После коррекции: прибор годен", ...

@@ -21,13 +21,14 @@ inline constexpr const char* kAllPointsTaken = DELN_TR_NOOP("deln", "Все то
 inline constexpr const char* kCaptureWaiting = "          ";  // ten blanks
 
 // Column titles of the calibration table, in column order.
-inline constexpr std::array<const char*, 8> kCalibrationColumns = {
+inline constexpr std::array<const char*, 9> kCalibrationColumns = {
     DELN_TR_NOOP("deln", "Точка"),
     DELN_TR_NOOP("deln", "Эталон, м/с"),
     DELN_TR_NOOP("deln", "Перегрев эталона, °C"),
     DELN_TR_NOOP("deln", "Прибор, м/с"),
     DELN_TR_NOOP("deln", "Температура датчика, °C"),
     DELN_TR_NOOP("deln", "Отклонение, %"),
+    DELN_TR_NOOP("deln", "U, %"),
     DELN_TR_NOOP("deln", "Модель, м/с"),
     DELN_TR_NOOP("deln", "Вывод")};
 
@@ -40,12 +41,16 @@ inline constexpr const char* kPermittedErrorMessage =
 // A point's verdict against the permitted error.
 inline constexpr const char* kPointFit = DELN_TR_NOOP("deln", "годен");
 inline constexpr const char* kPointUnfit = DELN_TR_NOOP("deln", "не годен");
+// Under the guard band: the deviation's uncertainty straddles the limit.
+inline constexpr const char* kPointUndecided = DELN_TR_NOOP("deln", "не определено");
 
 // The verdict on the device over all five points.
 inline constexpr const char* kDeviceFit = DELN_TR_NOOP("deln", "Прибор годен");
 inline constexpr const char* kDeviceUnfit = DELN_TR_NOOP("deln", "Прибор не годен");
 inline constexpr const char* kDeviceIncomplete =
     DELN_TR_NOOP("deln", "Прибор проверен не во всех пяти точках");
+inline constexpr const char* kDeviceUndecided =
+    DELN_TR_NOOP("deln", "Соответствие прибора не определено");
 
 // The same verdict for the deviations the suggested coefficient would give.
 inline constexpr const char* kCorrectedFit = DELN_TR_NOOP("deln", "После коррекции: прибор годен");
@@ -53,6 +58,8 @@ inline constexpr const char* kCorrectedUnfit =
     DELN_TR_NOOP("deln", "После коррекции: прибор не годен");
 inline constexpr const char* kCorrectedIncomplete =
     DELN_TR_NOOP("deln", "После коррекции: прибор проверен не во всех пяти точках");
+inline constexpr const char* kCorrectedUndecided =
+    DELN_TR_NOOP("deln", "После коррекции: соответствие прибора не определено");
 
 // The suggested speed coefficient: the label before its value, the line with its value (%1), or
 // the line saying why there is none (%1 one of the reasons below).

@@ -50,12 +50,17 @@ Settling SettlingOf(std::span<const TimedReading> readings, double window, doubl
     double sum = 0;
     int count = 0;
     double first = now;
-    for (auto it = readings.rbegin(); it != readings.rend() && it->seconds >= from; ++it) {
+    // Back to the reading in force when the window began: readings come at the poll's pace,
+    // never exactly a window apart.
+    for (auto it = readings.rbegin(); it != readings.rend(); ++it) {
         low = std::min(low, it->speed);
         high = std::max(high, it->speed);
         sum += it->speed;
         ++count;
         first = it->seconds;
+        if (it->seconds <= from) {
+            break;
+        }
     }
     result.covered = now - first;
     const double mean = sum / count;

@@ -30,7 +30,8 @@ struct TimedReading {
 };
 
 // Whether the speed has settled: over the last `window` seconds the readings, which must
-// reach back the whole window, spread by at most `tolerance` percent of their mean
+// reach back the whole window (the last one at or before its start counts), spread by at most
+// `tolerance` percent of their mean
 // ((max − min) / |mean| · 100). `spread` is that figure over what there is; none while no
 // reading has come or the mean is 0. A window of 0 s is always settled.
 struct Settling {

@@ -1,5 +1,6 @@
 #include "calib/report.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "calib/numbers.h"
@@ -104,15 +105,73 @@ std::string ReportValueText(std::string_view cell, std::string_view separator) {
     return FloatToShortestText(value, separator);
 }
 
+bool ReportRun::HasBudget() const {
+    return std::ranges::any_of(budget, [](const BudgetRow& row) { return !row[1].empty(); });
+}
+
+std::array<BudgetRow, kPointsPerCalibration> BudgetRows(const PointBudgets& budgets,
+                                                        std::string_view separator) {
+    constexpr int kContributionDecimals = 3;
+    std::array<BudgetRow, kPointsPerCalibration> rows{};
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        BudgetRow& row = rows[k];
+        row[0] = WholeToText(static_cast<std::int64_t>(k) + 1);
+        const auto& b = budgets[k];
+        if (!b) {
+            continue;
+        }
+        const double contributions[] = {b->reference,           b->referenceRepeatability,
+                                        b->deviceRepeatability, b->referenceResolution,
+                                        b->deviceResolution,    b->combined};
+        std::size_t column = 1;
+        for (const double c : contributions) {
+            row[column++] = FixedText(c, kContributionDecimals, separator);
+        }
+        row[column++] = FloatToShortestText(static_cast<float>(b->coverage), separator);
+        row[column] = FixedText(b->expanded, kDeviationDecimals, separator);
+    }
+    return rows;
+}
+
+ReportRun ReportRunOf(const std::array<PointRow, kPointsPerCalibration>& rows,
+                      const CalibrationAssessment& assessment, const PointBudgets& budgets,
+                      std::string_view separator) {
+    ReportRun run;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        run.points[k] = rows[k].shown;
+    }
+    run.verdict = DeviceVerdictText(assessment.verdict);
+    run.budget = BudgetRows(budgets, separator);
+    return run;
+}
+
+void SetReportConditions(CalibrationReport& report, const CaptureConditions& conditions,
+                         std::string_view separator) {
+    using namespace report_text;
+    report.conditions = {
+        {std::string(kRule), std::string(RuleText(conditions.rule))},
+        {capture_text::kReferenceError,
+         conditions.referenceError
+             ? FloatToShortestText(static_cast<float>(*conditions.referenceError), separator)
+             : std::string(kNotStated)},
+        {capture_text::kSettlingTime,
+         FloatToShortestText(static_cast<float>(conditions.settlingTime), separator)},
+        {capture_text::kSettlingTolerance,
+         FloatToShortestText(static_cast<float>(conditions.settlingTolerance), separator)},
+        {capture_text::kReadings, WholeToText(conditions.readings)},
+    };
+}
+
 void SetReportCalibration(CalibrationReport& report,
                           const std::array<PointRow, kPointsPerCalibration>& rows,
-                          const CalibrationAssessment& assessment, std::string_view separator) {
+                          const CalibrationAssessment& assessment, std::string_view separator,
+                          const PointBudgets& budgets) {
     report.permittedError =
         assessment.limit ? FloatToShortestText(*assessment.limit, separator) : std::string();
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        report.points[k] = rows[k].shown;
-    }
-    report.verdict = DeviceVerdictText(assessment.verdict);
+    ReportRun run = ReportRunOf(rows, assessment, budgets, separator);
+    report.points = std::move(run.points);
+    report.verdict = std::move(run.verdict);
+    report.budget = std::move(run.budget);
     if (assessment.suggestedCoefficient) {
         report.suggestedCoefficient =
             FloatToShortestText(*assessment.suggestedCoefficient, separator);
@@ -162,14 +221,40 @@ std::string ReportCsv(const CalibrationReport& report, std::string_view decimalS
         csv.row(name, value);
     }
     csv.row("");
+    if (!report.conditions.empty()) {
+        csv.row(kConditions);
+        for (const auto& [name, value] : report.conditions) {
+            csv.row(name, value);
+        }
+        csv.row("");
+    }
     csv.row(kPoints);
     csv.row(kPermittedError,
             report.permittedError.empty() ? kNoPermittedError : report.permittedError);
-    csv.rowOf(kCalibrationColumns);
-    for (const CalibrationRow& r : report.points) {
-        csv.rowOf(r);
+    const auto writeRun = [&csv](const ReportRun& run) {
+        csv.rowOf(kCalibrationColumns);
+        for (const CalibrationRow& r : run.points) {
+            csv.rowOf(r);
+        }
+        csv.line(run.verdict);
+        if (run.HasBudget()) {
+            csv.row(kBudget);
+            csv.rowOf(kBudgetColumns);
+            for (const BudgetRow& r : run.budget) {
+                csv.rowOf(r);
+            }
+        }
+    };
+    if (report.asFound) {
+        csv.row(kAsFound);
+        writeRun(*report.asFound);
+        csv.row("");
+        csv.row(kAsLeft);
     }
-    csv.line(report.verdict);
+    writeRun(report.CurrentRun());
+    if (report.asFound && !report.verdict.empty()) {
+        csv.row(kFinalVerdict, report.verdict);
+    }
     if (!report.suggestedCoefficient.empty() || !report.noSuggestion.empty()) {
         csv.row("");
         csv.row(kCorrection);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,8 @@
 
 #include "calib/assessment.h"
 #include "calib/captions.h"
+#include "calib/capture.h"
+#include "calib/metrology.h"
 #include "calib/points.h"
 #include "calib/table.h"
 #include "link/device_data.h"
@@ -45,6 +48,26 @@ inline constexpr std::string_view kNoPermittedError = DELN_TR_NOOP("deln", "не
 inline constexpr std::string_view kCorrection =
     DELN_TR_NOOP("deln", "Коррекция коэффициента скорости");
 inline constexpr std::string_view kChart = DELN_TR_NOOP("deln", "График калибровки");
+// How the points were taken and judged.
+inline constexpr std::string_view kConditions = DELN_TR_NOOP("deln", "Условия калибровки");
+inline constexpr std::string_view kRule = DELN_TR_NOOP("deln", "Правило принятия решения");
+inline constexpr std::string_view kNotStated = DELN_TR_NOOP("deln", "не задана");
+// The two runs around an adjustment, and the verdict the record stands on.
+inline constexpr std::string_view kAsFound = DELN_TR_NOOP("deln", "Калибровка до регулировки");
+inline constexpr std::string_view kAsLeft = DELN_TR_NOOP("deln", "Калибровка после регулировки");
+inline constexpr std::string_view kFinalVerdict = DELN_TR_NOOP("deln", "Итоговое заключение");
+// The uncertainty budget of each point's deviation, in percent.
+inline constexpr std::string_view kBudget = DELN_TR_NOOP("deln", "Неопределённость отклонения, %");
+inline constexpr std::array<std::string_view, 9> kBudgetColumns = {
+    DELN_TR_NOOP("deln", "Точка"),
+    DELN_TR_NOOP("deln", "Эталон, a/√3"),
+    DELN_TR_NOOP("deln", "Повторяемость эталона, s/√n"),
+    DELN_TR_NOOP("deln", "Повторяемость прибора, s/√n"),
+    DELN_TR_NOOP("deln", "Разрешение эталона"),
+    DELN_TR_NOOP("deln", "Разрешение прибора"),
+    DELN_TR_NOOP("deln", "Суммарная u"),
+    DELN_TR_NOOP("deln", "k"),
+    DELN_TR_NOOP("deln", "U")};
 // Lines the engineer fills in by hand, at the end of the record.
 inline constexpr std::array<std::string_view, 3> kSignatureLines = {
     DELN_TR_NOOP("deln", "Калибровку выполнил"), DELN_TR_NOOP("deln", "Дата"),
@@ -67,6 +90,20 @@ struct PendingReportRow {
     std::string pendingValue;  // ReportValueText of the value as typed or applied
 };
 
+// A point's budget as the report prints it, in kBudgetColumns order; empty but for the number
+// where there is none.
+using BudgetRow = std::array<std::string, report_text::kBudgetColumns.size()>;
+
+// A run of five points: its table, the verdict under it and each point's budget.
+struct ReportRun {
+    std::array<CalibrationRow, kPointsPerCalibration> points{};
+    std::string verdict;  // empty without a limit
+    std::array<BudgetRow, kPointsPerCalibration> budget{};
+
+    // Whether some point has a budget to print.
+    bool HasBudget() const;
+};
+
 struct CalibrationReport {
     std::string dateTime;
     std::vector<ReportMeter> meters;
@@ -84,6 +121,15 @@ struct CalibrationReport {
     MarkedText noSuggestion;           // the line saying why there is none (SuggestionText)
     std::array<CorrectionRow, kPointsPerCalibration> corrected{};
     std::string correctedVerdict;  // empty without a limit
+    // Filled by SetReportConditions: name and value, the rule first.
+    std::vector<std::pair<std::string, std::string>> conditions;
+    // Each point's budget of the run above (SetReportCalibration); none without a budget.
+    std::array<BudgetRow, kPointsPerCalibration> budget{};
+    // The run before the adjustment, when the points above were taken after it.
+    std::optional<ReportRun> asFound;
+
+    // The points above as a run.
+    ReportRun CurrentRun() const { return {points, verdict, budget}; }
 };
 
 // "ДЕЛН4.020-Ex №" serial ", версия " major.minor.
@@ -104,10 +150,26 @@ inline constexpr std::array<const char*, 3> kCalibTextPatterns = {kStandardText,
 std::string ReportValueText(std::string_view cell, std::string_view separator);
 
 // The calibration part of the report: the permitted error, the shown texts of the point table,
-// the verdicts and the suggestion with its corrected deviations.
+// the verdicts, each point's budget and the suggestion with its corrected deviations.
+using PointBudgets = std::array<std::optional<UncertaintyBudget>, kPointsPerCalibration>;
 void SetReportCalibration(CalibrationReport& report,
                           const std::array<PointRow, kPointsPerCalibration>& rows,
-                          const CalibrationAssessment& assessment, std::string_view separator);
+                          const CalibrationAssessment& assessment, std::string_view separator,
+                          const PointBudgets& budgets = {});
+
+// A run as the report prints it.
+ReportRun ReportRunOf(const std::array<PointRow, kPointsPerCalibration>& rows,
+                      const CalibrationAssessment& assessment, const PointBudgets& budgets,
+                      std::string_view separator);
+
+// Each point's budget: the contributions and u with 3 decimals, k, U with kDeviationDecimals.
+std::array<BudgetRow, kPointsPerCalibration> BudgetRows(const PointBudgets& budgets,
+                                                        std::string_view separator);
+
+// The conditions of the points: the rule, the reference's stated error, the settling time and
+// tolerance and the readings per point.
+void SetReportConditions(CalibrationReport& report, const CaptureConditions& conditions,
+                         std::string_view separator);
 
 // The field separator that goes with a decimal separator: ';' where numbers use a comma.
 char CsvFieldSeparator(std::string_view decimalSeparator);

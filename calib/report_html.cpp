@@ -69,6 +69,12 @@ class HtmlWriter {
             line("<p>" + Element("b", Shown(text)) + "</p>");
         }
     }
+    // The same, "label: text".
+    void verdict(std::string_view label, std::string_view text) {
+        if (!text.empty()) {
+            line("<p>" + Element("b", Shown(label) + ": " + Shown(text)) + "</p>");
+        }
+    }
 
     // A bordered table: a heading row of `titles` (none when empty), then `rows`.
     template <typename Titles, typename Rows>
@@ -190,11 +196,30 @@ std::string ReportHtml(const CalibrationReport& report, const ReportTranslator& 
     html.table(kTableOpen, kNoTitles, PairRows(report.composition), Cells::kNameAndValue);
     html.line("</td></tr></table>");
 
+    if (!report.conditions.empty()) {
+        html.block("h3", kConditions);
+        html.table(kTableOpen, kNoTitles, PairRows(report.conditions), Cells::kNameAndValue);
+    }
     html.block("h3", kPoints);
     html.labelled(kPermittedError,
                   report.permittedError.empty() ? kNoPermittedError : report.permittedError);
-    html.table(kWideTableOpen, kCalibrationColumns, report.points, Cells::kCentred);
-    html.verdict(report.verdict);
+    const auto writeRun = [&html](const ReportRun& run) {
+        html.table(kWideTableOpen, kCalibrationColumns, run.points, Cells::kCentred);
+        html.verdict(run.verdict);
+        if (run.HasBudget()) {
+            html.block("p", kBudget);
+            html.table(kWideTableOpen, kBudgetColumns, run.budget, Cells::kCentred);
+        }
+    };
+    if (report.asFound) {
+        html.block("h4", kAsFound);
+        writeRun(*report.asFound);
+        html.block("h4", kAsLeft);
+    }
+    writeRun(report.CurrentRun());
+    if (report.asFound && !report.verdict.empty()) {
+        html.verdict(kFinalVerdict, report.verdict);
+    }
 
     // A new page after the points: the correction, if any, then the chart and the signature
     // lines.

@@ -34,7 +34,8 @@ std::string DeviationText(float referenceSpeed, float deviceSpeed, std::string_v
 }
 
 PointRow CalibrationTableRow(const CalPoints& points, int k, std::optional<double> modelSpeed,
-                             std::optional<float> limit, std::string_view separator) {
+                             std::optional<float> limit, std::string_view separator,
+                             std::optional<double> expanded, DecisionRule rule) {
     if (!HasPointSlot(k)) {
         throw std::out_of_range("calibration point " + std::to_string(k) + " has no slots");
     }
@@ -54,12 +55,15 @@ PointRow CalibrationTableRow(const CalPoints& points, int k, std::optional<doubl
     if (deviation) {
         SetValue(row, cal_column::kDeviation, *deviation, kDeviationDecimals, separator);
     }
+    if (deviation && expanded) {
+        SetValue(row, cal_column::kUncertainty, *expanded, kDeviationDecimals, separator);
+    }
     if (modelSpeed && std::isfinite(*modelSpeed)) {
         SetValue(row, cal_column::kModel, *modelSpeed, kSpeedDecimals, separator);
     } else {
         SetCell(row, cal_column::kModel, kNoModelSpeed, kNoModelSpeed);
     }
-    const std::string verdict(VerdictText(PointVerdict(deviation, limit)));
+    const std::string verdict(VerdictText(JudgeDeviation(deviation, expanded, limit, rule)));
     SetCell(row, cal_column::kVerdict, verdict, verdict);
     return row;
 }
@@ -67,11 +71,13 @@ PointRow CalibrationTableRow(const CalPoints& points, int k, std::optional<doubl
 std::array<PointRow, kPointsPerCalibration> PointTable(
     const CalPoints& points, std::int32_t devicePointCount, std::int32_t referencePointCount,
     const std::array<std::optional<double>, kPointsPerCalibration>& modelSpeeds,
-    std::optional<float> limit, std::string_view separator) {
+    std::optional<float> limit, std::string_view separator, const Judgement& judgement) {
     std::array<PointRow, kPointsPerCalibration> rows{};
     for (int k = 0; k < kPointsPerCalibration; ++k) {
         const auto model = modelSpeeds[static_cast<std::size_t>(k)];
-        PointRow row = CalibrationTableRow(points, k, model, limit, separator);
+        PointRow row =
+            CalibrationTableRow(points, k, model, limit, separator,
+                                judgement.expanded[static_cast<std::size_t>(k)], judgement.rule);
         if (referencePointCount <= k) {
             ClearCell(row, cal_column::kRefSpeed);
             ClearCell(row, cal_column::kRefOverheat);
@@ -82,6 +88,7 @@ std::array<PointRow, kPointsPerCalibration> PointTable(
         }
         if (!PointCompared(k, devicePointCount, referencePointCount)) {
             ClearCell(row, cal_column::kDeviation);
+            ClearCell(row, cal_column::kUncertainty);
             ClearCell(row, cal_column::kVerdict);
         }
         if (!model) {

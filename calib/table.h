@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "calib/assessment.h"
 #include "calib/captions.h"
 #include "calib/points.h"
 
@@ -23,8 +24,9 @@ inline constexpr int kRefOverheat = 2;
 inline constexpr int kDevSpeed = 3;
 inline constexpr int kSensorTemp = 4;
 inline constexpr int kDeviation = 5;
-inline constexpr int kModel = 6;
-inline constexpr int kVerdict = 7;
+inline constexpr int kUncertainty = 6;  // U of the deviation, k = 2
+inline constexpr int kModel = 7;
+inline constexpr int kVerdict = 8;
 }  // namespace cal_column
 
 inline constexpr std::size_t kCalibrationColumnCount = kCalibrationColumns.size();
@@ -51,11 +53,14 @@ struct PointRow {
 
 // Row of point k (0..4) from the stored values, whatever the counts: its number, reference
 // speed and overheat, device speed and sensor temperature, the deviation (empty while the
-// reference speed is 0 or the deviation is not finite), the model speed of the last analysis
-// (a dash when there is none or it is not finite), and the verdict against `limit` (empty
-// without a limit or a deviation). Throws std::out_of_range for a k without slots.
+// reference speed is 0 or the deviation is not finite), its expanded uncertainty (empty when
+// not known), the model speed of the last analysis (a dash when there is none or it is not
+// finite), and the verdict against `limit` under `rule` (empty without a limit or a
+// deviation). Throws std::out_of_range for a k without slots.
 PointRow CalibrationTableRow(const CalPoints& points, int k, std::optional<double> modelSpeed,
-                             std::optional<float> limit, std::string_view separator);
+                             std::optional<float> limit, std::string_view separator,
+                             std::optional<double> expanded = std::nullopt,
+                             DecisionRule rule = DecisionRule::kSimpleAcceptance);
 
 // The whole table: a row for each of the five points, filled as far as the captures have gone.
 // A meter's columns stay empty until its capture of that point closed, the deviation and the
@@ -63,7 +68,7 @@ PointRow CalibrationTableRow(const CalPoints& points, int k, std::optional<doubl
 std::array<PointRow, kPointsPerCalibration> PointTable(
     const CalPoints& points, std::int32_t devicePointCount, std::int32_t referencePointCount,
     const std::array<std::optional<double>, kPointsPerCalibration>& modelSpeeds,
-    std::optional<float> limit, std::string_view separator);
+    std::optional<float> limit, std::string_view separator, const Judgement& judgement = {});
 
 // The shown texts of PointTable without a limit, so with an empty verdict column.
 std::array<CalibrationRow, kPointsPerCalibration> CalibrationTable(

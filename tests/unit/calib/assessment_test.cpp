@@ -88,6 +88,35 @@ TEST(PointVerdict, AtAndOverTheLimit) {
     EXPECT_EQ(VerdictText(Verdict::kNone), "");
 }
 
+// The guard band judges the deviation and U as shown: 1,5 + 0,5 is at the limit of 2.
+TEST(PointVerdict, UnderTheGuardBand) {
+    struct Case {
+        std::optional<double> deviation;
+        std::optional<double> expanded;
+        Verdict verdict;
+    };
+    const Case cases[] = {
+        {1.5, 0.5, Verdict::kFit},
+        {-1.5, 0.5, Verdict::kFit},
+        {1.5049, 0.5049, Verdict::kFit},  // both shown as at the limit
+        {1.51, 0.5, Verdict::kUndecided},
+        {2.5, 0.5, Verdict::kUndecided},
+        {2.51, 0.5, Verdict::kUnfit},
+        {-2.51, 0.5, Verdict::kUnfit},
+        {1.0, std::nullopt, Verdict::kUndecided},  // no U: nothing can be decided
+        {std::nullopt, 0.5, Verdict::kNone},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(JudgeDeviation(c.deviation, c.expanded, 2.0F, DecisionRule::kGuardBand),
+                  c.verdict)
+            << c.deviation.value_or(NAN) << " ± " << c.expanded.value_or(NAN);
+    }
+    // Simple acceptance looks at the deviation alone.
+    EXPECT_EQ(JudgeDeviation(1.9, 0.5, 2.0F, DecisionRule::kSimpleAcceptance), Verdict::kFit);
+    EXPECT_EQ(JudgeDeviation(1.0, 0.5, std::nullopt, DecisionRule::kGuardBand), Verdict::kNone);
+    EXPECT_EQ(VerdictText(Verdict::kUndecided), "не определено");
+}
+
 // Stored speeds of ±1,46484375 % (shown ±1,46) and their verdicts against limits at and just
 // under them.
 TEST(AssessCalibration, DeviceVerdict) {
@@ -115,6 +144,17 @@ TEST(AssessCalibration, DeviceVerdict) {
         EXPECT_EQ(a.verdict, c.verdict) << c.name;
         EXPECT_EQ(DeviceVerdictText(a.verdict), c.text) << c.name;
     }
+    // The same points under the guard band with U = 0,5 % each.
+    Judgement guard{DecisionRule::kGuardBand, {0.5, 0.5, 0.5, 0.5, 0.5}};
+    const CalPoints stored = Store(reference, within);
+    EXPECT_EQ(AssessCalibration(stored, 5, 5, 1, 2.0F, guard).verdict, DeviceVerdict::kFit);
+    const auto straddling = AssessCalibration(stored, 5, 5, 1, 1.8F, guard);
+    EXPECT_EQ(straddling.verdict, DeviceVerdict::kUndecided);
+    EXPECT_EQ(DeviceVerdictText(straddling.verdict), "Соответствие прибора не определено");
+    EXPECT_EQ(straddling.points[2].verdict, Verdict::kFit);  // 0 + 0,5 within 1,8
+    EXPECT_EQ(straddling.points[0].expanded, 0.5);
+    EXPECT_EQ(AssessCalibration(stored, 5, 5, 1, 0.9F, guard).verdict, DeviceVerdict::kUnfit);
+    EXPECT_EQ(AssessCalibration(stored, 4, 4, 1, 1.8F, guard).verdict, DeviceVerdict::kIncomplete);
     // A point whose reference speed is 0 has no deviation, so the device is not judged on it.
     const auto zero = AssessCalibration(Store({8, 8, 0, 8, 8}, within), 5, 5, 1, 2.0F);
     EXPECT_EQ(zero.points[2].deviation, std::nullopt);

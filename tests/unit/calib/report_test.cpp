@@ -13,7 +13,7 @@ CalibrationReport TwoPointReport() {
     r.meters = {{"Поверяемый прибор", 4711, 3, 2}, {"Эталонный прибор", 1207, 3, 4}};
     r.parameters = {{"Rтепловое", "100"}, {"Диаметр", "200"}};
     r.composition = {{"Воздух", "97,5"}, {"Метан", "2,5"}};
-    r.points[0] = {"1", "5,5", "4,5", "5,6", "24,5", "1,82", "3,1"};
+    r.points[0] = {"1", "5,5", "4,5", "5,6", "24,5", "1,82", "", "3,1"};
     r.points[1] = {"2", "", "", "", "", "", ""};
     for (int k = 2; k < kPointsPerCalibration; ++k) {
         r.points[static_cast<std::size_t>(k)] = {std::to_string(k + 1), "", "", "", "", "", ""};
@@ -42,12 +42,12 @@ TEST(ReportCsv, RussianLocaleByteForByte) {
         "Точки калибровки\r\n"
         "Допускаемая погрешность, %;не задана\r\n"
         "Точка;Эталон, м/с;Перегрев эталона, °C;Прибор, м/с;Температура датчика, °C;"
-        "Отклонение, %;Модель, м/с;Вывод\r\n"
-        "1;5,5;4,5;5,6;24,5;1,82;3,1;\r\n"
-        "2;;;;;;;\r\n"
-        "3;;;;;;;\r\n"
-        "4;;;;;;;\r\n"
-        "5;;;;;;;\r\n"
+        "Отклонение, %;U, %;Модель, м/с;Вывод\r\n"
+        "1;5,5;4,5;5,6;24,5;1,82;;3,1;\r\n"
+        "2;;;;;;;;\r\n"
+        "3;;;;;;;;\r\n"
+        "4;;;;;;;;\r\n"
+        "5;;;;;;;;\r\n"
         "\r\n"
         "Калибровку выполнил;\r\n"
         "Дата;\r\n"
@@ -81,12 +81,12 @@ TEST(ReportCsv, WorkedReportByteForByte) {
         "Точки калибровки\r\n"
         "Допускаемая погрешность, %;2\r\n"
         "Точка;Эталон, м/с;Перегрев эталона, °C;Прибор, м/с;Температура датчика, °C;"
-        "Отклонение, %;Модель, м/с;Вывод\r\n"
-        "1;1,062;6,08;1,000;26,08;-5,88;0,856;не годен\r\n"
-        "2;2,125;5,50;2,000;25,50;-5,88;1,712;не годен\r\n"
-        "3;3,125;4,96;3,000;24,96;-4,00;2,568;не годен\r\n"
-        "4;4,188;4,50;4,000;24,50;-4,48;3,424;не годен\r\n"
-        "5;5,188;4,12;5,000;24,12;-3,61;4,280;не годен\r\n"
+        "Отклонение, %;U, %;Модель, м/с;Вывод\r\n"
+        "1;1,062;6,08;1,000;26,08;-5,88;;0,856;не годен\r\n"
+        "2;2,125;5,50;2,000;25,50;-5,88;;1,712;не годен\r\n"
+        "3;3,125;4,96;3,000;24,96;-4,00;;2,568;не годен\r\n"
+        "4;4,188;4,50;4,000;24,50;-4,48;;3,424;не годен\r\n"
+        "5;5,188;4,12;5,000;24,12;-3,61;;4,280;не годен\r\n"
         "Прибор не годен\r\n"
         "\r\n"
         "Коррекция коэффициента скорости\r\n"
@@ -115,7 +115,7 @@ TEST(ReportCsv, NoSuggestionNoLimit) {
                          AssessCalibration(points, 5, 5, 0, std::nullopt), ",");
     const std::string csv = ReportCsv(r, ",");
     EXPECT_NE(csv.find("\r\nДопускаемая погрешность, %;не задана\r\n"), std::string::npos);
-    EXPECT_NE(csv.find("\r\n5;0,000;0,00;0,000;0,00;;;\r\n\r\n"
+    EXPECT_NE(csv.find("\r\n5;0,000;0,00;0,000;0,00;;;;\r\n\r\n"
                        "Коррекция коэффициента скорости\r\n"
                        "Коэффициент скорости не предлагается: коэффициент не считан из прибора\r\n"
                        "\r\nКалибровку выполнил;"),
@@ -124,6 +124,62 @@ TEST(ReportCsv, NoSuggestionNoLimit) {
     EXPECT_EQ(csv.find("Прибор годен"), std::string::npos);
     EXPECT_EQ(csv.find("Прибор не годен"), std::string::npos);
     EXPECT_EQ(csv.find("Отклонение после коррекции"), std::string::npos);
+}
+
+// The conditions, each point's budget, and both runs around an adjustment with the final
+// verdict: the one after it.
+TEST(ReportCsv, ConditionsBudgetAndBothRuns) {
+    CalibrationReport r = TwoPointReport();
+    CaptureConditions conditions;
+    conditions.settlingTime = 10;
+    conditions.settlingTolerance = 0.5;
+    conditions.readings = 4;
+    conditions.referenceError = 0.5;
+    conditions.rule = DecisionRule::kGuardBand;
+    SetReportConditions(r, conditions, ",");
+    PointBudgets budgets{};
+    budgets[0] = BudgetOf({0.5, ReadingStats{5, 0.01, 4}, ReadingStats{5.1, 0.0102, 4}, 0.001});
+    r.budget = BudgetRows(budgets, ",");
+    r.verdict = "Прибор годен";
+    ReportRun before = r.CurrentRun();
+    before.verdict = "Прибор не годен";
+    r.asFound = before;
+    const std::string csv = ReportCsv(r, ",");
+    const std::string budget =
+        "Неопределённость отклонения, %\r\n"
+        "Точка;Эталон, a/√3;Повторяемость эталона, s/√n;Повторяемость прибора, s/√n;"
+        "Разрешение эталона;Разрешение прибора;Суммарная u;k;U\r\n"
+        "1;0,289;0,100;0,100;0,006;0,006;0,322;2;0,64\r\n"
+        "2;;;;;;;;\r\n";
+    const std::string expected =
+        "Условия калибровки\r\n"
+        "Правило принятия решения;с защитной полосой\r\n"
+        "Погрешность эталона, %;0,5\r\n"
+        "Время установления, с;10\r\n"
+        "Допуск установления, %;0,5\r\n"
+        "Отсчётов в точке;4\r\n"
+        "\r\n"
+        "Точки калибровки\r\n";
+    EXPECT_NE(csv.find(expected), std::string::npos) << csv;
+    const std::size_t found = csv.find("Калибровка до регулировки\r\n");
+    const std::size_t left = csv.find("Калибровка после регулировки\r\n");
+    ASSERT_NE(found, std::string::npos) << csv;
+    ASSERT_NE(left, std::string::npos) << csv;
+    EXPECT_LT(found, left);
+    EXPECT_LT(found, csv.find("Прибор не годен\r\n" + budget));
+    EXPECT_GT(csv.find("Прибор годен\r\n" + budget), left);
+    EXPECT_NE(csv.find("Итоговое заключение;Прибор годен\r\n"), std::string::npos);
+
+    // Without a reference error the budget is not stated; a single run has no run headings.
+    CalibrationReport plain = TwoPointReport();
+    SetReportConditions(plain, CaptureConditions{}, ",");
+    const std::string single = ReportCsv(plain, ",");
+    EXPECT_NE(single.find("Правило принятия решения;простое принятие\r\n"
+                          "Погрешность эталона, %;не задана\r\n"),
+              std::string::npos);
+    EXPECT_EQ(single.find("Неопределённость"), std::string::npos);
+    EXPECT_EQ(single.find("регулировки"), std::string::npos);
+    EXPECT_EQ(single.find("Итоговое заключение"), std::string::npos);
 }
 
 // Only a text that is the whole float-to-text form of a float is shortened.

@@ -18,11 +18,11 @@ TEST(CalibrationTable, RowOfACapturedPoint) {
     points[19] = 23.5F;  // sensor temperature
 
     const PointRow row = CalibrationTableRow(points, 2, 2.868755578994751, 20.0F, ",");
-    EXPECT_EQ(row.shown, (CalibrationRow{"3", "13,390", "3,74", "11,200", "23,50", "-16,36",
+    EXPECT_EQ(row.shown, (CalibrationRow{"3", "13,390", "3,74", "11,200", "23,50", "-16,36", "",
                                          "2,869", "годен"}));
     EXPECT_EQ(row.full,
               (CalibrationRow{"3", "13,3900003433228", "3,74000000953674", "11,1999998092651",
-                              "23,5", "-16,3554927401456", "2,86875557899475", "годен"}));
+                              "23,5", "-16,3554927401456", "", "2,86875557899475", "годен"}));
 }
 
 // The verdict column: the deviation as shown against the limit, nothing without either.
@@ -118,17 +118,25 @@ TEST(CalibrationTable, FillsAsCapturesClose) {
     const std::array<std::optional<double>, kPointsPerCalibration> model = {
         1.5, std::numeric_limits<double>::quiet_NaN(), std::nullopt, std::nullopt, std::nullopt};
     const auto rows = PointTable(points, 3, 2, model, 30.0F, ",");
-    EXPECT_EQ(rows[0].shown,
-              (CalibrationRow{"1", "2,000", "5,00", "2,500", "25,00", "25,00", "1,500", "годен"}));
-    EXPECT_EQ(rows[0].full, (CalibrationRow{"1", "2", "5", "2,5", "25", "25", "1,5", "годен"}));
+    EXPECT_EQ(rows[0].shown, (CalibrationRow{"1", "2,000", "5,00", "2,500", "25,00", "25,00", "",
+                                             "1,500", "годен"}));
+    EXPECT_EQ(rows[0].full, (CalibrationRow{"1", "2", "5", "2,5", "25", "25", "", "1,5", "годен"}));
     EXPECT_EQ(rows[1].shown,
-              (CalibrationRow{"2", "4,000", "5,00", "5,000", "25,00", "25,00", "—", "годен"}));
-    EXPECT_EQ(rows[2].shown, (CalibrationRow{"3", "", "", "7,500", "25,00", "", "", ""}));
-    EXPECT_EQ(rows[2].full, (CalibrationRow{"3", "", "", "7,5", "25", "", "", ""}));
-    EXPECT_EQ(rows[3].shown, (CalibrationRow{"4", "", "", "", "", "", "", ""}));
+              (CalibrationRow{"2", "4,000", "5,00", "5,000", "25,00", "25,00", "", "—", "годен"}));
+    EXPECT_EQ(rows[2].shown, (CalibrationRow{"3", "", "", "7,500", "25,00", "", "", "", ""}));
+    EXPECT_EQ(rows[2].full, (CalibrationRow{"3", "", "", "7,5", "25", "", "", "", ""}));
+    EXPECT_EQ(rows[3].shown, (CalibrationRow{"4", "", "", "", "", "", "", "", ""}));
     // A reference count that ran ahead fills only the reference side.
     EXPECT_EQ(PointTable(points, 0, 9, model, 30.0F, ",")[4].shown,
-              (CalibrationRow{"5", "10,000", "5,00", "", "", "", "", ""}));
+              (CalibrationRow{"5", "10,000", "5,00", "", "", "", "", "", ""}));
+    // U where it is known and the point compared; the verdict under the guard band: 25 % ± 6 %
+    // against 30 % straddles the limit, 25 % ± 4 % is within it.
+    Judgement guard{DecisionRule::kGuardBand, {6.0, 4.0, 1.0, std::nullopt, std::nullopt}};
+    const auto judged = PointTable(points, 3, 2, model, 30.0F, ",", guard);
+    EXPECT_EQ(judged[0].shown[cal_column::kUncertainty], "6,00");
+    EXPECT_EQ(judged[0].shown[cal_column::kVerdict], "не определено");
+    EXPECT_EQ(judged[1].shown[cal_column::kVerdict], "годен");
+    EXPECT_EQ(judged[2].shown[cal_column::kUncertainty], "");  // not compared
     // Without a limit the shown texts are those of the table the window has today.
     const auto shown = CalibrationTable(points, 3, 2, model, ",");
     for (std::size_t k = 0; k < shown.size(); ++k) {

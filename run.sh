@@ -134,7 +134,7 @@ if [ "$port_given" = 0 ]; then
   fi
   echo "no --port given: using the simulated meter on $device (reference meter on $reference)"
   if [ "$calibration" = 1 ]; then
-    echo "calibration stand: at each station below press Ctrl+G in the program; after five points, Ctrl+E"
+    echo "calibration stand: at each station below, once the line has settled (3 s), press Ctrl+G in the program; after five points, Ctrl+E"
     echo "stand commands: echo next > $sim_input (or: echo 'flow 7.5' > $sim_input)"
     # The station lines as the stand moves.
     tail -n +3 -f --pid="$sim_pid" "$workdir/sim.out" &

@@ -60,14 +60,18 @@ std::string Usage() {
            "  --refusals FILE       append '<reason> <hex bytes>' for every request the device\n"
            "                        refuses (bad length, checksum or header, another device\n"
            "                        number, unsupported, bad payload)\n"
-           "  --stand               the meters sit on a calibration stand's flow line, whose\n"
-           "                        speed steps through stations; prints 'stand: ...' at each\n"
-           "                        change and takes 'flow M/S' (held until 'next') and 'next'\n"
-           "                        on standard input\n"
+           "  --stand               the meters sit on a calibration stand's flow line, which\n"
+           "                        goes through stations; prints 'stand: ...' at each change\n"
+           "                        and takes 'flow M/S' (held until 'next') and 'next' on\n"
+           "                        standard input\n"
            "  --stations LIST       station speeds in m/s, in order (default 0.5,2,5,12,24)\n"
            "  --dwell SECONDS       time at each station (default 20)\n"
            "  --device-error LIST   error of the device at each station, percent (default from\n"
            "                        +3 at the slowest station to -1.5 at the fastest)\n"
+           "  --ramp SECONDS        time the line takes from one speed to the next, linearly\n"
+           "                        (0-600, default 3; 0: at once)\n"
+           "  --reading-noise PERCENT  each reading is off by at most this much, new each second\n"
+           "                        (0-5, default 0.2)\n"
            "  --help                this text\n"
            "Runs until SIGTERM or SIGINT.\n";
 }
@@ -75,7 +79,7 @@ std::string Usage() {
 ParsedOptions ParseOptions(std::span<const std::string_view> args) {
     SimOptions options;
     bool stand = false;
-    bool standDetails = false;  // --stations, --dwell or --device-error given
+    bool standDetails = false;  // one of the stand's own options given
     StandOptions standOptions;
     ParsedOptions result;
     auto fail = [&](std::string message) {
@@ -136,13 +140,21 @@ ParsedOptions ParseOptions(std::span<const std::string_view> args) {
             }
             (name == "--stations" ? standOptions.stations : standOptions.deviceErrors) = *list;
             standDetails = true;
-        } else if (name == "--dwell") {
+        } else if (name == "--dwell" || name == "--ramp") {
             const auto text = value();
             const auto seconds = text ? Number<double>(*text) : std::nullopt;
             if (!seconds) {
-                return fail("--dwell needs a number of seconds");
+                return fail(std::string(name) + " needs a number of seconds");
             }
-            standOptions.dwell = *seconds;
+            (name == "--dwell" ? standOptions.dwell : standOptions.ramp) = *seconds;
+            standDetails = true;
+        } else if (name == "--reading-noise") {
+            const auto text = value();
+            const auto percent = text ? Number<double>(*text) : std::nullopt;
+            if (!percent) {
+                return fail("--reading-noise needs a percentage");
+            }
+            standOptions.readingNoise = *percent / 100;
             standDetails = true;
         } else if (name == "--bad-checksum") {
             const auto text = value();
@@ -186,7 +198,7 @@ ParsedOptions ParseOptions(std::span<const std::string_view> args) {
         }
     }
     if (standDetails && !stand) {
-        return fail("--stations, --dwell and --device-error need --stand");
+        return fail("--stations, --dwell, --device-error, --ramp and --reading-noise need --stand");
     }
     if (stand) {
         if (const auto problem = CheckStandOptions(standOptions)) {

@@ -33,6 +33,14 @@ bool IsLineSpeed(double v) {
     return v >= 0 && v <= kMaxLineSpeed;
 }
 
+bool IsRamp(double seconds) {
+    return seconds >= 0 && seconds <= kMaxRamp;
+}
+
+bool IsReadingNoise(double share) {
+    return share >= 0 && share <= kMaxReadingNoise;
+}
+
 }  // namespace
 
 std::optional<std::string> CheckStandOptions(const StandOptions& o) {
@@ -47,6 +55,12 @@ std::optional<std::string> CheckStandOptions(const StandOptions& o) {
     }
     if (!(o.dwell > 0 && std::isfinite(o.dwell))) {
         return "the dwell must be a positive number of seconds";
+    }
+    if (!IsRamp(o.ramp)) {
+        return "the ramp must be from 0 to " + SpeedText(kMaxRamp) + " seconds";
+    }
+    if (!IsReadingNoise(o.readingNoise)) {
+        return "the reading noise must be from 0 to " + SpeedText(kMaxReadingNoise * 100) + " %";
     }
     if (!o.deviceErrors.empty()) {
         if (o.deviceErrors.size() != o.stations.size()) {
@@ -93,6 +107,12 @@ Stand::Stand(StandOptions options) : options_(std::move(options)) {
     if (CheckStandOptions(StandOptions{options_.stations, options_.dwell, {}, 0})) {
         options_.dwell = defaults.dwell;
     }
+    if (!IsRamp(options_.ramp)) {
+        options_.ramp = defaults.ramp;
+    }
+    if (!IsReadingNoise(options_.readingNoise)) {
+        options_.readingNoise = defaults.readingNoise;
+    }
     if (options_.deviceErrors.empty() || CheckStandOptions(options_)) {
         options_.deviceErrors = DefaultDeviceErrors(options_.stations);
     }
@@ -101,22 +121,37 @@ Stand::Stand(StandOptions options) : options_(std::move(options)) {
     }
     std::stable_sort(errorCurve_.begin(), errorCurve_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    GoTo(0);
+    // The line starts at the first station, settled.
+    target_ = from_ = options_.stations.front();
+    sinceChange_ = options_.ramp;
 }
 
 void Stand::GoTo(std::size_t station) {
     station_ = station % options_.stations.size();
-    speed_ = options_.stations[station_];
+    Head(options_.stations[station_]);
     held_ = false;
     atStation_ = 0;
 }
 
+void Stand::Head(double target) {
+    from_ = Speed();
+    target_ = target;
+    sinceChange_ = 0;
+}
+
+double Stand::Speed() const {
+    if (Settled()) {
+        return target_;
+    }
+    return from_ + (target_ - from_) * (sinceChange_ / options_.ramp);
+}
+
 std::string Stand::Announcement() const {
     if (held_) {
-        return "stand: flow " + SpeedText(speed_) + " m/s, held until next";
+        return "stand: flow " + SpeedText(target_) + " m/s, held until next";
     }
     return "stand: station " + std::to_string(station_ + 1) + " of " +
-           std::to_string(options_.stations.size()) + ", " + SpeedText(speed_) + " m/s";
+           std::to_string(options_.stations.size()) + ", " + SpeedText(target_) + " m/s";
 }
 
 std::vector<std::string> Stand::Advance(double seconds) {
@@ -126,27 +161,47 @@ std::vector<std::string> Stand::Advance(double seconds) {
     }
     seconds = std::min(seconds, kMaxAdvance);
     elapsed_ += seconds;
+    const auto ramped = [&](double more) {
+        sinceChange_ = std::min(sinceChange_ + more, options_.ramp);
+    };
     if (held_) {
+        ramped(seconds);
         return changes;
     }
+    const double untilChange = std::max(0.0, options_.dwell - atStation_);
     atStation_ += seconds;
     const double steps = std::floor(atStation_ / options_.dwell);
+    if (steps < 1) {
+        ramped(seconds);
+        return changes;
+    }
     const std::size_t count = options_.stations.size();
     const std::size_t announced =
         steps >= static_cast<double>(count) ? count : static_cast<std::size_t>(steps);
     // Whole rounds beyond the last one pass unannounced.
     const double silent = steps - static_cast<double>(announced);
-    const double left = atStation_ - steps * options_.dwell;
-    station_ =
-        (station_ + static_cast<std::size_t>(std::fmod(silent, static_cast<double>(count)))) %
-        count;
+    const double left = std::clamp(atStation_ - steps * options_.dwell, 0.0, options_.dwell);
+    if (silent > 0) {
+        station_ =
+            (station_ + static_cast<std::size_t>(std::fmod(silent, static_cast<double>(count)))) %
+            count;
+        // Exact when the ramp ends within the dwell; with a longer ramp the line never settles
+        // and its speed here is a stand-in.
+        target_ = from_ = options_.stations[station_];
+        sinceChange_ = options_.ramp;
+    } else {
+        ramped(untilChange);
+    }
+    // Each change starts its ramp from the speed the line has at that moment.
     for (std::size_t i = 0; i < announced; ++i) {
+        if (i > 0) {
+            ramped(options_.dwell);
+        }
         GoTo(station_ + 1);
         changes.push_back(Announcement());
     }
-    if (announced > 0) {
-        atStation_ = std::clamp(left, 0.0, options_.dwell);
-    }
+    ramped(left);
+    atStation_ = left;
     return changes;
 }
 
@@ -172,7 +227,7 @@ Stand::Reply Stand::Command(std::string_view line) {
         if (number.empty() || ec != std::errc{} || ptr != end || !IsLineSpeed(v)) {
             return {{}, "flow needs a speed from 0 to " + SpeedText(kMaxLineSpeed) + " m/s"};
         }
-        speed_ = v;
+        Head(v);
         held_ = true;
         return {Announcement(), {}};
     }
@@ -209,11 +264,12 @@ std::optional<std::size_t> Stand::Station() const {
 }
 
 double Stand::DeviceError() const {
-    if (!held_) {
+    if (!held_ && Settled()) {
         return options_.deviceErrors[station_] / 100;
     }
+    const double speed = Speed();
     const auto above =
-        std::lower_bound(errorCurve_.begin(), errorCurve_.end(), speed_,
+        std::lower_bound(errorCurve_.begin(), errorCurve_.end(), speed,
                          [](const auto& point, double v) { return point.first < v; });
     if (above == errorCurve_.begin()) {
         return above->second;
@@ -223,14 +279,14 @@ double Stand::DeviceError() const {
     }
     const auto& [v1, e1] = *(above - 1);
     const auto& [v2, e2] = *above;
-    return v2 > v1 ? e1 + (e2 - e1) * (speed_ - v1) / (v2 - v1) : e2;
+    return v2 > v1 ? e1 + (e2 - e1) * (speed - v1) / (v2 - v1) : e2;
 }
 
 double Stand::Noise(std::uint64_t salt) const {
     const auto second = static_cast<std::uint64_t>(std::fmod(elapsed_, 0x1.0p63));
     const std::uint64_t h = Mix(Mix(Mix(options_.seed) ^ salt) ^ second);
     const double unit = static_cast<double>(h >> 11) * 0x1.0p-53;  // [0, 1)
-    return (2 * unit - 1) * kReadingNoise;
+    return (2 * unit - 1) * options_.readingNoise;
 }
 
 // ---- a meter on the line --------------------------------------------------------------------

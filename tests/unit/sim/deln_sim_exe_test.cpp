@@ -376,7 +376,8 @@ std::array<float, 4> PointFrom(Line& line) {
 }
 
 TEST(DelnSimExe, StandTakesItsCommandsOnStandardInput) {
-    SimProcess sim({"--stand", "--dwell", "3600", "--reference"});
+    // No ramp: each reading is of the station the stand has just gone to.
+    SimProcess sim({"--stand", "--dwell", "3600", "--reference", "--ramp", "0"});
     ASSERT_TRUE(sim.Started());
     const auto [device, reference] = ReadPaths(sim);
     ASSERT_FALSE(device.empty());
@@ -403,6 +404,32 @@ TEST(DelnSimExe, StandTakesItsCommandsOnStandardInput) {
     // Without its input the stand runs on by itself, and the meters serve on.
     sim.CloseInput();
     EXPECT_NEAR(PointFrom(ref)[0], 5, 5 * kReadingNoise * 1.001);
+    EXPECT_EQ(sim.Stop(SIGTERM, After(kBound)), 0);
+}
+
+// A ramp far longer than the test: after `next` the line is still close to where it was. No
+// noise: the first station is read exactly.
+TEST(DelnSimExe, StandRampsToANewSpeedWithTheReadingNoiseAsked) {
+    SimProcess sim(
+        {"--stand", "--dwell", "3600", "--reference", "--ramp", "600", "--reading-noise", "0"});
+    ASSERT_TRUE(sim.Started());
+    const auto [device, reference] = ReadPaths(sim);
+    ASSERT_FALSE(device.empty());
+    ASSERT_FALSE(reference.empty());
+    EXPECT_EQ(sim.ReadLine(After(kBound)), "stand: station 1 of 5, 0.5 m/s");
+    Line dev(device);
+    Line ref(reference);
+    ASSERT_TRUE(dev.Open());
+    ASSERT_TRUE(ref.Open());
+    const double error = DefaultDeviceErrors(StandOptions{}.stations)[0] / 100;
+    EXPECT_EQ(PointFrom(ref)[0], 0.5f);
+    EXPECT_FLOAT_EQ(PointFrom(dev)[0], static_cast<float>(0.5 * (1 + error)));
+
+    ASSERT_TRUE(sim.Type("next\n"));
+    EXPECT_EQ(sim.ReadLine(After(kBound)), "stand: station 2 of 5, 2 m/s") << "said at the start";
+    const float onTheRamp = PointFrom(ref)[0];
+    EXPECT_GE(onTheRamp, 0.5f);
+    EXPECT_LT(onTheRamp, 1.25f) << "halfway takes five minutes";
     EXPECT_EQ(sim.Stop(SIGTERM, After(kBound)), 0);
 }
 
@@ -492,11 +519,14 @@ TEST(DelnSimExe, HelpAndBadOptions) {
         EXPECT_NE(text.find("--device-number"), std::string::npos);
         EXPECT_EQ(sim.Wait(After(kBound)), 0);
     }
-    {
-        SimProcess sim({"--no-such-option"});
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--no-such-option"},
+          std::vector<std::string>{"--stand", "--ramp", "-1"},
+          std::vector<std::string>{"--stand", "--reading-noise", "6"}}) {
+        SimProcess sim(args);
         ASSERT_TRUE(sim.Started());
         EXPECT_EQ(sim.ReadToEnd(After(kBound)), "") << "nothing a test could take for a path";
-        EXPECT_EQ(sim.Wait(After(kBound)), 2);
+        EXPECT_EQ(sim.Wait(After(kBound)), 2) << args.back();
     }
 }
 

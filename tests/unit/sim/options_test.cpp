@@ -62,6 +62,8 @@ TEST(SimOptions, StandWithItsDefaults) {
     EXPECT_EQ(s.dwell, 20);
     EXPECT_TRUE(s.deviceErrors.empty()) << "the default curve";
     EXPECT_EQ(s.seed, 42u) << "the noise follows --seed";
+    EXPECT_EQ(s.ramp, 3);
+    EXPECT_EQ(s.readingNoise, kReadingNoise);
 }
 
 TEST(SimOptions, StandStationsDwellAndDeviceError) {
@@ -75,11 +77,80 @@ TEST(SimOptions, StandStationsDwellAndDeviceError) {
     EXPECT_EQ(s.deviceErrors, (std::vector<double>{2, -0.5, -1}));
 }
 
+struct RampAndNoise {
+    std::vector<std::string_view> args;
+    double ramp;          // seconds
+    double readingNoise;  // share
+    bool strayBytes;      // --noise, the fault
+};
+
+class StandRampAndNoise : public ::testing::TestWithParam<RampAndNoise> {};
+
+TEST_P(StandRampAndNoise, AreTaken) {
+    const auto parsed = Parse(GetParam().args);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    ASSERT_TRUE(parsed.options->stand);
+    EXPECT_EQ(parsed.options->stand->ramp, GetParam().ramp);
+    EXPECT_DOUBLE_EQ(parsed.options->stand->readingNoise, GetParam().readingNoise);
+    EXPECT_EQ(parsed.options->faults.noise, GetParam().strayBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SimOptions, StandRampAndNoise,
+    ::testing::Values(RampAndNoise{{"--stand", "--ramp", "0"}, 0, kReadingNoise, false},
+                      RampAndNoise{{"--stand", "--ramp=7.5"}, 7.5, kReadingNoise, false},
+                      RampAndNoise{{"--ramp", "600", "--stand"}, 600, kReadingNoise, false},
+                      RampAndNoise{{"--stand", "--reading-noise", "0"}, 3, 0, false},
+                      RampAndNoise{{"--stand", "--reading-noise=1.5"}, 3, 0.015, false},
+                      RampAndNoise{{"--stand", "--reading-noise", "5"}, 3, 0.05, false},
+                      RampAndNoise{
+                          {"--reading-noise", "0.5", "--noise", "--stand", "--ramp", "0.25"},
+                          0.25,
+                          0.005,
+                          true}));
+
+struct RefusedStandOption {
+    std::vector<std::string_view> args;
+    const char* says;  // a part of the message
+};
+
+class RefusedRampAndNoise : public ::testing::TestWithParam<RefusedStandOption> {};
+
+TEST_P(RefusedRampAndNoise, SayWhy) {
+    const auto parsed = Parse(GetParam().args);
+    EXPECT_FALSE(parsed.options);
+    EXPECT_NE(parsed.error.find(GetParam().says), std::string::npos) << parsed.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SimOptions, RefusedRampAndNoise,
+    ::testing::Values(
+        RefusedStandOption{{"--ramp", "3"}, "need --stand"},
+        RefusedStandOption{{"--reading-noise", "1"}, "need --stand"},
+        RefusedStandOption{{"--stand", "--ramp"}, "--ramp needs a number"},
+        RefusedStandOption{{"--stand", "--ramp", "3s"}, "--ramp needs a number"},
+        RefusedStandOption{{"--stand", "--ramp", "-1"}, "the ramp must be from 0 to 600"},
+        RefusedStandOption{{"--stand", "--ramp", "600.5"}, "the ramp must be from 0 to 600"},
+        RefusedStandOption{{"--stand", "--ramp", "inf"}, "the ramp must be from 0 to 600"},
+        RefusedStandOption{{"--stand", "--ramp=nan"}, "the ramp must be from 0 to 600"},
+        RefusedStandOption{{"--stand", "--reading-noise="}, "--reading-noise needs a percentage"},
+        RefusedStandOption{{"--stand", "--reading-noise", "0.2%"},
+                           "--reading-noise needs a percentage"},
+        RefusedStandOption{{"--stand", "--reading-noise", "-0.1"},
+                           "reading noise must be from 0 to 5"},
+        RefusedStandOption{{"--stand", "--reading-noise", "5.01"},
+                           "reading noise must be from 0 to 5"},
+        RefusedStandOption{{"--stand", "--reading-noise", "nan"},
+                           "reading noise must be from 0 to 5"},
+        RefusedStandOption{{"--stand", "--noise=0.5"}, "unknown option: --noise=0.5"}));
+
 TEST(SimOptions, HelpIsAsked) {
     const auto parsed = Parse({"--help"});
     ASSERT_TRUE(parsed.options);
     EXPECT_TRUE(parsed.options->help);
     EXPECT_NE(Usage().find("--bad-checksum"), std::string::npos);
+    EXPECT_NE(Usage().find("--ramp SECONDS"), std::string::npos);
+    EXPECT_NE(Usage().find("--reading-noise PERCENT"), std::string::npos);
 }
 
 class BadOptions : public ::testing::TestWithParam<std::vector<std::string_view>> {};

@@ -170,7 +170,9 @@ struct ProgramSide {
 };
 
 TEST(StandCalibration, TheProgramsModelDrawsThroughTheLinesSpeeds) {
-    Stand stand;
+    StandOptions stepped;
+    stepped.ramp = 0;  // each point at its station as soon as the stand is there
+    Stand stand(stepped);
     Meter device(DeviceBank(), kDefaultStartClock,
                  std::make_shared<StandSensor>(stand, StandRole::Device, 0));
     Meter reference(ReferenceBank(), kDefaultStartClock,

@@ -28,6 +28,12 @@ StandOptions ThreeStations() {
     return o;
 }
 
+// The line steps at once: for cases about where a change leads, not how it gets there.
+StandOptions Stepped(StandOptions o = {}) {
+    o.ramp = 0;
+    return o;
+}
+
 // ---- stations and dwell ---------------------------------------------------------------------
 
 TEST(StandStations, StartsAtTheFirstStation) {
@@ -39,7 +45,7 @@ TEST(StandStations, StartsAtTheFirstStation) {
 }
 
 TEST(StandStations, EachStationHoldsForTheDwellThenTheRoundStartsOver) {
-    Stand stand(ThreeStations());
+    Stand stand(Stepped(ThreeStations()));
     EXPECT_EQ(stand.Advance(9.5), Lines{});
     EXPECT_EQ(stand.Speed(), 1);
     EXPECT_DOUBLE_EQ(stand.UntilNextStation(), 0.5);
@@ -88,6 +94,129 @@ TEST(StandStations, OptionsItCannotRunFallBackToTheDefaults) {
     EXPECT_EQ(stand.DeviceErrors(), DefaultDeviceErrors(StandOptions{}.stations));
 }
 
+TEST(StandStations, ARampOrNoiseItCannotRunFallsBackToTheDefaultAlone) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const double ramp = StandOptions{}.ramp;
+    const struct {
+        double ramp;
+        double noise;
+        double keptRamp;
+        double keptNoise;
+    } cases[] = {{-1, 0.01, ramp, 0.01},        {kMaxRamp + 1, 0.01, ramp, 0.01},
+                 {kNaN, 0.01, ramp, 0.01},      {kInf, 0.01, ramp, 0.01},
+                 {5, -0.001, 5, kReadingNoise}, {5, kMaxReadingNoise * 1.01, 5, kReadingNoise},
+                 {5, kNaN, 5, kReadingNoise},   {kNaN, kInf, ramp, kReadingNoise}};
+    for (const auto& c : cases) {
+        StandOptions o = ThreeStations();
+        o.ramp = c.ramp;
+        o.readingNoise = c.noise;
+        EXPECT_TRUE(CheckStandOptions(o)) << c.ramp << " " << c.noise;
+        const Stand stand(o);
+        EXPECT_EQ(stand.Ramp(), c.keptRamp) << c.ramp;
+        EXPECT_EQ(stand.ReadingNoise(), c.keptNoise) << c.noise;
+        EXPECT_EQ(stand.UntilNextStation(), 10) << "the dwell kept";
+        EXPECT_EQ(stand.DeviceErrors(), ThreeStations().deviceErrors);
+    }
+}
+
+// ---- the ramp between speeds ----------------------------------------------------------------
+
+// Steps on a stand: "+S" lets S seconds pass, anything else is the operator's command.
+void RunSteps(Stand& stand, const std::vector<std::string>& steps) {
+    for (const std::string& step : steps) {
+        if (step.starts_with('+')) {
+            stand.Advance(std::stod(step.substr(1)));
+        } else {
+            ASSERT_TRUE(stand.Command(step).error.empty()) << step;
+        }
+    }
+}
+
+struct RampCase {
+    const char* what;
+    double ramp;  // seconds; ThreeStations otherwise: 1, 4, 16 m/s, 10 s each
+    std::vector<std::string> steps;
+    double speed;  // of the line after them
+};
+
+class StandRamp : public ::testing::TestWithParam<RampCase> {};
+
+TEST_P(StandRamp, TheLineMovesLinearlyFromItsSpeedToTheNewTarget) {
+    const RampCase& c = GetParam();
+    StandOptions o = ThreeStations();
+    o.ramp = c.ramp;
+    Stand stand(o);
+    RunSteps(stand, c.steps);
+    EXPECT_NEAR(stand.Speed(), c.speed, 1e-12) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stand, StandRamp,
+    ::testing::Values(
+        RampCase{"next: at first the speed it had", 4, {"next"}, 1},
+        RampCase{"a quarter of the way", 4, {"next", "+1"}, 1.75},
+        RampCase{"halfway", 4, {"next", "+2"}, 2.5},
+        RampCase{"at the end the station's", 4, {"next", "+4"}, 4},
+        RampCase{"then held", 4, {"next", "+9.5"}, 4},
+        RampCase{"a change by time ramps too", 4, {"+10", "+2"}, 2.5},
+        RampCase{"a change inside one span", 4, {"+12"}, 2.5},
+        RampCase{"two changes in one span", 4, {"+22"}, 10},
+        RampCase{"whole rounds in one span", 4, {"+10002"}, 2.5},
+        RampCase{"flow ramps from the line's speed", 4, {"flow 9", "+1"}, 3},
+        RampCase{"and on while held", 4, {"flow 9", "+0.5", "+0.5", "+7"}, 9},
+        RampCase{"down as well", 4, {"next", "+4", "flow 0", "+3"}, 1},
+        RampCase{"next from a held flow", 4, {"flow 8", "+4", "next", "+1"}, 7},
+        RampCase{"a flow mid-ramp starts from there", 4, {"next", "+2", "flow 0.5"}, 2.5},
+        RampCase{"and goes on from there", 4, {"next", "+2", "flow 0.5", "+2"}, 1.5},
+        RampCase{"next mid-ramp", 4, {"next", "+2", "next", "+2"}, 9.25},
+        RampCase{"a ramp longer than the dwell: the next change comes mid-ramp", 20, {"+20"}, 2.5},
+        RampCase{"and starts from there", 20, {"+25"}, 5.875},
+        RampCase{"the same in pieces", 20, {"+10", "+10", "+5"}, 5.875},
+        RampCase{"ramp 0: next steps at once", 0, {"next"}, 4},
+        RampCase{"ramp 0: flow steps at once", 0, {"+3", "flow 9"}, 9},
+        RampCase{"ramp 0: a change by time", 0, {"+10"}, 4},
+        RampCase{"ramp 0: each step from the last", 0, {"next", "+0.5", "next"}, 16}));
+
+TEST(StandRamp, IsPartOfTheDwellAndTheAnnouncementNamesTheTarget) {
+    StandOptions o = ThreeStations();
+    o.ramp = 4;
+    Stand stand(o);
+    EXPECT_EQ(stand.Advance(12), Lines{"stand: station 2 of 3, 4 m/s"});
+    EXPECT_DOUBLE_EQ(stand.Speed(), 2.5);
+    EXPECT_EQ(stand.Station(), 1u);
+    EXPECT_DOUBLE_EQ(stand.UntilNextStation(), 8);
+    EXPECT_EQ(stand.Announcement(), "stand: station 2 of 3, 4 m/s");
+    EXPECT_EQ(stand.Command("flow 7.5").announcement, "stand: flow 7.5 m/s, held until next");
+    EXPECT_DOUBLE_EQ(stand.Speed(), 2.5);
+}
+
+// The device misreads the line's speed on the ramp as it would at that speed, and both meters
+// read the ramp: the error curve of ThreeStations, no noise.
+TEST(StandRamp, TheReadingsAndTheDeviceErrorFollowTheSpeed) {
+    StandOptions o = ThreeStations();
+    o.ramp = 4;
+    o.readingNoise = 0;
+    Stand stand(o);
+    const StandSensor reference(stand, StandRole::Reference, 1);
+    const StandSensor device(stand, StandRole::Device, 2);
+    stand.Command("next");  // 1 -> 4 m/s: +2 % -> -1 %
+    const struct {
+        double seconds;  // since the change
+        double speed;
+        double error;
+    } cases[] = {{0, 1, 0.02}, {1, 1.75, 0.0125}, {2, 2.5, 0.005}, {4, 4, -0.01}, {6, 4, -0.01}};
+    double at = 0;
+    for (const auto& c : cases) {
+        stand.Advance(c.seconds - at);
+        at = c.seconds;
+        EXPECT_NEAR(stand.DeviceError(), c.error, 1e-12) << c.seconds;
+        EXPECT_FLOAT_EQ(reference.Speed(ReferenceBank()), static_cast<float>(c.speed)) << c.seconds;
+        EXPECT_FLOAT_EQ(device.Speed(DeviceBank()), static_cast<float>(c.speed * (1 + c.error)))
+            << c.seconds;
+    }
+}
+
 // ---- commands -------------------------------------------------------------------------------
 
 TEST(StandCommands, NextGoesOnAtOnceAndRestartsTheDwell) {
@@ -100,7 +229,7 @@ TEST(StandCommands, NextGoesOnAtOnceAndRestartsTheDwell) {
 }
 
 TEST(StandCommands, FlowSetsTheSpeedAndHoldsItUntilNext) {
-    Stand stand(ThreeStations());
+    Stand stand(Stepped(ThreeStations()));
     stand.Command("next");
     const auto reply = stand.Command("flow 7.5");
     EXPECT_EQ(reply.announcement, "stand: flow 7.5 m/s, held until next");
@@ -193,7 +322,7 @@ TEST(StandDeviceError, TheDefaultCurveFallsFromPlus3ToMinus1Point5) {
 }
 
 TEST(StandDeviceError, EachStationHasItsOwn) {
-    Stand stand(ThreeStations());
+    Stand stand(Stepped(ThreeStations()));
     for (double expected : {0.02, -0.01, 0.005, 0.02}) {
         EXPECT_DOUBLE_EQ(stand.DeviceError(), expected) << stand.Announcement();
         stand.Command("next");
@@ -201,7 +330,7 @@ TEST(StandDeviceError, EachStationHasItsOwn) {
 }
 
 TEST(StandDeviceError, BetweenStationsLinearInTheSpeed) {
-    Stand stand(ThreeStations());
+    Stand stand(Stepped(ThreeStations()));
     const struct {
         const char* command;
         double error;
@@ -236,8 +365,51 @@ TEST(StandNoise, SmallRepeatableNewEachSecondAndApartForEachMeter) {
     EXPECT_NE(Stand(other).Noise(1), Stand().Noise(1));
 }
 
+class StandReadingNoise : public ::testing::TestWithParam<double> {};  // percent
+
+TEST_P(StandReadingNoise, StaysWithinItsBoundAndSpreadsOverIt) {
+    const double bound = GetParam() / 100;
+    StandOptions o;
+    o.readingNoise = bound;
+    Stand stand(o);
+    Stand usual;
+    double low = 0;
+    double high = 0;
+    for (int second = 0; second < 200; ++second) {
+        const double n = stand.Noise(1);
+        EXPECT_LE(std::abs(n), bound) << second;
+        EXPECT_NEAR(n / bound, usual.Noise(1) / kReadingNoise, 1e-9) << "the seed's draws, scaled";
+        low = std::min(low, n);
+        high = std::max(high, n);
+        stand.Advance(1);
+        usual.Advance(1);
+    }
+    EXPECT_LT(low, -bound / 2) << "spread over the whole band";
+    EXPECT_GT(high, bound / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stand, StandReadingNoise, ::testing::Values(0.05, 0.2, 1.0, 5.0));
+
+TEST(StandReadingNoise, NoneGivesExactReadings) {
+    StandOptions o;
+    o.readingNoise = 0;
+    Stand stand(o);
+    const StandSensor reference(stand, StandRole::Reference, 1);
+    const StandSensor device(stand, StandRole::Device, 2);
+    for (std::size_t k = 0; k < StandOptions{}.stations.size(); ++k) {
+        for (int second = 0; second < 4; ++second) {  // on the ramp and at the station
+            EXPECT_EQ(stand.Noise(1), 0);
+            EXPECT_EQ(reference.Speed(ReferenceBank()), static_cast<float>(stand.Speed()));
+            EXPECT_EQ(device.Speed(DeviceBank()),
+                      static_cast<float>(stand.Speed() * (1 + stand.DeviceError())));
+            stand.Advance(1);
+        }
+        stand.Command("next");
+    }
+}
+
 TEST(StandSensorReading, ReferenceReadsTheLineDeviceAddsItsError) {
-    Stand stand;
+    Stand stand(Stepped());
     const StandSensor reference(stand, StandRole::Reference, 1);
     const StandSensor device(stand, StandRole::Device, 2);
     const std::vector<double> errors = DefaultDeviceErrors(StandOptions{}.stations);
@@ -257,7 +429,7 @@ TEST(StandSensorReading, ReferenceReadsTheLineDeviceAddsItsError) {
 }
 
 TEST(StandSensorReading, OverheatFallsAsTheSpeedRises) {
-    Stand stand;
+    Stand stand(Stepped());
     const StandSensor device(stand, StandRole::Device, 0);
     float previous = INFINITY;
     for (int k = 0; k < 5; ++k) {
@@ -271,7 +443,7 @@ TEST(StandSensorReading, OverheatFallsAsTheSpeedRises) {
 }
 
 TEST(StandSensorReading, AMeterOnTheStandAnswersRegister52WithTheLine) {
-    Stand stand;
+    Stand stand(Stepped());
     stand.Command("next");  // 2 m/s
     Meter meter(DeviceBank(), kDefaultStartClock,
                 std::make_shared<StandSensor>(stand, StandRole::Device, 0));
@@ -292,7 +464,7 @@ TEST(StandSensorReading, AMeterOnTheStandAnswersRegister52WithTheLine) {
 
 // A coefficient written to a meter scales its reading; the sensor on the line is the same.
 TEST(StandSensorReading, AWrittenSpeedCoefficientScalesTheReading) {
-    Stand stand;
+    Stand stand(Stepped());
     stand.Command("next");
     for (const auto& [role, bank] : {std::pair{StandRole::Device, DeviceBank()},
                                      std::pair{StandRole::Reference, ReferenceBank()}}) {

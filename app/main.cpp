@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/calibration/capture_control.h"
 #include "app/dialogs/about_window.h"
 #include "app/main_window.h"
 #include "app/port/port_memory.h"
@@ -207,6 +208,18 @@ int main(int argc, char* argv[]) {
         }
         if (memory && !referencePort) {
             deln::RememberWhenOpened(*form1->ComPort2, deln::PortRole::Reference, *memory);
+        }
+        if (memory) {
+            const QString refused = form1->Capture().Remember(deln::PortMemory::UserSettings());
+            if (!refused.isEmpty()) {
+                std::fprintf(stderr, "deln-setup: %s\n",
+                             deln::Tr(DELN_TR_NOOP("deln",
+                                                   "условия калибровки из файла настроек не "
+                                                   "используются: %1"))
+                                 .arg(refused)
+                                 .toUtf8()
+                                 .constData());
+            }
         }
         if (parser.isSet(options.trace)) {
             form1->SetTrace(

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "app/calibration/calibration_view.h"
+#include "app/calibration/capture_control.h"
 #include "app/dialogs/about_window.h"
 #include "app/dialogs/configuration_files.h"
 #include "app/dialogs/port_dialog.h"
@@ -179,6 +180,7 @@ bool TForm1::LinesBusy() const {
 }
 
 void TForm1::StopClick(QObject* /*Sender*/) {
+    session_->Calibration().CancelCapture();
     if (!LinesBusy()) {
         return;
     }

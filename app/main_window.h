@@ -48,6 +48,7 @@ class TForm2;
 
 namespace deln {
 class CalibrationView;
+class CaptureControl;
 class ComDataPacket;
 class ComLed;
 class ConfigurationFiles;
@@ -132,13 +133,11 @@ class TForm1 : public QMainWindow {
     deln::CalibrationReport Report(const QDateTime& when) const;
     void SaveReport(const QString& path, const QDateTime& when) const;
     void PrintReport(QPrinter& printer, const QDateTime& when) const;
-    // The printer the print dialog sets up; kept for the run, so its choices stay.
-    QPrinter* ReportPrinter();
+    QPrinter* ReportPrinter();  // the print dialog's, kept for the run with its choices
     // The configuration files' room: tests give it their files and look at its list.
     deln::ConfigurationFiles& ConfigFiles() { return *configFiles_; }
     // What the meters reported, the pending edits and the calibration.
     deln::Session& MeterSession() { return *session_; }
-
     // --- Read-all passes and the empty states of the views
     // Twelve read requests on ComPort1, ProgressBar1 advancing; the pass ends at the first short
     // write. `then` gets how it ended (under the error display), after the poll has started
@@ -157,7 +156,6 @@ class TForm1 : public QMainWindow {
     void ClearReferenceView();
     // Start state for a new read: "Цикл" off, device edits and grids back to their start texts.
     void ResetWindow();
-
     // --- Handlers
     void FormCreate(QObject* Sender);
     void ComDataPacket1Packet(QObject* Sender, const deln::Packet& packet);
@@ -188,13 +186,16 @@ class TForm1 : public QMainWindow {
     void Button1Click(QObject* Sender);
     void Timer1Timer(QObject* Sender);
     void Timer2Timer(QObject* Sender);
-
     // The configuration file, forwarded to ConfigFiles()
     void SaveConfigClick(QObject* Sender);  // Сохранить конфигурацию ...: the last read
     void LoadConfigClick(QObject* Sender);  // Загрузить конфигурацию ...: into StringGrid3
     void CompareConfigClick(QObject* Sender);  // Сравнить с прибором ...: a file and the meter
     void JournalClick(QObject* Sender);  // Журнал ...: what was done to the meters
-
+    // In "Калибровка": the conditions of the points, and the run after an adjustment
+    void ConditionsClick(QObject* Sender);  // Условия калибровки ...
+    void AsLeftClick(QObject* Sender);  // Калибровка после регулировки
+    // The conditions remembered, and the tick of a capture under them.
+    deln::CaptureControl& Capture() { return *capture_; }
     // --- Components without a window
     deln::SerialPort* ComPort1;
     deln::SerialPort* ComPort2;
@@ -204,15 +205,12 @@ class TForm1 : public QMainWindow {
     QTimer* Timer2;
     TForm2* Form2 = nullptr;
 
-    // The records of values read from the device and from the reference device, kept by the
-    // session's meter lines.
+    // The records of values read from each meter, kept by the session's meter lines.
     deln::DeviceData& DeviceRecord;
     deln::DeviceData& ReferenceRecord;
-    // The calibration points of both meters, and what the last analysis fed the model: the
-    // session's calibration.
+    // The calibration points of both meters and the last analysis's model inputs (the session's).
     deln::CalPoints& CalPoints;
     deln::ModelInputs& Model;
-
     // --- Controls (object names as here)
     deln::ComLed* ComLed1;
     deln::ComLed* ComLed2;
@@ -277,8 +275,7 @@ class TForm1 : public QMainWindow {
     QPushButton* StopButton;  // "Стоп", beside the device's status line while a pass runs
     QCheckBox* CheckBox1;
     deln::UpDown* UpDown1;
-    // The calibration widgets are built when first needed (BuildCalibrationWidgets); null until
-    // then.
+    // Built when first needed (BuildCalibrationWidgets); null until then.
     QChartView* Chart1 = nullptr;
     QLineSeries* Series1 = nullptr;                // reference points
     QLineSeries* Series2 = nullptr;                // device points, then the comparison points
@@ -288,7 +285,6 @@ class TForm1 : public QMainWindow {
     QLineEdit* PermittedError = nullptr;      // "Допускаемая погрешность, %"
     QPushButton* ApplyCoefficient = nullptr;  // "Применить коэффициент"
     deln::StringGrid* CorrectionTable = nullptr;  // deviations after the suggested coefficient
-
     // --- Main menu MainMenu1
     QMenuBar* MainMenu1;
     QAction* N1;              // Файл
@@ -312,21 +308,20 @@ class TForm1 : public QMainWindow {
     QAction* N15;  // device port settings
     QAction* N18;  // Считать  данные (F1): read the device
     QAction* N26;  // Записать  в прибор (Ctrl+F1): write the parameters and the clock
-    QAction* N21;  // Разорвать связь: empty the device view
-    // Поиск приборов ...: the meters on the device line
-    QAction* ScanItem;
+    QAction* N21;       // Разорвать связь: empty the device view
+    QAction* ScanItem;  // Поиск приборов ...: the meters on the device line
     QAction* N16;  // Установить соединение с приборами (Ctrl+C), hidden
     QAction* N20;  // Разорвать соединение с приборами, hidden
     QAction* N8;   // О программе ...
-
     // In "Файл", before its separator
     QAction* SaveConfigItem;     // Сохранить конфигурацию ...
     QAction* LoadConfigItem;     // Загрузить конфигурацию ...
     QAction* CompareConfigItem;  // Сравнить с прибором ...
     QAction* JournalItem;        // Журнал ...
+    QAction* ConditionsItem;  // Условия калибровки ..., in "Калибровка"
+    QAction* AsLeftItem;  // Калибровка после регулировки, in "Калибровка"
 
-    // Builds the chart, its series, the read-out and the point table if they are not built yet.
-    void BuildCalibrationWidgets();
+    void BuildCalibrationWidgets();  // the chart, its series, read-out and table, once
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -378,11 +373,16 @@ class TForm1 : public QMainWindow {
     void RunTick(QTimer* timer, void (TForm1::*handler)(QObject*), bool& messageOpen);
     // The caption of the capture item.
     void ShowCalibrationProgress(const deln::Progress& progress);
+    // The calibration menu's items for the conditions and the run after an adjustment.
+    void BuildCaptureControls();
+    // A capture under its conditions asks each meter no poll asks for its last point.
+    void RequestLastPoints();
 
     deln::MenuShortcuts* shortcuts_;
     std::unique_ptr<deln::MeterPanel> devicePanel_;
     std::unique_ptr<deln::MeterPanel> referencePanel_;
     std::unique_ptr<deln::CalibrationView> calibration_;
+    std::unique_ptr<deln::CaptureControl> capture_;
     std::unique_ptr<deln::ConfigurationFiles> configFiles_;
     std::function<void(const QString&)> messageHook_;
     std::unique_ptr<QPrinter> reportPrinter_;

@@ -2,21 +2,27 @@
 // read-out, and the calibration report saved or printed. The work is the session's and the
 // calibration view's; these are the handlers under their form names.
 
+#include <QCheckBox>
 #include <QDate>
 #include <QDateTime>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTimer>
 
 #include <QChartView>
 
 #include "app/calibration/calibration_chart.h"
 #include "app/calibration/calibration_view.h"
+#include "app/calibration/capture_control.h"
 #include "app/calibration/report_printer.h"
+#include "app/dialogs/conditions_dialog.h"
 #include "app/journal/window_journal.h"
 #include "app/main_window.h"
 #include "app/port/line_channel.h"
+#include "app/port/serial_port.h"
 #include "app/session/session.h"
 #include "app/session/session_report.h"
 #include "app/text/texts.h"
@@ -42,7 +48,7 @@ void TForm1::ShowCalibrationProgress(const deln::Progress& progress) {
 }
 
 void TForm1::ClearPoints() {
-    session_->Calibration().Reset();
+    session_->Calibration().StartOver();
 }
 
 void TForm1::N19Click(QObject* /*Sender*/) {
@@ -54,14 +60,54 @@ void TForm1::N19Click(QObject* /*Sender*/) {
         N19->setText(Tr(*refusal));
         return;
     }
+    if (calibration.Capturing()) {
+        return;  // one capture at a time; Esc gives it up
+    }
     session_->Device().ShowPoint(deln::kCaptureWaiting, deln::kCaptureWaiting);
     session_->Reference().ShowPoint(deln::kCaptureWaiting, deln::kCaptureWaiting);
+    if (capture_->Start()) {
+        return;  // under its conditions: the tick asks, the replies make the point
+    }
     // Short writes are not looked at: a meter that does not answer keeps its capture open. Both
     // requests wait behind a poll tick under way; the capture is open before either reply can
     // be handled.
     SendFrame(deln::Command::Read, deln::reg::kLastPoint, ComPort1, nullptr, 0);
     SendFrame(deln::Command::Read, deln::reg::kLastPoint, ComPort2, nullptr, 0);
     calibration.MarkCapturePending();
+}
+
+void TForm1::BuildCaptureControls() {
+    capture_ = std::make_unique<deln::CaptureControl>(session_->Calibration());
+    capture_->SetRequest([this] { RunGuarded([this] { RequestLastPoints(); }); });
+    QMenu* calibration = N5->menu();
+    ConditionsItem = AddItem(calibration, N5, "ConditionsItem", tr("Условия калибровки ..."),
+                             &TForm1::ConditionsClick);
+    AsLeftItem = AddItem(calibration, N5, "AsLeftItem", tr("Калибровка после регулировки"),
+                         &TForm1::AsLeftClick);
+    SetItemEnabled(AsLeftItem, false);
+    connect(&session_->Calibration(), &deln::CalibrationSession::changed, this,
+            [this] { SetItemEnabled(AsLeftItem, session_->Calibration().AsLeftAvailable()); });
+}
+
+void TForm1::RequestLastPoints() {
+    // A line that a poll reads once a second, or that is busy with a command, is not asked.
+    if (!CheckBox1->isChecked() && !device_->Busy() && ComPort1->isOpen()) {
+        SendFrame(deln::Command::Read, deln::reg::kLastPoint, ComPort1, nullptr, 0);
+    }
+    if (!Timer2->isActive() && !reference_->Busy() && ComPort2->isOpen()) {
+        SendFrame(deln::Command::Read, deln::reg::kLastPoint, ComPort2, nullptr, 0);
+    }
+}
+
+void TForm1::ConditionsClick(QObject* /*Sender*/) {
+    deln::ConditionsDialog dialog(session_->Calibration().Conditions(), this);
+    if (dialog.exec() == QDialog::Accepted) {
+        session_->Calibration().SetConditions(dialog.Conditions());
+    }
+}
+
+void TForm1::AsLeftClick(QObject* /*Sender*/) {
+    session_->Calibration().StartAsLeft(DecimalSeparator());
 }
 
 void TForm1::N23Click(QObject* /*Sender*/) {

@@ -17,6 +17,7 @@
 
 #include "app/calibration/calibration_chart.h"
 #include "app/calibration/calibration_view.h"
+#include "app/calibration/capture_control.h"
 #include "app/dialogs/configuration_files.h"
 #include "app/journal/window_journal.h"
 #include "app/main_window.h"
@@ -105,7 +106,7 @@ TForm1::TForm1(deln::SerialPort* comPort1, deln::SerialPort* comPort2, QWidget* 
 
     BuildControls();
     BuildMenu();
-
+    BuildCaptureControls();
     ObserveSession();
 
     // A pass that ends within a moment (a poll tick) does not flash the button.
@@ -264,6 +265,7 @@ void TForm1::BuildControls() {
     StopButton->hide();
     connect(StopButton, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { StopClick(StopButton); }); });
+    // Esc also gives up a capture that waits for the flow.
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, this, [this] { RunGuarded([this] { StopClick(this); }); });
 

@@ -164,8 +164,10 @@ void PointCapture::Device(const LastPoint& reply) {
     Finish();
 }
 
-void PointCapture::Tick(double seconds, const SpeedHistory& history) {
-    Watch(seconds, history);
+void PointCapture::Tick(double seconds) {
+    if (phase_ == Phase::kSettling && seconds - started_ >= kMaxSettlingTime) {
+        phase_ = Phase::kGaveUp;
+    }
 }
 
 void PointCapture::Finish() {

@@ -102,11 +102,12 @@ class PointCapture {
     PointCapture(const CaptureConditions& conditions, double started);
 
     // A register-52 reply of either meter at `seconds`, with the reference's history as it
-    // stands after it.
+    // stands after it. Only a reference reading that came after the capture began can find the
+    // flow settled: one from before may not yet show a change the engineer has just made.
     void Reference(double seconds, const LastPoint& reply, const SpeedHistory& history);
     void Device(const LastPoint& reply);
     // Time passes with no reply: gives up once the wait is over.
-    void Tick(double seconds, const SpeedHistory& history);
+    void Tick(double seconds);
 
     Phase CurrentPhase() const { return phase_; }
     const Settling& CurrentSettling() const { return settling_; }

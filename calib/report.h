@@ -140,8 +140,11 @@ MarkedText StandardText(const DeviceData& reference);
 std::string VersionText(const ReportMeter& meter);
 
 // Every marked pattern of calib/ that takes arguments; each needs its translation.
-inline constexpr std::array<const char*, 3> kCalibTextPatterns = {kStandardText, kSuggestionText,
-                                                                  kNoSuggestionText};
+inline constexpr std::array<const char*, 7> kCalibTextPatterns = {
+    kStandardText,          kSuggestionText,
+    kNoSuggestionText,      capture_text::kNotSettled,
+    capture_text::kWaiting, capture_text::kCollecting,
+    capture_text::kGaveUp};
 
 // A parameter or composition cell as the report prints it: a text that is the float-to-text
 // form of a single-precision value becomes the shortest decimal that reads back as that value

@@ -171,6 +171,14 @@
         <source>Журнал ...</source>
         <translation>Journal ...</translation>
     </message>
+    <message>
+        <source>Условия калибровки ...</source>
+        <translation>Calibration conditions ...</translation>
+    </message>
+    <message>
+        <source>Калибровка после регулировки</source>
+        <translation>Calibration after adjustment</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>
@@ -1444,10 +1452,6 @@ Device No. %2, differences: %3</translation>
         <translation>Point %1</translation>
     </message>
     <message>
-        <source>эталон %1; прибор %2; отклонение %3 %; %4</source>
-        <translation>reference %1; device %2; deviation %3 %; %4</translation>
-    </message>
-    <message>
         <source>Предлагаемый коэффициент</source>
         <translation>Suggested coefficient</translation>
     </message>
@@ -1546,6 +1550,170 @@ Device No. %2, differences: %3</translation>
     <message>
         <source>не определено</source>
         <translation>undecided</translation>
+    </message>
+    <message>
+        <source>Правило</source>
+        <translation>Rule</translation>
+    </message>
+    <message>
+        <source>До регулировки: %1</source>
+        <translation>Before adjustment: %1</translation>
+    </message>
+    <message>
+        <source>Коэффициент записан в прибор: Калибровка → Калибровка после регулировки</source>
+        <translation>Coefficient written to the device: Calibration → Calibration after adjustment</translation>
+    </message>
+    <message>
+        <source>Отклонение до регулировки, %</source>
+        <translation>Deviation before adjustment, %</translation>
+    </message>
+    <message>
+        <source>U, %</source>
+        <translation>U, %</translation>
+    </message>
+    <message>
+        <source>Условия калибровки</source>
+        <translation>Calibration conditions</translation>
+    </message>
+    <message>
+        <source>Прогон</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>после регулировки</source>
+        <translation>after adjustment</translation>
+    </message>
+    <message>
+        <source>до регулировки</source>
+        <translation>before adjustment</translation>
+    </message>
+    <message>
+        <source>эталон %1; прибор %2; отклонение %3 %; U %4 %; %5</source>
+        <translation>reference %1; device %2; deviation %3 %; U %4 %; %5</translation>
+    </message>
+    <message>
+        <source>условия калибровки из файла настроек не используются: %1</source>
+        <translation>calibration conditions from the settings file not used: %1</translation>
+    </message>
+    <message>
+        <source>Калибровка после регулировки: предлагаемый коэффициент ещё не записан в прибор</source>
+        <translation>Calibration after adjustment: the suggested coefficient has not been written to the device yet</translation>
+    </message>
+    <message>
+        <source>Соответствие прибора не определено</source>
+        <translation>Device conformity undecided</translation>
+    </message>
+    <message>
+        <source>После коррекции: соответствие прибора не определено</source>
+        <translation>After correction: device conformity undecided</translation>
+    </message>
+    <message>
+        <source>Время установления, с</source>
+        <translation>Settling time, s</translation>
+    </message>
+    <message>
+        <source>Допуск установления, %</source>
+        <translation>Settling tolerance, %</translation>
+    </message>
+    <message>
+        <source>Отсчётов в точке</source>
+        <translation>Readings per point</translation>
+    </message>
+    <message>
+        <source>Погрешность эталона, %</source>
+        <translation>Reference error, %</translation>
+    </message>
+    <message>
+        <source>Время установления, с: введите число от 0 до 60</source>
+        <translation>Settling time, s: enter a number from 0 to 60</translation>
+    </message>
+    <message>
+        <source>Допуск установления, %: введите число больше 0 и не больше 100</source>
+        <translation>Settling tolerance, %: enter a number above 0 and at most 100</translation>
+    </message>
+    <message>
+        <source>Отсчётов в точке: введите целое число от 1 до 100</source>
+        <translation>Readings per point: enter a whole number from 1 to 100</translation>
+    </message>
+    <message>
+        <source>Погрешность эталона, %: введите число больше 0 и не больше 100</source>
+        <translation>Reference error, %: enter a number above 0 and at most 100</translation>
+    </message>
+    <message>
+        <source>Поток установился</source>
+        <translation>Flow settled</translation>
+    </message>
+    <message>
+        <source>Поток не установился: разброс %1 % за %2 с</source>
+        <translation>Flow not settled: spread %1 % over %2 s</translation>
+    </message>
+    <message>
+        <source>Ожидание установления потока: %1 с из %2 (Esc — отказаться)</source>
+        <translation>Waiting for the flow to settle: %1 s of %2 (Esc to give up)</translation>
+    </message>
+    <message>
+        <source>Отсчёт %1 из %2</source>
+        <translation>Reading %1 of %2</translation>
+    </message>
+    <message>
+        <source>Точка не снята: поток не установился за %1 с</source>
+        <translation>Point not taken: the flow did not settle within %1 s</translation>
+    </message>
+    <message>
+        <source>Снятие точки прервано</source>
+        <translation>Point capture cancelled</translation>
+    </message>
+    <message>
+        <source>Правило принятия решения</source>
+        <translation>Decision rule</translation>
+    </message>
+    <message>
+        <source>Калибровка до регулировки</source>
+        <translation>Calibration before adjustment</translation>
+    </message>
+    <message>
+        <source>Калибровка после регулировки</source>
+        <translation>Calibration after adjustment</translation>
+    </message>
+    <message>
+        <source>Итоговое заключение</source>
+        <translation>Final verdict</translation>
+    </message>
+    <message>
+        <source>Неопределённость отклонения, %</source>
+        <translation>Uncertainty of the deviation, %</translation>
+    </message>
+    <message>
+        <source>Эталон, a/√3</source>
+        <translation>Reference, a/√3</translation>
+    </message>
+    <message>
+        <source>Повторяемость эталона, s/√n</source>
+        <translation>Reference repeatability, s/√n</translation>
+    </message>
+    <message>
+        <source>Повторяемость прибора, s/√n</source>
+        <translation>Device repeatability, s/√n</translation>
+    </message>
+    <message>
+        <source>Разрешение эталона</source>
+        <translation>Reference resolution</translation>
+    </message>
+    <message>
+        <source>Разрешение прибора</source>
+        <translation>Device resolution</translation>
+    </message>
+    <message>
+        <source>Суммарная u</source>
+        <translation>Combined u</translation>
+    </message>
+    <message>
+        <source>k</source>
+        <translation>k</translation>
+    </message>
+    <message>
+        <source>U</source>
+        <translation>U</translation>
     </message>
 </context>
 <context>

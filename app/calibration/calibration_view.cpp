@@ -1,17 +1,20 @@
 #include "app/calibration/calibration_view.h"
 
 #include <QChartView>
+#include <QComboBox>
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QWidget>
 #include <algorithm>
 #include <stdexcept>
 
 #include "app/calibration/calibration_chart.h"
+#include "app/calibration/column_fit.h"
 #include "app/session/calibration_session.h"
 #include "app/session/meter_line.h"
 #include "app/text/texts.h"
@@ -29,27 +32,36 @@ using form::Q;
 namespace {
 
 constexpr int kChartLeft = 4;
-constexpr int kChartWidth = 500;
+constexpr int kChartWidth = 440;
 constexpr int kGap = 8;
 constexpr int kLineHeight = 18;
-constexpr int kRowHeight = 20;  // of the grids' value rows
-constexpr int kCompositionWidth = 224;
-// Room a cell leaves around its text.
-constexpr int kCellPadding = 8;
+constexpr int kEditHeight = 23;
+constexpr int kCompositionWidth = 216;
 
 constexpr const char* kNotWrittenYet = DELN_TR_NOOP("deln", "%1 — в прибор не записан");
 constexpr const char* kMeterHolds = DELN_TR_NOOP("deln", "В приборе: %1");
+constexpr const char* kRuleCaption = DELN_TR_NOOP("deln", "Правило");
+constexpr const char* kAsFoundVerdict = DELN_TR_NOOP("deln", "До регулировки: %1");
+constexpr const char* kAdjustmentWritten =
+    DELN_TR_NOOP("deln", "Коэффициент записан в прибор: Калибровка → Калибровка после регулировки");
 
 // The widest text a column shows, beside its heading.
 constexpr std::array<const char*, kCalibrationColumnCount> kWidestValues = {
-    "5", "99,999", "99,99", "99,999", "99,99", "-99,99", "99,999", "не годен"};
+    "5", "99,999", "99,99", "99,999", "99,99", "-99,99", "9,99", "99,999", "не годен"};
 
-void SetVerdict(QLabel* label, std::string_view text, bool fit) {
-    label->setText(Tr(text));
+// The run before the adjustment, in the view: the deviation, U and the verdict of each point.
+constexpr std::array<const char*, 4> kAsFoundColumns = {
+    DELN_TR_NOOP("deln", "Точка"), DELN_TR_NOOP("deln", "Отклонение до регулировки, %"),
+    DELN_TR_NOOP("deln", "U, %"), DELN_TR_NOOP("deln", "Вывод")};
+constexpr std::array<int, 4> kAsFoundFrom = {cal_column::kPoint, cal_column::kDeviation,
+                                             cal_column::kUncertainty, cal_column::kVerdict};
+
+void SetVerdict(QLabel* label, const QString& text, bool fit) {
+    label->setText(text);
     label->setStyleSheet(
-        text.empty() ? QString()
-                     : QStringLiteral("color: %1")
-                           .arg(fit ? QStringLiteral("#006400") : QStringLiteral("#B00000")));
+        text.isEmpty() ? QString()
+                       : QStringLiteral("color: %1")
+                             .arg(fit ? QStringLiteral("#006400") : QStringLiteral("#B00000")));
 }
 
 QLabel* Line(QWidget* parent, const char* name, bool bold) {
@@ -64,44 +76,17 @@ QLabel* Line(QWidget* parent, const char* name, bool bold) {
     return label;
 }
 
-// The widest word of a heading, which it cannot wrap inside.
-int WidestWord(const QFontMetrics& metrics, const QString& heading) {
-    int widest = 0;
-    for (const QString& word : heading.split(QLatin1Char(' '))) {
-        widest = std::max(widest, metrics.horizontalAdvance(word));
-    }
-    return widest;
-}
-
-// Column widths that show every heading word and value whole, the room left shared out; row 0
-// as high as the most wrapped heading. Returns the grid's height for all its rows.
 template <std::size_t N>
-int FitColumns(StringGrid* grid, int width, const std::array<const char*, N>& headings,
-               const std::array<const char*, N>& widest) {
-    const QFontMetrics metrics(grid->font());
-    // A grid not shown yet may not know its frame's width: the style's is no less.
-    const int frame =
-        2 * std::max(grid->frameWidth(), grid->style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
-    std::array<int, N> need{};
-    int total = 0;
+StringGrid* Titled(QWidget* parent, const char* name, std::string_view accessible,
+                   const std::array<const char*, N>& titles) {
+    auto* grid = new StringGrid(1 + kPointsPerCalibration, static_cast<int>(N), false, parent);
+    form::Name(grid, name, Tr(accessible));
+    grid->setHeadingsWrap(true);  // the column titles take two lines
     for (std::size_t c = 0; c < N; ++c) {
-        need[c] = kCellPadding + std::max(WidestWord(metrics, Tr(headings[c])),
-                                          metrics.horizontalAdvance(Tr(widest[c])));
-        total += need[c];
+        grid->setCell(static_cast<int>(c), 0, Tr(titles[c]));
     }
-    const int spare = std::max(0, width - frame - total);
-    int heading = 0;
-    for (std::size_t c = 0; c < N; ++c) {
-        // The point number keeps its width; the others share what is left.
-        const int w = need[c] + (c == 0 ? 0 : spare / static_cast<int>(N - 1));
-        grid->setColumnWidth(static_cast<int>(c), w);
-        heading = std::max(heading, metrics
-                                        .boundingRect(QRect(0, 0, w - kCellPadding, 1000),
-                                                      Qt::TextWordWrap, Tr(headings[c]))
-                                        .height());
-    }
-    grid->setRowHeight(0, heading + 6);
-    return frame + heading + 6 + (grid->rowCount() - 1) * kRowHeight;
+    grid->hide();
+    return grid;
 }
 
 }  // namespace
@@ -119,21 +104,34 @@ CalibrationView::CalibrationView(QWidget* client, QObject* chartMouseFilter,
     QObject::connect(&calibration_, &CalibrationSession::pointAdded, client_,
                      [this](const ChartPoint& point) { AddPoint(point); });
     QObject::connect(&calibration_, &CalibrationSession::changed, client_, [this] { ShowTable(); });
+    QObject::connect(&calibration_, &CalibrationSession::captureChanged, client_,
+                     [this] { ShowCapture(); });
 }
 
 CalibrationView::~CalibrationView() = default;
 
 void CalibrationView::Build() {
     chart_ = std::make_unique<CalibrationChart>(client_, mouseFilter_);
-    table_ = new StringGrid(1 + kPointsPerCalibration, static_cast<int>(kCalibrationColumnCount),
-                            false, client_);
-    form::Name(table_, "CalibrationTable", Tr(DELN_TR_NOOP("deln", "Точки калибровки")));
-    table_->setHeadingsWrap(true);  // the column titles take two lines
-    table_->setRowHeight(0, 34);
-    for (std::size_t c = 0; c < kCalibrationColumnCount; ++c) {
-        table_->setCell(static_cast<int>(c), 0, Tr(kCalibrationColumns[c]));
+    table_ = Titled(client_, "CalibrationTable", DELN_TR_NOOP("deln", "Точки калибровки"),
+                    kCalibrationColumns);
+    runCaption_ = Line(client_, "RunCaption", true);
+    captureStatus_ = Line(client_, "CaptureStatus", false);
+    ruleLabel_ = Line(client_, "RuleLabel", false);
+    ruleLabel_->setText(Tr(kRuleCaption));
+    rule = new QComboBox(client_);
+    form::Name(rule, "DecisionRule", Tr(report_text::kRule));
+    for (const DecisionRule r : {DecisionRule::kSimpleAcceptance, DecisionRule::kGuardBand}) {
+        rule->addItem(Tr(RuleText(r)), static_cast<int>(r));
     }
-    table_->hide();
+    ruleLabel_->setBuddy(rule);
+    rule->hide();
+    QObject::connect(rule, &QComboBox::currentIndexChanged, rule, [this] {
+        CaptureConditions conditions = calibration_.Conditions();
+        conditions.rule = static_cast<DecisionRule>(rule->currentData().toInt());
+        if (conditions != calibration_.Conditions()) {
+            calibration_.SetConditions(conditions);
+        }
+    });
 
     limitLabel_ = Line(client_, "PermittedErrorLabel", false);
     limitLabel_->setText(Tr(kPermittedErrorCaption));
@@ -149,14 +147,8 @@ void CalibrationView::Build() {
     });
     verdict_ = Line(client_, "DeviceVerdict", true);
     suggestion_ = Line(client_, "Suggestion", true);
-    correction = new StringGrid(1 + kPointsPerCalibration,
-                                static_cast<int>(kCorrectionColumns.size()), false, client_);
-    form::Name(correction, "CorrectionTable", Tr(report_text::kCorrection));
-    correction->setHeadingsWrap(true);
-    for (std::size_t c = 0; c < kCorrectionColumns.size(); ++c) {
-        correction->setCell(static_cast<int>(c), 0, Tr(kCorrectionColumns[c]));
-    }
-    correction->hide();
+    correction = Titled(client_, "CorrectionTable", report_text::kCorrection, kCorrectionColumns);
+    asFound = Titled(client_, "AsFoundTable", report_text::kAsFound, kAsFoundColumns);
     correctedVerdict_ = Line(client_, "CorrectedVerdict", true);
     apply = new QPushButton(Tr(DELN_TR_NOOP("deln", "Применить коэффициент")), client_);
     form::Name(apply, "ApplyCoefficient");
@@ -170,6 +162,7 @@ void CalibrationView::Build() {
     });
 
     ShowTable();
+    ShowCapture();
     if (onBuilt_) {
         onBuilt_();
     }
@@ -236,7 +229,7 @@ void CalibrationView::ShowAssessment() {
     // Nothing to say of the device before its first point is compared.
     const bool compared = std::ranges::any_of(
         a.points, [](const PointAssessment& p) { return p.deviation.has_value(); });
-    SetVerdict(verdict_, compared ? DeviceVerdictText(a.verdict) : std::string_view(),
+    SetVerdict(verdict_, compared ? Tr(DeviceVerdictText(a.verdict)) : QString(),
                a.verdict == DeviceVerdict::kFit);
     // Before the fifth point there is nothing to suggest yet, and nothing to say about it.
     QString suggestion = a.noSuggestion == NoSuggestion::kTooFewPoints
@@ -259,16 +252,63 @@ void CalibrationView::ShowAssessment() {
                                 Tr(rows[k][column]));
         }
     }
-    SetVerdict(correctedVerdict_, CorrectedVerdictText(a.correctedVerdict),
+    SetVerdict(correctedVerdict_, Tr(CorrectedVerdictText(a.correctedVerdict)),
                a.correctedVerdict == DeviceVerdict::kFit);
     apply->setEnabled(a.suggestedCoefficient.has_value());
+    ShowAsFound();
+}
+
+void CalibrationView::ShowAsFound() {
+    const std::optional<ReportRun>& run = calibration_.AsFound();
+    runCaption_->setText(Tr(run ? report_text::kAsLeft : report_text::kAsFound));
+    for (std::size_t k = 0; k < kPointsPerCalibration; ++k) {
+        for (std::size_t c = 0; c < kAsFoundFrom.size(); ++c) {
+            asFound->setCell(
+                static_cast<int>(c), static_cast<int>(k) + 1,
+                run ? Tr(run->points[k][static_cast<std::size_t>(kAsFoundFrom[c])]) : QString());
+        }
+    }
+    if (run) {
+        // For comparison: the verdict the record stands on is the one above, after it.
+        SetVerdict(correctedVerdict_,
+                   run->verdict.empty() ? QString() : Tr(kAsFoundVerdict).arg(Tr(run->verdict)),
+                   run->verdict == DeviceVerdictText(DeviceVerdict::kFit));
+    }
+    if (placed_) {
+        correction->setVisible(!run);
+        asFound->setVisible(run.has_value());
+    }
+}
+
+void CalibrationView::ShowCapture() {
+    if (!Built()) {
+        return;
+    }
+    MarkedText status = calibration_.CaptureStatus(form::DecimalSeparator());
+    if (status.empty() && calibration_.AsLeftAvailable()) {
+        status = MarkedText{kAdjustmentWritten, {}};
+    }
+    captureStatus_->setText(Tr(status));
+    const QSignalBlocker quiet(rule);
+    rule->setCurrentIndex(rule->findData(static_cast<int>(calibration_.Conditions().rule)));
 }
 
 QRect CalibrationView::Place(int top, int width, int height) {
     CalibrationChart& chart = Chart();
-    // The chart on the left, its read-out on one line under it.
+    // On the left: which run, the rule, and how the capture goes; under them the chart with its
+    // read-out on one line.
+    ruleLabel_->adjustSize();
+    const int ruleRight = kChartLeft + kChartWidth;
+    rule->adjustSize();
+    rule->setGeometry(ruleRight - rule->width(), top, rule->width(), kEditHeight);
+    ruleLabel_->move(rule->x() - 6 - ruleLabel_->width(), top + 4);
+    runCaption_->setGeometry(kChartLeft + 4, top + 3, ruleLabel_->x() - kChartLeft - 12,
+                             kLineHeight);
+    captureStatus_->setGeometry(kChartLeft + 4, top + kEditHeight + 4, kChartWidth - 4,
+                                kLineHeight);
+    const int chartTop = top + kEditHeight + kLineHeight + 8;
     const int readoutTop = height - 4 - kLineHeight;
-    chart.view->setGeometry(kChartLeft, top, kChartWidth, readoutTop - 2 - top);
+    chart.view->setGeometry(kChartLeft, chartTop, kChartWidth, readoutTop - 2 - chartTop);
     chart.LargeMarkers();
     chart.FollowPoints();
     chart.ReadoutPlaceholders();
@@ -299,6 +339,10 @@ QRect CalibrationView::Place(int top, int width, int height) {
     const int correctionHeight =
         FitColumns(correction, correctionWidth, kCorrectionColumns, kWidestCorrection);
     correction->setGeometry(left, y, correctionWidth, correctionHeight);
+    static constexpr std::array<const char*, kAsFoundColumns.size()> kWidestAsFound = {
+        "5", "-99,99", "9,99", "не годен"};
+    FitColumns(asFound, correctionWidth, kAsFoundColumns, kWidestAsFound);
+    asFound->setGeometry(correction->geometry());
     y += correctionHeight + 4;
     correctedVerdict_->setGeometry(left, y, correctionWidth, kLineHeight);
     y += kLineHeight + 4;
@@ -307,9 +351,12 @@ QRect CalibrationView::Place(int top, int width, int height) {
 
     for (QWidget* w : std::initializer_list<QWidget*>{
              chart.view, table_, chart.speedReadout, chart.overheatReadout, limitLabel_,
-             permittedError, verdict_, suggestion_, correction, correctedVerdict_, apply}) {
+             permittedError, verdict_, suggestion_, correctedVerdict_, apply, runCaption_,
+             captureStatus_, ruleLabel_, rule}) {
         w->show();
     }
+    placed_ = true;
+    ShowAsFound();
     return composition;
 }
 

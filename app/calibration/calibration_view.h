@@ -16,6 +16,7 @@
 
 #include "calib/points.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QObject;
@@ -58,12 +59,18 @@ class CalibrationView {
     QLineEdit* permittedError = nullptr;
     QPushButton* apply = nullptr;
     StringGrid* correction = nullptr;  // the deviations the suggestion would leave
+    QComboBox* rule = nullptr;         // the decision rule
+    StringGrid* asFound = nullptr;     // the run before the adjustment, in the correction's place
 
   private:
     void Build();
     void ClearSeries(int series);
     void AddPoint(const ChartPoint& point);
     void ShowAssessment();
+    // The run's caption and, after an adjustment, the run before it.
+    void ShowAsFound();
+    // How the flow or the capture under way goes, and the rule.
+    void ShowCapture();
     // Runs an action of the engineer's through the window's error display.
     void Guarded(const std::function<void()>& action);
 
@@ -77,6 +84,10 @@ class CalibrationView {
     QLabel* verdict_ = nullptr;
     QLabel* suggestion_ = nullptr;
     QLabel* correctedVerdict_ = nullptr;
+    QLabel* runCaption_ = nullptr;
+    QLabel* captureStatus_ = nullptr;
+    QLabel* ruleLabel_ = nullptr;
+    bool placed_ = false;  // shown in the calibration view
     std::function<void()> onBuilt_;
     std::function<void(const std::function<void()>&)> guard_;
 };

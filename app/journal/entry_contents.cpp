@@ -209,6 +209,11 @@ Content CalibrationContent(const CalibrationSession& calibration, std::string_vi
         return Q(value ? DELN_TR_NOOP("deln", "да") : DELN_TR_NOOP("deln", "нет"));
     };
     Content content;
+    content.emplace_back(Q(DELN_TR_NOOP("deln", "Прогон")),
+                         Q(calibration.AsLeft() ? DELN_TR_NOOP("deln", "после регулировки")
+                                                : DELN_TR_NOOP("deln", "до регулировки")));
+    content.emplace_back(Q(std::string(report_text::kRule)),
+                         Q(std::string(RuleText(calibration.Conditions().rule))));
     content.emplace_back(Q(DELN_TR_NOOP("deln", "Допускаемая погрешность, %")),
                          assessment.limit ? Q(FloatToShortestText(*assessment.limit, separator))
                                           : Q(DELN_TR_NOOP("deln", "не задана")));
@@ -216,9 +221,10 @@ Content CalibrationContent(const CalibrationSession& calibration, std::string_vi
         const CalibrationRow& shown = row.shown;
         content.emplace_back(
             Q(DELN_TR_NOOP("deln", "Точка %1")).arg(Q(shown[cal_column::kPoint])),
-            Q(DELN_TR_NOOP("deln", "эталон %1; прибор %2; отклонение %3 %; %4"))
+            Q(DELN_TR_NOOP("deln", "эталон %1; прибор %2; отклонение %3 %; U %4 %; %5"))
                 .arg(Q(shown[cal_column::kRefSpeed]), Q(shown[cal_column::kDevSpeed]),
-                     Q(shown[cal_column::kDeviation]), Q(shown[cal_column::kVerdict])));
+                     Q(shown[cal_column::kDeviation]), Q(shown[cal_column::kUncertainty]),
+                     Q(shown[cal_column::kVerdict])));
     }
     content.emplace_back(Q(DELN_TR_NOOP("deln", "Вывод")),
                          Q(std::string(DeviceVerdictText(assessment.verdict))));

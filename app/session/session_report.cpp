@@ -47,7 +47,10 @@ CalibrationReport SessionReport(const Session& session, const QDateTime& when,
                                   ReportValueText(edit.text, separator)});
     }
     const CalibrationSession& calibration = session.Calibration();
-    SetReportCalibration(report, calibration.Rows(separator), calibration.Assessment(), separator);
+    SetReportConditions(report, calibration.Conditions(), separator);
+    SetReportCalibration(report, calibration.Rows(separator), calibration.Assessment(), separator,
+                         calibration.Budgets());
+    report.asFound = calibration.AsFound();
     return report;
 }
 

@@ -168,8 +168,8 @@ class CalibrationSessionTest : public QObject {
         // The model, fed with the device's sensor temperatures, gives the line's speeds back.
         for (int k = 1; k <= 5; ++k) {
             bool number = false;
-            const double model = QLocale().toDouble(f.CalibrationTable->cell(6, k), &number);
-            QVERIFY2(number, qPrintable(f.CalibrationTable->cell(6, k)));
+            const double model = QLocale().toDouble(f.CalibrationTable->cell(7, k), &number);
+            QVERIFY2(number, qPrintable(f.CalibrationTable->cell(7, k)));
             const double reference = f.CalPoints[deln::cal_slot::RefSpeed(k - 1)];
             QVERIFY2(std::abs(model - reference) <= 0.02 * reference,
                      qPrintable(QStringLiteral("point %1: model %2, reference %3")

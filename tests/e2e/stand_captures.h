@@ -22,13 +22,16 @@ inline const std::vector<double>& StandStations() {
 }
 
 // The calibration view on the two simulated meters of the stand. A dwell far longer than any
-// test: the stand moves only when told. `more` goes to deln-sim after the stand's own options.
+// test: the stand moves only when told, and at once unless `more` asks for a ramp. `more` goes
+// to deln-sim after the stand's own options.
 inline bool StartOnStand(Session& s, QString& error, const QStringList& more = {}) {
     s.calibrationView = true;
-    return s.start(QStringList{QStringLiteral("--reference"), QStringLiteral("--stand"),
-                               QStringLiteral("--dwell"), QStringLiteral("36000")} +
-                       more,
-                   1, error);
+    QStringList args{QStringLiteral("--reference"), QStringLiteral("--stand"),
+                     QStringLiteral("--dwell"), QStringLiteral("36000")};
+    if (!more.contains(QStringLiteral("--ramp"))) {
+        args << QStringLiteral("--ramp") << QStringLiteral("0");
+    }
+    return s.start(args + more, 1, error);
 }
 
 // The stand's line for station `k` (from 0).

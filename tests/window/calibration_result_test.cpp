@@ -16,6 +16,8 @@
 #include <QValueAxis>
 #include <cmath>
 
+#include "app/session/calibration_session.h"
+#include "app/session/session.h"
 #include "app/widgets/string_grid.h"
 #include "calibration_window.h"
 #include "link/registers.h"
@@ -69,7 +71,7 @@ void TypeLimit(TForm1& f, const QString& text) {
 QStringList VerdictColumn(const TForm1& f) {
     QStringList out;
     for (int k = 1; k <= 5; ++k) {
-        out << f.CalibrationTable->cell(7, k);
+        out << f.CalibrationTable->cell(8, k);
     }
     return out;
 }
@@ -168,7 +170,7 @@ class CalibrationResultTest : public QObject {
         f.N24->trigger();  // start afresh
         QCOMPARE(LabelOf(f, "DeviceVerdict")->text(), QString());
         w.capture(kDevice[0], kReference[0]);
-        QCOMPARE(f.CalibrationTable->cell(7, 1), kFit);
+        QCOMPARE(f.CalibrationTable->cell(8, 1), kFit);
         QCOMPARE(LabelOf(f, "DeviceVerdict")->text(),
                  QStringLiteral("Прибор проверен не во всех пяти точках"));
         for (int k = 1; k < 5; ++k) {
@@ -318,6 +320,9 @@ class CalibrationResultTest : public QObject {
         ShownWindow w;
         QVERIFY(w.shown);
         TForm1& f = *w.form;
+        deln::CaptureConditions stated;
+        stated.referenceError = 0.5;  // so that U is shown too
+        f.MeterSession().Calibration().SetConditions(stated);
         w.captureAll();
         f.N23->trigger();
         TypeLimit(f, QStringLiteral("5"));
@@ -325,9 +330,9 @@ class CalibrationResultTest : public QObject {
         QCOMPARE(table.cell(1, 1), QStringLiteral("0,330"));
         QCOMPARE(table.item(1, 1)->toolTip(),
                  QLocale().toString(static_cast<double>(0.33F), 'g', 15));
-        QCOMPARE(table.item(1, 6)->toolTip(), QLocale().toString(0.8559507727622986, 'g', 15));
+        QCOMPARE(table.item(1, 7)->toolTip(), QLocale().toString(0.8559507727622986, 'g', 15));
         QCOMPARE(table.item(1, 0)->toolTip(), QString());  // the point number is whole
-        QCOMPARE(table.item(1, 7)->toolTip(), QString());
+        QCOMPARE(table.item(1, 8)->toolTip(), QString());
         for (int r = 1; r <= 5; ++r) {
             for (int c = 0; c < table.columnCount(); ++c) {
                 QVERIFY2(
@@ -453,7 +458,11 @@ class CalibrationResultTest : public QObject {
                                        f.GroupBox1,
                                        LabelOf(f, "Suggestion"),
                                        LabelOf(f, "DeviceVerdict"),
-                                       LabelOf(f, "CorrectedVerdict")};
+                                       LabelOf(f, "CorrectedVerdict"),
+                                       LabelOf(f, "RunCaption"),
+                                       LabelOf(f, "RuleLabel"),
+                                       LabelOf(f, "CaptureStatus"),
+                                       f.findChild<QWidget*>(QStringLiteral("DecisionRule"))};
         for (int i = 0; i < parts.size(); ++i) {
             QVERIFY2(parts[i]->isVisible(), qPrintable(parts[i]->objectName()));
             QVERIFY2(client.contains(parts[i]->geometry()), qPrintable(parts[i]->objectName()));

@@ -187,7 +187,7 @@ class CalibrationTest : public QObject {
         QCOMPARE(Points(f.Series2).size(), 5);
         QCOMPARE(Points(f.Series2).first(),
                  QPointF(static_cast<double>(3.25F), static_cast<double>(24.39F)));
-        QCOMPARE(f.CalibrationTable->cell(6, 1), QStringLiteral("0,856"));
+        QCOMPARE(f.CalibrationTable->cell(7, 1), QStringLiteral("0,856"));
         QCOMPARE(f.Model.thermalResistance, 100.0F);
     }
 
@@ -225,7 +225,7 @@ class CalibrationTest : public QObject {
         QCOMPARE(w.port2->writes.size(), 5);
         QCOMPARE(f.Series3->count(), 5);  // the earlier model curve stays
         QCOMPARE(f.Series2->count(), messages == 0 ? 5 : 0);
-        QCOMPARE(f.CalibrationTable->cell(6, 1), QStringLiteral("0,856"));
+        QCOMPARE(f.CalibrationTable->cell(7, 1), QStringLiteral("0,856"));
     }
 
     // Before the diameter is read every model point is not a number: the curve is empty, the
@@ -238,7 +238,7 @@ class CalibrationTest : public QObject {
         f.N23->trigger();
         QCOMPARE(f.Series3->count(), 0);
         QCOMPARE(f.Series2->count(), 5);
-        QCOMPARE(f.CalibrationTable->cell(6, 1), QStringLiteral("—"));
+        QCOMPARE(f.CalibrationTable->cell(7, 1), QStringLiteral("—"));
         QCOMPARE(w.messages.size(), 1);
         QVERIFY2(w.messages[0].contains(QStringLiteral("log")), qPrintable(w.messages[0]));
     }
@@ -258,7 +258,9 @@ class CalibrationTest : public QObject {
         const QPoint at = f.Chart1->mapFromScene(chart->mapToScene(target));
         QTest::mouseMove(f.Chart1->viewport(), at);
         QTRY_VERIFY(!f.Label28->text().endsWith(QStringLiteral("—")));
-        const QPointF value = chart->mapToValue(target, f.Series1);
+        // The value of the pixel the mouse is on.
+        const QPointF value =
+            chart->mapToValue(chart->mapFromScene(f.Chart1->mapToScene(at)), f.Series1);
         QCOMPARE(f.Label28->text(),
                  QStringLiteral("Значение скорости :") + QLocale().toString(value.y(), 'f', 1));
         QCOMPARE(f.Label27->text(),
@@ -293,7 +295,7 @@ class CalibrationTest : public QObject {
         for (const char* line :
              {"\r\nПоверяемый прибор;4711;0.0\r\n", "\r\nЭталонный прибор;1207;0.0\r\n",
               "\r\nRтепловое;100\r\n", "\r\nВоздух;100\r\n",
-              "\r\n1;0,330;6,08;1,500;25,74;354,55;0,856;\r\n"}) {
+              "\r\n1;0,330;6,08;1,500;25,74;354,55;;0,856;\r\n"}) {
             QVERIFY2(csv.contains(line), line);
         }
     }
@@ -361,14 +363,14 @@ class CalibrationTest : public QObject {
             QVERIFY2(shown->isVisible(), qPrintable(shown->objectName()));
         }
         QVERIFY(f.N5->isVisible());
-        QVERIFY(f.Chart1->width() >= 480 && f.Chart1->height() >= 320);
+        QVERIFY(f.Chart1->width() >= 420 && f.Chart1->height() >= 300);
         // Nothing of the reference meter lies over the device's view.
         QVERIFY(!f.GroupBox1->geometry().intersects(f.GroupBox2->geometry()));
         QVERIFY(!f.Edit2->geometry().intersects(f.Edit1->geometry()));
         QVERIFY(!f.Chart1->geometry().intersects(f.CalibrationTable->geometry()));
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(f.CalibrationTable);
         QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Точки калибровки"));
-        QCOMPARE(f.CalibrationTable->cell(6, 0), QStringLiteral("Модель, м/с"));
+        QCOMPARE(f.CalibrationTable->cell(7, 0), QStringLiteral("Модель, м/с"));
         const QValueAxis* bottom =
             qobject_cast<QValueAxis*>(f.Chart1->chart()->axes(Qt::Horizontal).value(0));
         QVERIFY(bottom != nullptr);

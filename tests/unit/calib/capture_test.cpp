@@ -150,7 +150,7 @@ TEST(PointCapture, GivesUpAfterAMinute) {
         capture.Reference(s, Reply(5, 2), history);
     }
     EXPECT_EQ(capture.CurrentPhase(), PointCapture::Phase::kSettling);
-    capture.Tick(160, history);  // no reply needed to give up
+    capture.Tick(160);  // no reply needed to give up
     EXPECT_EQ(capture.CurrentPhase(), PointCapture::Phase::kGaveUp);
     EXPECT_EQ(capture.Status(160).Compose(), "Точка не снята: поток не установился за 60 с");
     EXPECT_FALSE(capture.Taken());

@@ -119,8 +119,10 @@ MarkedText SettlingText(const Settling& settling, double window, std::string_vie
     if (settling.settled) {
         return MarkedText{capture_text::kSettled, {}};
     }
+    // Over the time the readings span: short of the window, that is why the flow is not settled.
     return MarkedText{capture_text::kNotSettled,
-                      {ShortText(*settling.spread, separator), ShortText(window, separator)}};
+                      {ShortText(*settling.spread, separator),
+                       ShortText(std::min(settling.covered, window), separator)}};
 }
 
 PointCapture::PointCapture(const CaptureConditions& conditions, double started)

@@ -82,7 +82,8 @@ class SpeedHistory {
 };
 
 // What the view shows of the flow: "Поток установился", "Поток не установился: разброс 1,3 % за
-// 10 с"; nothing while no settling time is set or no spread is known.
+// 10 с" (over the window, or the shorter time the readings span so far); nothing while no
+// settling time is set or no spread is known.
 MarkedText SettlingText(const Settling& settling, double window, std::string_view separator);
 
 // The mean point of a capture: each meter's four values averaged, and the spread of its speeds.

@@ -67,6 +67,12 @@ TEST(SpeedHistory, SettlingAndItsText) {
     EXPECT_EQ(SettlingText(ramp, 10, ",").Compose(), "Поток не установился: разброс 1,3 % за 10 с");
     EXPECT_EQ(SettlingText(history.Over(10, 2), 10, ",").Compose(), "Поток установился");
     EXPECT_EQ(SettlingText(ramp, 0, ","), MarkedText{});  // no settling time: nothing to say
+    // Steady but not yet for the whole window: the time so far says why.
+    SpeedHistory young;
+    young.Add(0, 5);
+    young.Add(2, 5);
+    EXPECT_EQ(SettlingText(young.Over(10, 1), 10, ",").Compose(),
+              "Поток не установился: разброс 0 % за 2 с");
     // A minute and more later the ramp has gone from the history.
     for (int s = 11; s <= 80; ++s) {
         history.Add(s, 5.2);

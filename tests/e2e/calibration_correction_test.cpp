@@ -20,31 +20,10 @@
 #include "sim/stand.h"
 #include "stand_captures.h"
 
+using e2e::Deviations;
 using e2e::kWaitMs;
+using e2e::Rms;
 using e2e::Session;
-
-namespace {
-
-// The deviations of the five captured points, percent.
-std::array<double, 5> Deviations(const TForm1& f) {
-    std::array<double, 5> out{};
-    for (int k = 0; k < 5; ++k) {
-        const double ref = f.CalPoints[deln::cal_slot::RefSpeed(k)];
-        const double dev = f.CalPoints[deln::cal_slot::DevSpeed(k)];
-        out[static_cast<std::size_t>(k)] = (dev - ref) / ref * 100;
-    }
-    return out;
-}
-
-double Rms(const std::array<double, 5>& values) {
-    double sum = 0;
-    for (const double v : values) {
-        sum += v * v;
-    }
-    return std::sqrt(sum / static_cast<double>(values.size()));
-}
-
-}  // namespace
 
 class CalibrationCorrectionTest : public QObject {
     Q_OBJECT

@@ -24,28 +24,12 @@
 #include "stand_captures.h"
 #include "tests/journal_entries.h"
 
+using e2e::Deviations;
 using e2e::kWaitMs;
+using e2e::Rms;
 using e2e::Session;
 
 namespace {
-
-std::array<double, 5> Deviations(const TForm1& f) {
-    std::array<double, 5> out{};
-    for (int k = 0; k < 5; ++k) {
-        const double ref = f.CalPoints[deln::cal_slot::RefSpeed(k)];
-        const double dev = f.CalPoints[deln::cal_slot::DevSpeed(k)];
-        out[static_cast<std::size_t>(k)] = (dev - ref) / ref * 100;
-    }
-    return out;
-}
-
-double Rms(const std::array<double, 5>& values) {
-    double sum = 0;
-    for (const double v : values) {
-        sum += v * v;
-    }
-    return std::sqrt(sum / static_cast<double>(values.size()));
-}
 
 deln::CalibrationSession& Calibration(TForm1& f) {
     return f.MeterSession().Calibration();

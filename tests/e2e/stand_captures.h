@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -32,6 +33,25 @@ inline bool StartOnStand(Session& s, QString& error, const QStringList& more = {
         args << QStringLiteral("--ramp") << QStringLiteral("0");
     }
     return s.start(args + more, 1, error);
+}
+
+// The deviations of the five captured points, percent.
+inline std::array<double, 5> Deviations(const TForm1& f) {
+    std::array<double, 5> out{};
+    for (int k = 0; k < 5; ++k) {
+        const double ref = f.CalPoints[deln::cal_slot::RefSpeed(k)];
+        const double dev = f.CalPoints[deln::cal_slot::DevSpeed(k)];
+        out[static_cast<std::size_t>(k)] = (dev - ref) / ref * 100;
+    }
+    return out;
+}
+
+inline double Rms(const std::array<double, 5>& values) {
+    double sum = 0;
+    for (const double v : values) {
+        sum += v * v;
+    }
+    return std::sqrt(sum / static_cast<double>(values.size()));
 }
 
 // The stand's line for station `k` (from 0).

@@ -126,7 +126,7 @@ MarkedText SettlingText(const Settling& settling, double window, std::string_vie
 }
 
 PointCapture::PointCapture(const CaptureConditions& conditions, double started)
-    : conditions_(conditions), started_(started) {
+    : conditions_(conditions), started_(started), lastReading_(started) {
     if (conditions_.settlingTime <= 0) {
         phase_ = Phase::kCollecting;
         settling_.settled = true;
@@ -140,6 +140,7 @@ void PointCapture::Watch(double seconds, const SpeedHistory& history) {
     settling_ = history.Over(conditions_.settlingTime, conditions_.settlingTolerance);
     if (settling_.settled) {
         phase_ = Phase::kCollecting;
+        lastReading_ = seconds;
     } else if (seconds - started_ >= kMaxSettlingTime) {
         phase_ = Phase::kGaveUp;
     }
@@ -150,18 +151,22 @@ void PointCapture::Reference(double seconds, const LastPoint& reply, const Speed
     if (phase_ != Phase::kCollecting) {
         return;
     }
-    if (static_cast<int>(reference_.size()) < conditions_.readings) {
-        reference_.push_back(reply);
-    }
-    Finish();
+    Take(reference_, seconds, reply);
 }
 
-void PointCapture::Device(const LastPoint& reply) {
-    if (phase_ != Phase::kCollecting) {
-        return;
+void PointCapture::Device(double seconds, const LastPoint& reply) {
+    if (phase_ == Phase::kCollecting) {
+        Take(device_, seconds, reply);
     }
-    if (static_cast<int>(device_.size()) < conditions_.readings) {
-        device_.push_back(reply);
+}
+
+void PointCapture::Take(std::vector<LastPoint>& readings, double seconds, const LastPoint& reply) {
+    if (static_cast<int>(readings.size()) < conditions_.readings) {
+        readings.push_back(reply);
+        // Progress as long as the meter that lags still answers.
+        if (readings.size() <= std::min(reference_.size(), device_.size())) {
+            lastReading_ = seconds;
+        }
     }
     Finish();
 }
@@ -169,6 +174,9 @@ void PointCapture::Device(const LastPoint& reply) {
 void PointCapture::Tick(double seconds) {
     if (phase_ == Phase::kSettling && seconds - started_ >= kMaxSettlingTime) {
         phase_ = Phase::kGaveUp;
+    } else if (phase_ == Phase::kCollecting && seconds - lastReading_ >= kReadingsGap) {
+        phase_ = Phase::kGaveUp;
+        silent_ = true;
     }
 }
 
@@ -196,6 +204,9 @@ MarkedText PointCapture::Status(double seconds) const {
                               {std::to_string(taken + 1), std::to_string(conditions_.readings)}};
         }
         case Phase::kGaveUp:
+            if (silent_) {
+                return MarkedText{capture_text::kNoReadings, {}};
+            }
             return MarkedText{capture_text::kGaveUp, {FixedText(kMaxSettlingTime, 0, ".")}};
         case Phase::kDone:
             break;

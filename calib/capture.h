@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calib/metrology.h"
 #include "calib/points.h"
@@ -43,10 +44,13 @@ inline constexpr const char* kCollecting = DELN_TR_NOOP("deln", "Отсчёт %1
 inline constexpr const char* kGaveUp =
     DELN_TR_NOOP("deln", "Точка не снята: поток не установился за %1 с");
 inline constexpr const char* kCancelled = DELN_TR_NOOP("deln", "Снятие точки прервано");
+inline constexpr const char* kNoReadings =
+    DELN_TR_NOOP("deln", "Точка не снята: приборы перестали отвечать");
 }  // namespace capture_text
 
 inline constexpr double kMaxSettlingTime = 60;  // s; also the longest wait for a settled flow
 inline constexpr int kMaxReadings = 100;
+inline constexpr double kReadingsGap = 10;  // s without a reading of a meter that a capture needs
 inline constexpr double kSpeedResolution = 0.001;  // m/s: speeds are shown with 3 decimals
 
 struct CaptureConditions {
@@ -106,8 +110,9 @@ class PointCapture {
     // stands after it. Only a reference reading that came after the capture began can find the
     // flow settled: one from before may not yet show a change the engineer has just made.
     void Reference(double seconds, const LastPoint& reply, const SpeedHistory& history);
-    void Device(const LastPoint& reply);
-    // Time passes with no reply: gives up once the wait is over.
+    void Device(double seconds, const LastPoint& reply);
+    // Time passes: gives up once the wait for a settled flow is over, or when readings stop
+    // coming for kReadingsGap (a meter gone silent).
     void Tick(double seconds);
 
     Phase CurrentPhase() const { return phase_; }
@@ -120,11 +125,14 @@ class PointCapture {
 
   private:
     void Watch(double seconds, const SpeedHistory& history);
+    void Take(std::vector<LastPoint>& readings, double seconds, const LastPoint& reply);
     void Finish();
 
     CaptureConditions conditions_;
     double started_ = 0;
     Phase phase_ = Phase::kSettling;
+    double lastReading_ = 0;  // when the capture last moved on
+    bool silent_ = false;     // gave up for want of readings
     Settling settling_;
     std::vector<LastPoint> reference_;
     std::vector<LastPoint> device_;

@@ -1715,6 +1715,10 @@ Device No. %2, differences: %3</translation>
         <source>U</source>
         <translation>U</translation>
     </message>
+    <message>
+        <source>Точка не снята: приборы перестали отвечать</source>
+        <translation>Point not taken: the meters stopped answering</translation>
+    </message>
 </context>
 <context>
     <name>deln::BusScanDialog</name>

@@ -208,7 +208,7 @@ PointOutcome CalibrationSession::AcceptDevicePoint(const LastPoint& reply,
     PointOutcome outcome = deln::AcceptDevicePoint(points_, device_.Record(), reply, separator);
     TakeOutcome(outcome);
     if (capture_) {
-        capture_->Device(reply);
+        capture_->Device(Now(), reply);
         if (const auto taken = TakeCapture(separator)) {
             return taken->second;
         }

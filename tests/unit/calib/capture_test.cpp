@@ -101,7 +101,7 @@ TEST(PointCapture, MeanOfRepeatedReadings) {
         history.Add(i, reference[i]);
         capture.Reference(i, Reply(reference[i], 2), history);
         EXPECT_FALSE(capture.Taken()) << i;  // the device's reading of this second is still due
-        capture.Device(Reply(device[i], 3.0F + static_cast<float>(i)));
+        capture.Device(i, Reply(device[i], 3.0F + static_cast<float>(i)));
     }
     ASSERT_EQ(capture.CurrentPhase(), PointCapture::Phase::kDone);
     const CapturedPoint p = *capture.Taken();
@@ -112,7 +112,7 @@ TEST(PointCapture, MeanOfRepeatedReadings) {
     EXPECT_NEAR(p.referenceSpeed.deviation, 0.1, 1e-6);
     EXPECT_NEAR(p.deviceSpeed.deviation, 0.2, 1e-6);
     // Replies after the point is taken change nothing.
-    capture.Device(Reply(50, 3));
+    capture.Device(3, Reply(50, 3));
     EXPECT_FLOAT_EQ(capture.Taken()->device[0], 5.2F);
 }
 
@@ -137,7 +137,7 @@ TEST(PointCapture, WaitsForTheFlowToSettle) {
         if (capture.CurrentPhase() == PointCapture::Phase::kCollecting && settledAt < 0) {
             settledAt = s;
         }
-        capture.Device(Reply(speed * 1.01F, 2));
+        capture.Device(s, Reply(speed * 1.01F, 2));
     }
     EXPECT_EQ(settledAt, 11);  // the window from 6 s to 11 s holds only 8 m/s
     ASSERT_TRUE(capture.Taken());
@@ -161,6 +161,31 @@ TEST(PointCapture, GivesUpAfterAMinute) {
     EXPECT_EQ(capture.Status(160).Compose(), "Точка не снята: поток не установился за 60 с");
     EXPECT_FALSE(capture.Taken());
     EXPECT_NE(capture.CurrentSettling().spread, std::nullopt);
+}
+
+// A meter that stops answering while the readings are collected: the capture gives up once no
+// reading of the lagging meter has come for a while, and says why.
+TEST(PointCapture, GivesUpWhenAMeterFallsSilent) {
+    CaptureConditions conditions;
+    conditions.readings = 3;
+    SpeedHistory history;
+    PointCapture capture(conditions, 0);
+    for (int s = 0; s < 12; ++s) {
+        history.Add(s, 5);
+        capture.Reference(s, Reply(5, 2), history);  // the device never answers
+        capture.Tick(s);
+    }
+    EXPECT_EQ(capture.CurrentPhase(), PointCapture::Phase::kGaveUp);
+    EXPECT_EQ(capture.Status(12).Compose(), "Точка не снята: приборы перестали отвечать");
+
+    // Slow but answering meters are waited for.
+    PointCapture slow(conditions, 0);
+    for (int s = 0; s < 3; ++s) {
+        slow.Reference(s * 8, Reply(5, 2), history);
+        slow.Device(s * 8 + 1, Reply(5, 2));
+        slow.Tick(s * 8 + 7);
+    }
+    EXPECT_EQ(slow.CurrentPhase(), PointCapture::Phase::kDone);
 }
 
 }  // namespace

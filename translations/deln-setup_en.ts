@@ -1719,6 +1719,118 @@ Device No. %2, differences: %3</translation>
         <source>Точка не снята: приборы перестали отвечать</source>
         <translation>Point not taken: the meters stopped answering</translation>
     </message>
+    <message>
+        <source>Скорость, м/с</source>
+        <translation>Speed, m/s</translation>
+    </message>
+    <message>
+        <source>Перегрев, °C</source>
+        <translation>Overheat, °C</translation>
+    </message>
+    <message>
+        <source>Температура газа, °C</source>
+        <translation>Gas temperature, °C</translation>
+    </message>
+    <message>
+        <source>Объёмный расход, м³/ч</source>
+        <translation>Volume flow, m³/h</translation>
+    </message>
+    <message>
+        <source>Суточный расход, м³</source>
+        <translation>Daily flow, m³</translation>
+    </message>
+    <message>
+        <source>Месячный расход, м³</source>
+        <translation>Monthly flow, m³</translation>
+    </message>
+    <message>
+        <source>Скорость эталона, м/с</source>
+        <translation>Reference speed, m/s</translation>
+    </message>
+    <message>
+        <source>Температура газа эталона, °C</source>
+        <translation>Reference gas temperature, °C</translation>
+    </message>
+    <message>
+        <source>Температура датчика эталона, °C</source>
+        <translation>Reference sensor temperature, °C</translation>
+    </message>
+    <message>
+        <source>Отметка</source>
+        <translation>Mark</translation>
+    </message>
+    <message>
+        <source>Запись тренда в %1 не начата: %2</source>
+        <translation>Trend recording to %1 not started: %2</translation>
+    </message>
+    <message>
+        <source>Запись тренда в %1 прервана: %2</source>
+        <translation>Trend recording to %1 broken off: %2</translation>
+    </message>
+    <message>
+        <source>такой файл уже есть</source>
+        <translation>the file already exists</translation>
+    </message>
+    <message>
+        <source>файл не создаётся: нет папки или нет прав на запись в ней</source>
+        <translation>the file cannot be created: the folder is missing or not writable</translation>
+    </message>
+    <message>
+        <source>система не приняла запись: диск полон или недоступен</source>
+        <translation>the system refused the write: the disk is full or unavailable</translation>
+    </message>
+    <message>
+        <source>файл или его папка исчезли</source>
+        <translation>the file or its folder has gone</translation>
+    </message>
+    <message>
+        <source>Запись тренда %1 не прочитана: файл не открывается</source>
+        <translation>Trend recording %1 not read: the file cannot be opened</translation>
+    </message>
+    <message>
+        <source>Запись тренда %1, строка %2: %3</source>
+        <translation>Trend recording %1, line %2: %3</translation>
+    </message>
+    <message>
+        <source>Запись тренда %1, строка %2, столбец «%3»: %4</source>
+        <translation>Trend recording %1, line %2, column &quot;%3&quot;: %4</translation>
+    </message>
+    <message>
+        <source>файл пуст</source>
+        <translation>the file is empty</translation>
+    </message>
+    <message>
+        <source>это не запись тренда: в первой строке нет её заголовка</source>
+        <translation>not a trend recording: line 1 is not its header</translation>
+    </message>
+    <message>
+        <source>полей меньше, чем столбцов в заголовке</source>
+        <translation>fewer fields than the header has columns</translation>
+    </message>
+    <message>
+        <source>полей больше, чем столбцов в заголовке</source>
+        <translation>more fields than the header has columns</translation>
+    </message>
+    <message>
+        <source>кавычки не по правилам CSV</source>
+        <translation>quotes not as CSV has them</translation>
+    </message>
+    <message>
+        <source>не время вида 2026-12-17T18:02:03.123+03:00</source>
+        <translation>not a time like 2026-12-17T18:02:03.123+03:00</translation>
+    </message>
+    <message>
+        <source>не число с точкой</source>
+        <translation>not a number with a decimal point</translation>
+    </message>
+    <message>
+        <source>в строке отметки есть и значения</source>
+        <translation>a mark line that also holds values</translation>
+    </message>
+    <message>
+        <source>Последняя строка (%1) оборвана и пропущена</source>
+        <translation>The last line (%1) was cut short and skipped</translation>
+    </message>
 </context>
 <context>
     <name>deln::BusScanDialog</name>

@@ -30,6 +30,7 @@
 #include "link/text_patterns.h"
 #include "scan_dialog.h"
 #include "support.h"
+#include "trend/trend_texts.h"
 
 using cyrillic::CyrillicTexts;
 using cyrillic::HasCyrillic;
@@ -85,6 +86,7 @@ QStringList ListedPatterns() {
     add(deln::kIdentityTextPatterns);
     add(deln::text::kWindowTextPatterns);
     add(deln::kPassTextPatterns);
+    add(deln::kTrendTextPatterns);
     return patterns;
 }
 
@@ -96,7 +98,7 @@ QStringList MarkedPatternsInSources() {
     static const QRegularExpression piece(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
     static const QRegularExpression placeholder(QStringLiteral("%[1-9]"));
     QStringList found;
-    for (const char* folder : {"link", "params", "calib", "app/text"}) {
+    for (const char* folder : {"link", "params", "calib", "trend", "app/text"}) {
         QDirIterator files(QStringLiteral(DELN_SOURCE_DIR "/") + QLatin1String(folder),
                            {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files);
         while (files.hasNext()) {

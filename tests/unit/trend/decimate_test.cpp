@@ -6,6 +6,8 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace deln {
@@ -32,11 +34,11 @@ bool Same(const std::vector<TrendPoint>& a, const std::vector<TrendPoint>& b) {
 }
 
 std::string Text(const std::vector<TrendPoint>& points) {
-    std::string text;
+    std::ostringstream text;
     for (const TrendPoint& p : points) {
-        text += "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") ";
+        text << '(' << p.x << ", " << p.y << ") ";
     }
-    return text;
+    return text.str();
 }
 
 const double kBreak = std::nan("");

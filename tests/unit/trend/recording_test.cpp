@@ -207,9 +207,9 @@ TEST_F(TrendFiles, StartsOnlyANewFile) {
     EXPECT_FALSE(fs::exists(missing.parent_path()));
 }
 
-// A folder moved away, or the file removed, under a recording: the next line fails naming the
-// file, and so does every one after it; what was written stays whole where it went.
-TEST_F(TrendFiles, TheFileGoneUnderTheRecording) {
+// The folder moved away under a recording: the next line fails naming the file, and so does
+// every one after it; what was written stays whole where it went.
+TEST_F(TrendFiles, TheFolderMovedUnderTheRecording) {
     const fs::path sub = folder_ / "run";
     fs::create_directories(sub);
     const fs::path path = sub / "trend.csv";
@@ -247,13 +247,22 @@ TEST_F(TrendFiles, TheFileGoneUnderTheRecording) {
               }),
               expected);
     EXPECT_EQ(ReadRecording(path).samples.size(), 1U);
+}
 
-    RecordingWriter removed(folder_ / "removed.csv", kThree);
-    fs::remove(folder_ / "removed.csv");
-    EXPECT_EQ(
-        ErrorOf([&] { removed.Mark(At(0), "x"); }),
-        (MarkedText{trend_text::kBroken,
-                    {PathText(folder_ / "removed.csv"), TextArg::Marked(trend_text::kVanished)}}));
+// The file removed under a recording: the next line fails naming the file.
+TEST_F(TrendFiles, TheFileRemovedUnderTheRecording) {
+    const fs::path path = folder_ / "removed.csv";
+    RecordingWriter writer(path, kThree);
+    writer.Append(At(0), "7", "1207", std::array<float, 3>{1, 2, 3});
+    std::error_code removed;
+    fs::remove(path, removed);
+    if (removed) {
+        GTEST_SKIP() << "this system keeps a file that is open: " << removed.message();
+    }
+    EXPECT_EQ(ErrorOf([&] { writer.Mark(At(1), "x"); }),
+              (MarkedText{trend_text::kBroken,
+                          {PathText(path), TextArg::Marked(trend_text::kVanished)}}));
+    EXPECT_EQ(writer.lines(), 1U);
 }
 
 #ifdef __linux__

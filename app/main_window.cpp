@@ -29,6 +29,7 @@
 #include "app/session/session.h"
 #include "app/text/texts.h"
 #include "app/text/window_texts.h"
+#include "app/trend/trend_feed.h"
 #include "app/widgets/form_builders.h"
 #include "app/widgets/menu_shortcuts.h"
 #include "app/widgets/meter_panel.h"

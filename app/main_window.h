@@ -49,6 +49,7 @@ class TForm2;
 namespace deln {
 class CalibrationView;
 class CaptureControl;
+class TrendFeed;
 class ComDataPacket;
 class ComLed;
 class ConfigurationFiles;
@@ -95,8 +96,7 @@ class TForm1 : public QMainWindow {
     // Without it nothing is recorded and nothing is asked.
     void SetJournal(const QString& path);
     deln::WindowJournal* Journal() { return journal_.get(); }
-    // A question with Yes and No, or the hook where one is set (tests answer there).
-    bool Ask(const QString& question);
+    bool Ask(const QString& question);  // Yes or No, or the hook's answer where one is set
     void SetQuestionHook(std::function<bool(const QString&)> hook) {
         questionHook_ = std::move(hook);
     }
@@ -134,10 +134,8 @@ class TForm1 : public QMainWindow {
     void SaveReport(const QString& path, const QDateTime& when) const;
     void PrintReport(QPrinter& printer, const QDateTime& when) const;
     QPrinter* ReportPrinter();  // the print dialog's, kept for the run with its choices
-    // The configuration files' room: tests give it their files and look at its list.
-    deln::ConfigurationFiles& ConfigFiles() { return *configFiles_; }
-    // What the meters reported, the pending edits and the calibration.
-    deln::Session& MeterSession() { return *session_; }
+    deln::ConfigurationFiles& ConfigFiles() { return *configFiles_; }  // the files' room
+    deln::Session& MeterSession() { return *session_; }  // records, edits, calibration
     // --- Read-all passes and the empty states of the views
     // Twelve read requests on ComPort1, ProgressBar1 advancing; the pass ends at the first short
     // write. `then` gets how it ended (under the error display), after the poll has started
@@ -194,8 +192,9 @@ class TForm1 : public QMainWindow {
     // In "Калибровка": the conditions of the points, and the run after an adjustment
     void ConditionsClick(QObject* Sender);  // Условия калибровки ...
     void AsLeftClick(QObject* Sender);  // Калибровка после регулировки
-    // The conditions remembered, and the tick of a capture under them.
-    deln::CaptureControl& Capture() { return *capture_; }
+    deln::CaptureControl& Capture() { return *capture_; }  // the conditions, a capture's tick
+    void TrendClick(QObject* Sender);  // Тренд ...: the polled values against time
+    deln::TrendFeed& Trend() { return *trend_; }
     // --- Components without a window
     deln::SerialPort* ComPort1;
     deln::SerialPort* ComPort2;
@@ -320,7 +319,7 @@ class TForm1 : public QMainWindow {
     QAction* JournalItem;        // Журнал ...
     QAction* ConditionsItem;  // Условия калибровки ..., in "Калибровка"
     QAction* AsLeftItem;  // Калибровка после регулировки, in "Калибровка"
-
+    QAction* TrendItem;              // Тренд ..., in "Файл"
     void BuildCalibrationWidgets();  // the chart, its series, read-out and table, once
 
   protected:
@@ -365,16 +364,16 @@ class TForm1 : public QMainWindow {
     bool LineFree(deln::LineChannel& channel);
     // A stopped pass: the line's status says what was not done. False for any other end.
     static bool Stopped(const deln::PassEnd& end, deln::MeterLine& line);
-    // A command went through: a stop or refusal on the line's status is said no more.
-    static void PassWentWell(deln::MeterLine& line);
+    static void PassWentWell(deln::MeterLine& line);  // a stop or refusal is said no more
     // Shows "Стоп" while either line is busy, a moment after it became so.
     void ShowLinesBusy();
     // A timer tick through the guard; held back while an error box of an earlier tick is open.
     void RunTick(QTimer* timer, void (TForm1::*handler)(QObject*), bool& messageOpen);
     // The caption of the capture item.
     void ShowCalibrationProgress(const deln::Progress& progress);
-    // The calibration menu's items for the conditions and the run after an adjustment.
-    void BuildCaptureControls();
+    // The menu items beyond the form's: the conditions and the run after an adjustment in
+    // "Калибровка", "Тренд ..." in "Файл"; the rooms behind them.
+    void BuildMenuExtras();
     // A capture under its conditions asks each meter no poll asks for its last point.
     void RequestLastPoints();
 
@@ -383,6 +382,7 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<deln::MeterPanel> referencePanel_;
     std::unique_ptr<deln::CalibrationView> calibration_;
     std::unique_ptr<deln::CaptureControl> capture_;
+    std::unique_ptr<deln::TrendFeed> trend_;
     std::unique_ptr<deln::ConfigurationFiles> configFiles_;
     std::function<void(const QString&)> messageHook_;
     std::unique_ptr<QPrinter> reportPrinter_;

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPrintDialog>
@@ -19,6 +20,7 @@
 #include "app/calibration/capture_control.h"
 #include "app/calibration/report_printer.h"
 #include "app/dialogs/conditions_dialog.h"
+#include "app/trend/trend_feed.h"
 #include "app/journal/window_journal.h"
 #include "app/main_window.h"
 #include "app/port/line_channel.h"
@@ -76,7 +78,7 @@ void TForm1::N19Click(QObject* /*Sender*/) {
     calibration.MarkCapturePending();
 }
 
-void TForm1::BuildCaptureControls() {
+void TForm1::BuildMenuExtras() {
     capture_ = std::make_unique<deln::CaptureControl>(session_->Calibration());
     capture_->SetRequest([this] { RunGuarded([this] { RequestLastPoints(); }); });
     QMenu* calibration = N5->menu();
@@ -87,6 +89,13 @@ void TForm1::BuildCaptureControls() {
     SetItemEnabled(AsLeftItem, false);
     connect(&session_->Calibration(), &deln::CalibrationSession::changed, this,
             [this] { SetItemEnabled(AsLeftItem, session_->Calibration().AsLeftAvailable()); });
+
+    trend_ = std::make_unique<deln::TrendFeed>(session_->Device(), session_->Reference());
+    trend_->SetMeterNumber([this] { return Edit12->text(); });
+    QMenu* file = N1->menu();
+    TrendItem = AddItem(file, N1, "TrendItem", tr("Тренд ..."), &TForm1::TrendClick);
+    file->removeAction(TrendItem);  // beside the journal, before the separator
+    file->insertAction(N3, TrendItem);
 }
 
 void TForm1::RequestLastPoints() {

@@ -27,6 +27,7 @@
 #include "app/session/session.h"
 #include "app/text/texts.h"
 #include "app/text/window_texts.h"
+#include "app/trend/trend_feed.h"
 #include "app/widgets/com_led.h"
 #include "app/widgets/fonts.h"
 #include "app/widgets/form_builders.h"
@@ -106,7 +107,7 @@ TForm1::TForm1(deln::SerialPort* comPort1, deln::SerialPort* comPort2, QWidget* 
 
     BuildControls();
     BuildMenu();
-    BuildCaptureControls();
+    BuildMenuExtras();
     ObserveSession();
 
     // A pass that ends within a moment (a poll tick) does not flash the button.

@@ -179,6 +179,10 @@
         <source>Калибровка после регулировки</source>
         <translation>Calibration after adjustment</translation>
     </message>
+    <message>
+        <source>Тренд ...</source>
+        <translation>Trend ...</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>
@@ -1830,6 +1834,86 @@ Device No. %2, differences: %3</translation>
     <message>
         <source>Последняя строка (%1) оборвана и пропущена</source>
         <translation>The last line (%1) was cut short and skipped</translation>
+    </message>
+    <message>
+        <source>1 мин</source>
+        <translation>1 min</translation>
+    </message>
+    <message>
+        <source>10 мин</source>
+        <translation>10 min</translation>
+    </message>
+    <message>
+        <source>1 ч</source>
+        <translation>1 h</translation>
+    </message>
+    <message>
+        <source>24 ч</source>
+        <translation>24 h</translation>
+    </message>
+    <message>
+        <source>всё</source>
+        <translation>all</translation>
+    </message>
+    <message>
+        <source>Тренд: %1</source>
+        <translation>Trend: %1</translation>
+    </message>
+    <message>
+        <source>Тренд</source>
+        <translation>Trend</translation>
+    </message>
+    <message>
+        <source>м/с, °C</source>
+        <translation>m/s, °C</translation>
+    </message>
+    <message>
+        <source>м³/ч, м³</source>
+        <translation>m³/h, m³</translation>
+    </message>
+    <message>
+        <source>Показать</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>Пауза</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Отметка ...</source>
+        <translation>Mark ...</translation>
+    </message>
+    <message>
+        <source>Открыть запись ...</source>
+        <translation>Open recording ...</translation>
+    </message>
+    <message>
+        <source>Остановить запись</source>
+        <translation>Stop recording</translation>
+    </message>
+    <message>
+        <source>Записывать в файл ...</source>
+        <translation>Record to file ...</translation>
+    </message>
+    <message>
+        <source>Запись в %1</source>
+        <translation>Recording to %1</translation>
+    </message>
+    <message>
+        <source>Записывать тренд в файл</source>
+        <translation>Record the trend to a file</translation>
+    </message>
+    <message>
+        <source>Текст отметки</source>
+        <translation>Mark text</translation>
+    </message>
+    <message>
+        <source>Строк не показано: %1 (время в них идёт назад или столбцы не те)</source>
+        <translation>Lines not shown: %1 (their time goes back or their columns differ)</translation>
+    </message>
+    <message>
+        <source>Открыть запись тренда</source>
+        <translation>Open a trend recording</translation>
     </message>
 </context>
 <context>

@@ -190,7 +190,7 @@ class ConfigFilesTest : public QObject {
             }
         }
         QCOMPARE(shown, QStringList({"Сохранить конфигурацию ...", "Загрузить конфигурацию ...",
-                                     "Сравнить с прибором ...", "Журнал ...", "Выход"}));
+                                     "Сравнить с прибором ...", "Журнал ...", "Тренд ...", "Выход"}));
         f.ShowCalibrationView();
         for (QAction* item : {f.SaveConfigItem, f.LoadConfigItem, f.CompareConfigItem}) {
             QVERIFY(item->isVisible());

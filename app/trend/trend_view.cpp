@@ -1,0 +1,401 @@
+#include "app/trend/trend_view.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "app/text/texts.h"
+#include "app/trend/trend_feed.h"
+#include "app/widgets/form_builders.h"
+#include "link/errors.h"
+#include "trend/recording.h"
+
+namespace deln {
+
+namespace {
+
+constexpr std::size_t kFirstFlow = 4;  // series from here on go on the flows' axis
+constexpr std::size_t kDailyFlow = 5;
+constexpr std::size_t kMonthlyFlow = 6;
+constexpr std::size_t kReference = 7;
+// More than this between two samples is a gap in the polling, drawn as a break.
+constexpr double kMaxStep = 5;
+
+constexpr std::array<const char*, TrendView::kSpans.size()> kSpanCaptions = {
+    DELN_TR_NOOP("deln", "1 мин"), DELN_TR_NOOP("deln", "10 мин"), DELN_TR_NOOP("deln", "1 ч"),
+    DELN_TR_NOOP("deln", "24 ч"), DELN_TR_NOOP("deln", "всё")};
+
+constexpr std::array<const char*, kTrendSeriesTitles.size()> kColours = {
+    "#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd", "#8c564b",
+    "#e377c2", "#17becf", "#bcbd22", "#7f7f7f", "#000000"};
+
+// The value axis' range over what is drawn, with a little room; a flat line gets some.
+void Fit(QValueAxis* axis, double low, double high) {
+    if (!(low <= high)) {
+        axis->setRange(0, 1);
+        return;
+    }
+    const double room = high > low ? (high - low) * 0.05 : std::max(std::abs(high) * 0.05, 0.5);
+    axis->setRange(low - room, high + room);
+}
+
+}  // namespace
+
+TrendView::TrendView(TrendFeed& feed, QWidget* parent) : QWidget(parent), feed_(&feed) {
+    Build(true);
+    connect(feed_, &TrendFeed::sampled, this, [this] { Redraw(); });
+    connect(feed_, &TrendFeed::recordingChanged, this, [this] { ShowRecording(); });
+    connect(feed_, &TrendFeed::recordingFailed, this, [this](const QString& message) {
+        status->setText(message);
+        status->setStyleSheet(QStringLiteral("color: #B00000"));
+    });
+    ShowRecording();
+}
+
+TrendView::TrendView(std::unique_ptr<SeriesBuffer> recorded, const QString& title, QWidget* parent)
+    : QWidget(parent), recorded_(std::move(recorded)) {
+    Build(false);
+    setWindowTitle(Tr(DELN_TR_NOOP("deln", "Тренд: %1")).arg(title));
+    Redraw();
+}
+
+TrendView::~TrendView() = default;
+
+const SeriesBuffer& TrendView::Samples() const {
+    return recorded_ ? *recorded_ : feed_->Buffer();
+}
+
+void TrendView::Build(bool live) {
+    setWindowFlag(Qt::Window);
+    setObjectName(QStringLiteral("TrendView"));
+    setWindowTitle(Tr(DELN_TR_NOOP("deln", "Тренд")));
+    plot_ = new QChart;
+    plot_->legend()->hide();
+    time_ = new QDateTimeAxis;
+    time_->setFormat(QStringLiteral("HH:mm:ss"));
+    values_ = new QValueAxis;
+    values_->setTitleText(Tr(DELN_TR_NOOP("deln", "м/с, °C")));
+    flows_ = new QValueAxis;
+    flows_->setTitleText(Tr(DELN_TR_NOOP("deln", "м³/ч, м³")));
+    plot_->addAxis(time_, Qt::AlignBottom);
+    plot_->addAxis(values_, Qt::AlignLeft);
+    plot_->addAxis(flows_, Qt::AlignRight);
+    chart = new QChartView(plot_);
+    form::Name(chart, "TrendChart", Tr(DELN_TR_NOOP("deln", "Тренд")));
+    chart->setRubberBand(QChartView::RectangleRubberBand);
+    chart->viewport()->installEventFilter(this);
+    chart->viewport()->setMouseTracking(true);
+
+    auto* side = new QVBoxLayout;
+    for (std::size_t s = 0; s < series.size(); ++s) {
+        series[s] = new QLineSeries;
+        series[s]->setName(Tr(kTrendSeriesTitles[s]));
+        series[s]->setColor(QColor(QLatin1String(kColours[s])));
+        plot_->addSeries(series[s]);
+        series[s]->attachAxis(time_);
+        series[s]->attachAxis(s >= kFirstFlow && s < kReference ? flows_ : values_);
+        visible[s] = new QCheckBox(Tr(kTrendSeriesTitles[s]));
+        visible[s]->setObjectName(QStringLiteral("Series%1").arg(s + 1));
+        visible[s]->setStyleSheet(QStringLiteral("color: %1").arg(QLatin1String(kColours[s])));
+        // The day's and month's totals dwarf the rest; shown when asked for.
+        visible[s]->setChecked(s != kDailyFlow && s != kMonthlyFlow);
+        connect(visible[s], &QCheckBox::toggled, this, [this, s](bool on) {
+            series[s]->setVisible(on);
+            Draw(t0_, t1_);
+        });
+        series[s]->setVisible(visible[s]->isChecked());
+        side->addWidget(visible[s]);
+    }
+    auto* spanLabel = new QLabel(Tr(DELN_TR_NOOP("deln", "Показать")));
+    span = new QComboBox;
+    form::Name(span, "TrendSpan", Tr(DELN_TR_NOOP("deln", "Показать")));
+    spanLabel->setBuddy(span);
+    for (const char* caption : kSpanCaptions) {
+        span->addItem(Tr(caption));
+    }
+    span->setCurrentIndex(1);
+    connect(span, &QComboBox::currentIndexChanged, this, [this] {
+        zoomed_ = false;
+        Redraw();
+    });
+    side->addSpacing(8);
+    side->addWidget(spanLabel);
+    side->addWidget(span);
+    pause = new QPushButton(Tr(DELN_TR_NOOP("deln", "Пауза")));
+    form::Name(pause, "TrendPause");
+    pause->setCheckable(true);
+    pause->setVisible(live);
+    connect(pause, &QPushButton::toggled, this, [this](bool held) {
+        if (!held) {
+            Redraw();
+        }
+    });
+    side->addWidget(pause);
+    record = new QPushButton;
+    form::Name(record, "TrendRecord");
+    mark = new QPushButton(Tr(DELN_TR_NOOP("deln", "Отметка ...")));
+    form::Name(mark, "TrendMark");
+    open = new QPushButton(Tr(DELN_TR_NOOP("deln", "Открыть запись ...")));
+    form::Name(open, "TrendOpen");
+    for (QPushButton* b : {record, mark}) {
+        b->setVisible(live);
+        side->addWidget(b);
+    }
+    side->addWidget(open);
+    side->addStretch();
+    connect(record, &QPushButton::clicked, this, [this] { RecordClick(); });
+    connect(mark, &QPushButton::clicked, this, [this] { MarkClick(); });
+    connect(open, &QPushButton::clicked, this, [this] { OpenClick(); });
+
+    readout = new QLabel(QStringLiteral("—"));
+    form::Name(readout, "TrendReadout");
+    status = new QLabel;
+    form::Name(status, "TrendStatus");
+    status->setWordWrap(true);
+    auto* left = new QVBoxLayout;
+    left->addWidget(chart, 1);
+    left->addWidget(readout);
+    left->addWidget(status);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addLayout(side);
+    resize(1000, 600);
+    // Only once every series is there: attaching them moves the axis too.
+    connect(time_, &QDateTimeAxis::rangeChanged, this, [this](QDateTime from, QDateTime to) {
+        if (!drawing_) {  // the rubber band zoomed
+            Zoom(from.toMSecsSinceEpoch() / 1000.0, to.toMSecsSinceEpoch() / 1000.0);
+        }
+    });
+}
+
+void TrendView::Redraw() {
+    if ((pause != nullptr && pause->isChecked()) || zoomed_) {
+        return;
+    }
+    const SeriesBuffer& samples = Samples();
+    if (samples.empty()) {
+        Draw(0, 1);
+        return;
+    }
+    const double last = samples.LastTime();
+    const double width = kSpans[static_cast<std::size_t>(std::max(0, span->currentIndex()))];
+    const double first = width > 0 ? last - width : samples.TimeAt(0);
+    Draw(first, std::max(last, first + 1));
+}
+
+void TrendView::Zoom(double t0, double t1) {
+    zoomed_ = true;
+    Draw(t0, t1);
+}
+
+void TrendView::Draw(double t0, double t1) {
+    t0_ = t0;
+    t1_ = t1;
+    drawing_ = true;
+    const int width = std::max(1, static_cast<int>(plot_->plotArea().width()));
+    std::array<double, 2> low = {std::numeric_limits<double>::infinity(),
+                                 std::numeric_limits<double>::infinity()};
+    std::array<double, 2> high = {-low[0], -low[0]};
+    const double msPerPixel = (t1 - t0) * 1000.0 / width;
+    for (std::size_t s = 0; s < series.size(); ++s) {
+        QList<QPointF> line;
+        if (series[s]->isVisible()) {
+            DecimateSeries(Samples(), s, {t0, t1, width}, points_, kMaxStep);
+            line.reserve(static_cast<qsizetype>(points_.size()));
+            const std::size_t axis = s >= kFirstFlow && s < kReference ? 1 : 0;
+            for (const TrendPoint& p : points_) {
+                line.append(QPointF(t0 * 1000.0 + p.x * msPerPixel, p.y));
+                if (std::isfinite(p.y) && p.x >= 0 && p.x <= width) {
+                    low[axis] = std::min(low[axis], p.y);
+                    high[axis] = std::max(high[axis], p.y);
+                }
+            }
+        }
+        series[s]->replace(line);
+    }
+    time_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(t0 * 1000)),
+                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(t1 * 1000)));
+    Fit(values_, low[0], high[0]);
+    Fit(flows_, low[1], high[1]);
+    drawing_ = false;
+}
+
+void TrendView::ShowReadout(double time) {
+    const SeriesBuffer& samples = Samples();
+    if (samples.empty()) {
+        return;
+    }
+    std::size_t i = std::min(samples.LowerBound(time), samples.size() - 1);
+    if (i > 0 && std::abs(samples.TimeAt(i - 1) - time) < std::abs(samples.TimeAt(i) - time)) {
+        --i;
+    }
+    QStringList parts{QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(samples.TimeAt(i) * 1000))
+                          .toString(QStringLiteral("HH:mm:ss"))};
+    for (std::size_t s = 0; s < series.size(); ++s) {
+        const float v = samples.ValueAt(s, i);
+        if (series[s]->isVisible() && std::isfinite(v)) {
+            parts << QStringLiteral("%1 %2").arg(Tr(kTrendSeriesTitles[s]),
+                                                 QLocale().toString(v, 'g', 6));
+        }
+    }
+    readout->setText(parts.join(QStringLiteral("; ")));
+}
+
+bool TrendView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != chart->viewport()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const auto timeAt = [this](QPointF pixel) {
+        return plot_->mapToValue(chart->mapToScene(pixel.toPoint())).x() / 1000.0;
+    };
+    switch (event->type()) {
+        case QEvent::MouseMove: {
+            const auto* e = static_cast<QMouseEvent*>(event);
+            ShowReadout(timeAt(e->position()));
+            if (panFrom_ >= 0) {
+                const double shift = panFrom_ - timeAt(e->position());
+                Zoom(t0_ + shift, t1_ + shift);
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseButtonPress: {
+            const auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ShiftModifier)) {
+                panFrom_ = timeAt(e->position());
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            if (panFrom_ >= 0) {
+                panFrom_ = -1;
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonDblClick:
+            zoomed_ = false;
+            Redraw();
+            return true;
+        case QEvent::Wheel: {
+            const auto* e = static_cast<QWheelEvent*>(event);
+            const double at = timeAt(e->position());
+            const double factor = e->angleDelta().y() > 0 ? 0.8 : 1.25;
+            Zoom(at - (at - t0_) * factor, at + (t1_ - at) * factor);
+            return true;
+        }
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TrendView::ShowRecording() {
+    const bool on = feed_->Recording();
+    record->setText(on ? Tr(DELN_TR_NOOP("deln", "Остановить запись"))
+                       : Tr(DELN_TR_NOOP("deln", "Записывать в файл ...")));
+    mark->setEnabled(on);
+    if (on) {
+        status->setStyleSheet(QString());
+        status->setText(Tr(DELN_TR_NOOP("deln", "Запись в %1")).arg(feed_->RecordingPath()));
+    } else if (status->styleSheet().isEmpty()) {
+        status->clear();  // a failure stays said
+    }
+}
+
+void TrendView::RecordClick() {
+    if (feed_->Recording()) {
+        feed_->StopRecording();
+        return;
+    }
+    const QString name =
+        QStringLiteral("trend-%1.csv")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss")));
+    const QString path =
+        QFileDialog::getSaveFileName(this, Tr(DELN_TR_NOOP("deln", "Записывать тренд в файл")),
+                                     name, QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    try {
+        feed_->StartRecording(path);
+    } catch (const TextError& e) {
+        status->setText(TrError(e));
+        status->setStyleSheet(QStringLiteral("color: #B00000"));
+    }
+}
+
+void TrendView::MarkClick() {
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, Tr(DELN_TR_NOOP("deln", "Отметка")),
+                                               Tr(DELN_TR_NOOP("deln", "Текст отметки")),
+                                               QLineEdit::Normal, QString(), &ok);
+    if (ok && !text.trimmed().isEmpty()) {
+        feed_->Mark(text);
+    }
+}
+
+TrendView* OpenRecording(const QString& path, QWidget* parent) {
+    const Recording recording =
+        ReadRecording(std::filesystem::path(path.toStdU16String()),
+                      [](std::string_view t) { return Tr(t).toStdString(); });
+    auto samples = std::make_unique<SeriesBuffer>(
+        kTrendSeriesTitles.size(), std::max<std::size_t>(1, recording.samples.size()));
+    QStringList notes;
+    for (const MarkedText& note : recording.notes) {
+        notes << Tr(note);
+    }
+    std::size_t refused = 0;
+    for (const RecordedSample& s : recording.samples) {
+        if (s.values.size() != kTrendSeriesTitles.size() || !samples->Append(s.time, s.values)) {
+            ++refused;
+        }
+    }
+    if (refused > 0) {
+        notes << Tr(DELN_TR_NOOP("deln",
+                                 "Строк не показано: %1 (время в них идёт назад или "
+                                 "столбцы не те)"))
+                     .arg(refused);
+    }
+    auto* view = new TrendView(std::move(samples), QFileInfo(path).fileName(), parent);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->status->setText(notes.join(QLatin1Char('\n')));
+    return view;
+}
+
+void TrendView::OpenClick() {
+    const QString path =
+        QFileDialog::getOpenFileName(this, Tr(DELN_TR_NOOP("deln", "Открыть запись тренда")),
+                                     QString(), QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    try {
+        auto* shown = OpenRecording(path, parentWidget());
+        shown->show();
+    } catch (const TextError& e) {
+        status->setText(TrError(e));
+        status->setStyleSheet(QStringLiteral("color: #B00000"));
+    }
+}
+
+}  // namespace deln

@@ -1,0 +1,102 @@
+#pragma once
+
+// The trend: the polled values against time, drawn from a ring of samples brought down to the
+// chart's pixel columns (each column's extremes kept, so a one-second spike shows at any span).
+// Each series can be hidden; the span is the last minute, 10 minutes, hour, day or all; "Пауза"
+// holds the picture while the samples keep coming; the mouse zooms (drag a rectangle, the
+// wheel) and pans (drag with Shift), a double click follows the newest samples again; the
+// read-out under the chart gives the time and the values under the mouse.
+//
+// A live trend also starts and stops the recording and takes the engineer's marks; a trend of
+// a recording opened from a file shows it read-only, drawn the same way.
+
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "trend/decimate.h"
+#include "trend/series_buffer.h"
+#include "trend/trend_texts.h"
+
+class QCheckBox;
+class QChart;
+class QChartView;
+class QComboBox;
+class QDateTimeAxis;
+class QLabel;
+class QLineSeries;
+class QPushButton;
+class QValueAxis;
+
+namespace deln {
+
+class TrendFeed;
+class TrendView;
+
+// A trend of the recording in `path`, read-only; throws TextError naming the line of a file
+// that is not a recording or is damaged. What the reader passed over (a torn last line) is said
+// under its chart.
+TrendView* OpenRecording(const QString& path, QWidget* parent = nullptr);
+
+class TrendView : public QWidget {
+    Q_OBJECT
+
+  public:
+    // A live trend of `feed`'s samples.
+    explicit TrendView(TrendFeed& feed, QWidget* parent = nullptr);
+    // A recording read from `title`'s file: its samples, read-only.
+    TrendView(std::unique_ptr<SeriesBuffer> recorded, const QString& title,
+              QWidget* parent = nullptr);
+    ~TrendView() override;
+
+    // The spans offered, in seconds; 0 is all.
+    static constexpr std::array<double, 5> kSpans = {60, 600, 3600, 86400, 0};
+
+    // Draws afresh, unless paused (a live trend) or zoomed.
+    void Redraw();
+    // The time span drawn, in seconds since 1970.
+    std::pair<double, double> Shown() const { return {t0_, t1_}; }
+    // The read-out for the sample nearest to `time`.
+    void ShowReadout(double time);
+
+    QChartView* chart = nullptr;
+    std::array<QLineSeries*, kTrendSeriesTitles.size()> series{};
+    std::array<QCheckBox*, kTrendSeriesTitles.size()> visible{};
+    QComboBox* span = nullptr;
+    QPushButton* pause = nullptr;
+    QPushButton* record = nullptr;  // "Записывать в файл ..." / "Остановить запись"
+    QPushButton* mark = nullptr;  // "Отметка ..."
+    QPushButton* open = nullptr;  // "Открыть запись ..."
+    QLabel* readout = nullptr;
+    QLabel* status = nullptr;  // the recording's file, or what went wrong
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void Build(bool live);
+    const SeriesBuffer& Samples() const;
+    // Decimates every visible series over [t0, t1] and fits the value axes.
+    void Draw(double t0, double t1);
+    void Zoom(double t0, double t1);
+    void RecordClick();
+    void MarkClick();
+    void OpenClick();
+    void ShowRecording();
+
+    TrendFeed* feed_ = nullptr;
+    std::unique_ptr<SeriesBuffer> recorded_;
+    QChart* plot_ = nullptr;
+    QDateTimeAxis* time_ = nullptr;
+    QValueAxis* values_ = nullptr;  // speeds and temperatures
+    QValueAxis* flows_ = nullptr;   // the flows
+    double t0_ = 0;
+    double t1_ = 0;
+    bool zoomed_ = false;
+    bool drawing_ = false;
+    double panFrom_ = -1;             // the x where a pan began, -1 while none
+    std::vector<TrendPoint> points_;  // kept between redraws for its memory
+};
+
+}  // namespace deln

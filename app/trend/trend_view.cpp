@@ -56,6 +56,7 @@ void Fit(QValueAxis* axis, double low, double high) {
     }
     const double room = high > low ? (high - low) * 0.05 : std::max(std::abs(high) * 0.05, 0.5);
     axis->setRange(low - room, high + room);
+    axis->applyNiceNumbers();  // round steps an engineer reads at a glance
 }
 
 }  // namespace
@@ -90,6 +91,7 @@ void TrendView::Build(bool live) {
     setWindowTitle(Tr(DELN_TR_NOOP("deln", "Тренд")));
     plot_ = new QChart;
     plot_->legend()->hide();
+    plot_->setLocalizeNumbers(true);  // the user's decimal separator on the axes
     time_ = new QDateTimeAxis;
     time_->setFormat(QStringLiteral("HH:mm:ss"));
     values_ = new QValueAxis;

@@ -2,13 +2,15 @@
 //   e2e_journal_child --port PTY --journal FILE
 // reads the meter (F1) and prints "read" once the journal holds the read; on a line "write" on
 // its standard input types a new speed coefficient, starts the parameter write (Ctrl+F1) and
-// prints "writing" once the first write intent is in the journal. Then it only runs its loop,
-// until it is killed or its standard input closes.
+// prints "writing" once the first write intent is in the journal; on a line "record PATH" turns
+// "Цикл" on, records the trend to PATH and prints "recorded" once three polls are in the file.
+// Then it only runs its loop, until it is killed or its standard input closes.
 
 #include <unistd.h>
 
 #include <QApplication>
 #include <QByteArray>
+#include <QCheckBox>
 #include <QCommandLineParser>
 #include <QLocale>
 #include <QSocketNotifier>
@@ -22,6 +24,7 @@
 #include "app/port/qt_serial_port.h"
 #include "app/port/serial_port.h"
 #include "app/session/session.h"
+#include "app/trend/trend_feed.h"
 #include "journal/journal.h"
 #include "link/register_table.h"
 #include "link/registers.h"
@@ -112,6 +115,19 @@ int main(int argc, char* argv[]) {
             return;
         }
         typed.append(buffer, n);
+        if (typed.startsWith("record ") && typed.endsWith('\n')) {
+            const QString path = QString::fromUtf8(typed.mid(7).trimmed());
+            typed.clear();
+            form.CheckBox1->setChecked(true);
+            form.Trend().StartRecording(path);
+            auto polls = std::make_shared<int>(0);
+            QObject::connect(&form.Trend(), &deln::TrendFeed::sampled, &form, [polls] {
+                if (++*polls == 3) {
+                    Say("recorded");
+                }
+            });
+            return;
+        }
         if (!typed.contains("write\n")) {
             return;
         }

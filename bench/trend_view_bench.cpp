@@ -4,6 +4,7 @@
 //   trend-view-bench [--runs N]
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <algorithm>

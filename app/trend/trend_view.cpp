@@ -219,25 +219,33 @@ void TrendView::Draw(double t0, double t1) {
     std::array<double, 2> high = {-low[0], -low[0]};
     const double msPerPixel = (t1 - t0) * 1000.0 / width;
     for (std::size_t s = 0; s < series.size(); ++s) {
-        QList<QPointF> line;
-        if (series[s]->isVisible()) {
-            DecimateSeries(Samples(), s, {t0, t1, width}, points_, kMaxStep);
-            line.reserve(static_cast<qsizetype>(points_.size()));
-            const std::size_t axis = s >= kFirstFlow && s < kReference ? 1 : 0;
-            for (const TrendPoint& p : points_) {
-                line.append(QPointF(t0 * 1000.0 + p.x * msPerPixel, p.y));
-                if (std::isfinite(p.y) && p.x >= 0 && p.x <= width) {
-                    low[axis] = std::min(low[axis], p.y);
-                    high[axis] = std::max(high[axis], p.y);
-                }
+        QList<QPointF>& line = lines_[s];
+        line.clear();
+        if (!series[s]->isVisible()) {
+            continue;
+        }
+        DecimateSeries(Samples(), s, {t0, t1, width}, points_, kMaxStep);
+        line.reserve(static_cast<qsizetype>(points_.size()));
+        const std::size_t axis = s >= kFirstFlow && s < kReference ? 1 : 0;
+        for (const TrendPoint& p : points_) {
+            line.append(QPointF(t0 * 1000.0 + p.x * msPerPixel, p.y));
+            if (std::isfinite(p.y) && p.x >= 0 && p.x <= width) {
+                low[axis] = std::min(low[axis], p.y);
+                high[axis] = std::max(high[axis], p.y);
             }
         }
-        series[s]->replace(line);
     }
+    // The axes first: a series handed over after them is laid out once, not again for each
+    // axis that moves.
     time_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(t0 * 1000)),
                     QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(t1 * 1000)));
     Fit(values_, low[0], high[0]);
     Fit(flows_, low[1], high[1]);
+    for (std::size_t s = 0; s < series.size(); ++s) {
+        if (series[s]->count() != 0 || !lines_[s].isEmpty()) {
+            series[s]->replace(lines_[s]);
+        }
+    }
     drawing_ = false;
 }
 

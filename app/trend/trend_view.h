@@ -10,6 +10,8 @@
 // A live trend also starts and stops the recording and takes the engineer's marks; a trend of
 // a recording opened from a file shows it read-only, drawn the same way.
 
+#include <QList>
+#include <QPointF>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -97,6 +99,7 @@ class TrendView : public QWidget {
     bool drawing_ = false;
     double panFrom_ = -1;             // the x where a pan began, -1 while none
     std::vector<TrendPoint> points_;  // kept between redraws for its memory
+    std::array<QList<QPointF>, kTrendSeriesTitles.size()> lines_;
 };
 
 }  // namespace deln

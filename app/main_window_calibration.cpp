@@ -20,7 +20,6 @@
 #include "app/calibration/capture_control.h"
 #include "app/calibration/report_printer.h"
 #include "app/dialogs/conditions_dialog.h"
-#include "app/trend/trend_feed.h"
 #include "app/journal/window_journal.h"
 #include "app/main_window.h"
 #include "app/port/line_channel.h"
@@ -28,6 +27,7 @@
 #include "app/session/session.h"
 #include "app/session/session_report.h"
 #include "app/text/texts.h"
+#include "app/trend/trend_feed.h"
 #include "calib/captions.h"
 #include "link/registers.h"
 

@@ -189,8 +189,9 @@ class ConfigFilesTest : public QObject {
                 shown << a->text();
             }
         }
-        QCOMPARE(shown, QStringList({"Сохранить конфигурацию ...", "Загрузить конфигурацию ...",
-                                     "Сравнить с прибором ...", "Журнал ...", "Тренд ...", "Выход"}));
+        QCOMPARE(shown,
+                 QStringList({"Сохранить конфигурацию ...", "Загрузить конфигурацию ...",
+                              "Сравнить с прибором ...", "Журнал ...", "Тренд ...", "Выход"}));
         f.ShowCalibrationView();
         for (QAction* item : {f.SaveConfigItem, f.LoadConfigItem, f.CompareConfigItem}) {
             QVERIFY(item->isVisible());

@@ -45,8 +45,9 @@ void Redraw(benchmark::State& state) {
     std::size_t points = 0;
     for (auto _ : state) {
         points = 0;
+        const deln::TrendColumns columns(ring, window, 2.5);  // once a redraw, as the view does
         for (std::size_t s = 0; s < kSeries; ++s) {
-            deln::DecimateSeries(ring, s, window, lines[s], 2.5);
+            columns.Decimate(s, lines[s]);
             benchmark::DoNotOptimize(lines[s].data());
             points += lines[s].size();
         }

@@ -1,9 +1,10 @@
 // The trend window's redraw, offscreen: every series of a ring of N samples at one a second
-// decimated to the chart's pixel columns and handed to the chart, with "всё" shown. The limit for
-// a day (86 400 samples) is 10 ms.
-//   trend-view-bench [--runs N]
+// decimated to the chart's pixel columns, the axes fitted, and the chart painted (the axes and
+// every line), with "всё" shown. The limit for a day (86 400 samples) is 10 ms.
+//   trend-view-bench [--runs N] [--samples N]   (--samples: that size only, for a profile)
 
 #include <QApplication>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -40,15 +41,22 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int runs = 20;
+    std::vector<std::size_t> sizes = {1000, 10000, 86400, 100000, 1000000};
     for (int i = 1; i + 1 < argc; ++i) {
         if (QByteArray(argv[i]) == "--runs") {
             runs = std::max(1, QByteArray(argv[i + 1]).toInt());
+        } else if (QByteArray(argv[i]) == "--samples") {
+            sizes = {std::max<std::size_t>(1, QByteArray(argv[i + 1]).toULongLong())};
         }
     }
-    std::printf("samples     median ms   max ms   (%d redraws, %zu series, all visible)\n", runs,
+    std::printf("(%d redraws, %zu series, all visible; ms, median and max)\n", runs,
                 deln::kTrendSeriesTitles.size());
-    for (const std::size_t n : {std::size_t{1000}, std::size_t{10000}, std::size_t{86400},
-                                std::size_t{100000}, std::size_t{1000000}}) {
+    std::printf("  samples   whole redraw      decimation + axes   layout + paint\n");
+    const auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    for (const std::size_t n : sizes) {
         deln::TrendView view(Samples(n), QStringLiteral("bench"));
         for (auto* box : view.visible) {
             box->setChecked(true);
@@ -57,15 +65,24 @@ int main(int argc, char** argv) {
         view.resize(1280, 800);
         view.show();
         QCoreApplication::processEvents();
-        std::vector<double> ms;
+        std::vector<double> whole;
+        std::vector<double> data;
+        std::vector<double> paint;
         for (int r = 0; r < runs; ++r) {
             QElapsedTimer t;
             t.start();
             view.Redraw();
-            ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+            const qint64 drawn = t.nsecsElapsed();
+            QCoreApplication::sendPostedEvents();  // the chart lays out its axes
+            view.chart->viewport()->repaint();
+            const qint64 shown = t.nsecsElapsed();
+            whole.push_back(static_cast<double>(shown) / 1e6);
+            data.push_back(static_cast<double>(drawn) / 1e6);
+            paint.push_back(static_cast<double>(shown - drawn) / 1e6);
         }
-        std::sort(ms.begin(), ms.end());
-        std::printf("%9zu   %9.2f   %6.2f\n", n, ms[ms.size() / 2], ms.back());
+        const double wholeMax = *std::max_element(whole.begin(), whole.end());
+        std::printf("%9zu   %6.2f (%6.2f)   %6.2f              %6.2f\n", n, median(whole), wholeMax,
+                    median(data), median(paint));
     }
     return 0;
 }

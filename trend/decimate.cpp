@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace deln {
 
@@ -65,41 +66,42 @@ class Column {
 
 }  // namespace
 
-void DecimateSeries(const SeriesBuffer& buffer, std::size_t series, const TrendWindow& window,
-                    std::vector<TrendPoint>& out, double maxStep) {
-    out.clear();
-    if (window.width < 1 || !(window.t0 < window.t1) || buffer.empty()) {
+TrendColumns::TrendColumns(const SeriesBuffer& buffer, const TrendWindow& window, double maxStep)
+    : buffer_(&buffer), window_(window) {
+    if (window.width < 1 || !(window.t0 < window.t1) || buffer.empty() ||
+        buffer.seriesCount() == 0) {
         return;
     }
-    IndexRange range = buffer.RangeOf(window.t0, window.t1);
-    if (range.first > 0) {
-        --range.first;  // the sample before t0
+    range_ = buffer.RangeOf(window.t0, window.t1);
+    if (range_.first > 0) {
+        --range_.first;  // the sample before t0
     }
-    if (range.last < buffer.size()) {
-        ++range.last;  // the sample after t1
+    if (range_.last < buffer.size()) {
+        ++range_.last;  // the sample after t1
     }
     const double t0 = window.t0;
     const double t1 = window.t1;
-    const double scale = window.width / (t1 - t0);
+    scale_ = window.width / (t1 - t0);
     const std::int64_t lastColumn = window.width - 1;
-
-    Column column;
-    bool started = false;  // a sample with a value came
-    bool gap = false;      // a sample without one came since
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    double columnEnd = -kInfinity;  // where the open cell's column ends, in x
     double previousTime = 0;
     std::size_t order = 0;
-    for (const SampleRun& run : buffer.Runs(series, range)) {
-        const std::size_t n = run.times.size();
-        const double* times = run.times.data();
-        const float* values = run.values.data();
+    const auto runs = buffer.Runs(0, range_);
+    for (std::uint32_t r = 0; r < runs.size(); ++r) {
+        const double* times = runs[r].times.data();
+        const std::size_t n = runs[r].times.size();
         for (std::size_t i = 0; i < n; ++i, ++order) {
-            const float y = values[i];
             const double t = times[i];
-            if (std::isnan(y)) {
-                gap = started;
+            const bool hole = order > 0 && t - previousTime > maxStep;
+            previousTime = t;
+            const double x = (t - t0) * scale_;
+            // Times only grow, so a sample is in column c (0 <= c < the last) while x < c + 1:
+            // most samples need nothing worked out.
+            if (!hole && i > 0 && x < columnEnd && t <= t1) {
+                cells_.back().end = i + 1;
                 continue;
             }
-            const double x = (t - t0) * scale;
             std::int64_t c;
             if (t < t0) {
                 c = -1;
@@ -108,23 +110,93 @@ void DecimateSeries(const SeriesBuffer& buffer, std::size_t series, const TrendW
             } else {
                 c = std::min(static_cast<std::int64_t>(x), lastColumn);
             }
-            const Kept sample{order, x, y};
-            if (started && (gap || t - previousTime > maxStep)) {
-                column.Flush(out);
-                out.push_back({x, std::nan("")});
-                column.Start(c, sample);
-            } else if (column.empty() || c != column.column()) {
-                column.Flush(out);
-                column.Start(c, sample);
+            if (!hole && i > 0 && cells_.back().column == c) {
+                cells_.back().end = i + 1;
             } else {
-                column.Add(sample);
+                cells_.push_back({r, i, i + 1, order, c, hole});
             }
-            started = true;
-            gap = false;
-            previousTime = t;
+            columnEnd = c < 0            ? -kInfinity
+                        : c < lastColumn ? static_cast<double>(c + 1)
+                                         : kInfinity;
+        }
+    }
+}
+
+void TrendColumns::Decimate(std::size_t series, std::vector<TrendPoint>& out) const {
+    out.clear();
+    if (cells_.empty()) {
+        return;
+    }
+    const auto runs = buffer_->Runs(series, range_);
+    Column column;
+    bool started = false;  // a sample with a value came
+    bool gap = false;      // a sample without one, or a hole in time, came since
+    // One sample with a value, taken in order: a break, a new column or one more of the open one.
+    const auto take = [&](const Cell& cell, const double* times, std::size_t i, float y) {
+        const Kept sample{cell.order + (i - cell.begin), (times[i] - window_.t0) * scale_, y};
+        if (started && gap) {
+            column.Flush(out);
+            out.push_back({sample.x, std::nan("")});
+            column.Start(cell.column, sample);
+        } else if (column.empty() || cell.column != column.column()) {
+            column.Flush(out);
+            column.Start(cell.column, sample);
+        } else {
+            column.Add(sample);
+        }
+        started = true;
+        gap = false;
+    };
+    for (const Cell& cell : cells_) {
+        const double* times = runs[cell.run].times.data();
+        const float* values = runs[cell.run].values.data();
+        gap = gap || (cell.holeBefore && started);
+        // The cell's extremes in one tight pass; only a cell with a missing value goes sample by
+        // sample.
+        float low = std::numeric_limits<float>::infinity();
+        float high = -low;
+        bool missing = false;
+        for (std::size_t i = cell.begin; i < cell.end; ++i) {  // written so it vectorises
+            const float y = values[i];
+            missing |= y != y;
+            low = y < low ? y : low;
+            high = y > high ? y : high;
+        }
+        if (missing) {
+            for (std::size_t i = cell.begin; i < cell.end; ++i) {
+                if (std::isnan(values[i])) {
+                    gap = started;
+                } else {
+                    take(cell, times, i, values[i]);
+                }
+            }
+            continue;
+        }
+        take(cell, times, cell.begin, values[cell.begin]);
+        const std::size_t last = cell.end - 1;
+        std::size_t lowAt = cell.begin;
+        while (values[lowAt] != low) {
+            ++lowAt;
+        }
+        std::size_t highAt = cell.begin;
+        while (values[highAt] != high) {
+            ++highAt;
+        }
+        if (last != cell.begin) {
+            // The extremes first, then the last: the column keeps the first of equal extremes
+            // and ends with the cell's last sample.
+            for (const std::size_t i : {lowAt, highAt, last}) {
+                column.Add(
+                    {cell.order + (i - cell.begin), (times[i] - window_.t0) * scale_, values[i]});
+            }
         }
     }
     column.Flush(out);
+}
+
+void DecimateSeries(const SeriesBuffer& buffer, std::size_t series, const TrendWindow& window,
+                    std::vector<TrendPoint>& out, double maxStep) {
+    TrendColumns(buffer, window, maxStep).Decimate(series, out);
 }
 
 std::vector<TrendPoint> DecimateSeries(const SeriesBuffer& buffer, std::size_t series,

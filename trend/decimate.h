@@ -4,6 +4,7 @@
 // without losing a peak.
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -46,6 +47,33 @@ struct TrendWindow {
 void DecimateSeries(const SeriesBuffer& buffer, std::size_t series, const TrendWindow& window,
                     std::vector<TrendPoint>& out,
                     double maxStep = std::numeric_limits<double>::infinity());
+
+// The pixel columns of one window over a buffer's samples, worked out once for all its series:
+// the times are walked once, and each series' values in one tight pass per column. Decimate
+// gives what DecimateSeries does. Holds on to `buffer`, which must not change meanwhile.
+class TrendColumns {
+  public:
+    TrendColumns(const SeriesBuffer& buffer, const TrendWindow& window,
+                 double maxStep = std::numeric_limits<double>::infinity());
+    void Decimate(std::size_t series, std::vector<TrendPoint>& out) const;
+
+  private:
+    // Samples side by side in one run of memory, in one column, with no hole in time between.
+    struct Cell {
+        std::uint32_t run = 0;
+        std::size_t begin = 0;  // within the run
+        std::size_t end = 0;
+        std::size_t order = 0;  // the first one's place among all the window's samples
+        std::int64_t column = 0;
+        bool holeBefore = false;  // more than the step after the sample before
+    };
+
+    const SeriesBuffer* buffer_;
+    TrendWindow window_;
+    IndexRange range_;
+    double scale_ = 0;
+    std::vector<Cell> cells_;
+};
 
 std::vector<TrendPoint> DecimateSeries(const SeriesBuffer& buffer, std::size_t series,
                                        const TrendWindow& window,

@@ -10,18 +10,17 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
-#include <QLineSeries>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
-#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "app/text/texts.h"
 #include "app/trend/trend_feed.h"
+#include "app/trend/trend_mouse.h"
+#include "app/trend/trend_plot.h"
 #include "app/widgets/form_builders.h"
 #include "link/errors.h"
 
@@ -99,28 +98,34 @@ void TrendView::Build(bool live) {
     plot_->addAxis(flows_, Qt::AlignRight);
     chart = new QChartView(plot_);
     form::Name(chart, "TrendChart", Tr(DELN_TR_NOOP("deln", "Тренд")));
-    chart->setRubberBand(QChartView::RectangleRubberBand);
-    chart->viewport()->installEventFilter(this);
-    chart->viewport()->setMouseTracking(true);
+    new TrendMouse(
+        chart->viewport(),
+        {[this](QPointF at) { return TimeAt(at); }, [this] { return Shown(); },
+         [this](double time) { ShowReadout(time); }, [this](double t0, double t1) { Zoom(t0, t1); },
+         [this] {
+             zoomed_ = false;
+             Redraw();
+         }});
+    lines = new TrendPlot(plot_, kTrendSeriesTitles.size());
+    // The plot area changes as the window's size does and as the axes' labels widen; it is
+    // emitted from inside the axes' setRange, so a redraw under way decimates again itself.
+    connect(plot_, &QChart::plotAreaChanged, this, [this](const QRectF& area) {
+        lines->SetArea(area);
+        if (!drawing_ && Columns() != lines->Width()) {
+            Draw(t0_, t1_);
+        }
+    });
 
     auto* side = new QVBoxLayout;
-    for (std::size_t s = 0; s < series.size(); ++s) {
-        series[s] = new QLineSeries;
-        series[s]->setName(Tr(kTrendSeriesTitles[s]));
-        series[s]->setColor(QColor(QLatin1String(kColours[s])));
-        plot_->addSeries(series[s]);
-        series[s]->attachAxis(time_);
-        series[s]->attachAxis(s >= kFirstFlow && s < kReference ? flows_ : values_);
+    for (std::size_t s = 0; s < kTrendSeriesTitles.size(); ++s) {
+        const QColor colour(QLatin1String(kColours[s]));
+        lines->SetSeries(s, colour, s >= kFirstFlow && s < kReference ? flows_ : values_);
         visible[s] = new QCheckBox(Tr(kTrendSeriesTitles[s]));
         visible[s]->setObjectName(QStringLiteral("Series%1").arg(s + 1));
-        visible[s]->setStyleSheet(QStringLiteral("color: %1").arg(QLatin1String(kColours[s])));
+        visible[s]->setStyleSheet(QStringLiteral("color: %1").arg(colour.name()));
         // The day's and month's totals dwarf the rest; shown when asked for.
         visible[s]->setChecked(s != kDailyFlow && s != kMonthlyFlow);
-        connect(visible[s], &QCheckBox::toggled, this, [this, s](bool on) {
-            series[s]->setVisible(on);
-            Draw(t0_, t1_);
-        });
-        series[s]->setVisible(visible[s]->isChecked());
+        connect(visible[s], &QCheckBox::toggled, this, [this] { Draw(t0_, t1_); });
         side->addWidget(visible[s]);
     }
     auto* spanLabel = new QLabel(Tr(DELN_TR_NOOP("deln", "Показать")));
@@ -177,12 +182,6 @@ void TrendView::Build(bool live) {
     layout->addLayout(left, 1);
     layout->addLayout(side);
     resize(1000, 600);
-    // Only once every series is there: attaching them moves the axis too.
-    connect(time_, &QDateTimeAxis::rangeChanged, this, [this](QDateTime from, QDateTime to) {
-        if (!drawing_) {  // the rubber band zoomed
-            Zoom(from.toMSecsSinceEpoch() / 1000.0, to.toMSecsSinceEpoch() / 1000.0);
-        }
-    });
 }
 
 void TrendView::Redraw() {
@@ -205,44 +204,56 @@ void TrendView::Zoom(double t0, double t1) {
     Draw(t0, t1);
 }
 
+int TrendView::Columns() const {
+    return std::max(1, static_cast<int>(lines->Area().width()));
+}
+
 void TrendView::Draw(double t0, double t1) {
     t0_ = t0;
     t1_ = t1;
     drawing_ = true;
-    const int width = std::max(1, static_cast<int>(plot_->plotArea().width()));
     std::array<double, 2> low = {std::numeric_limits<double>::infinity(),
                                  std::numeric_limits<double>::infinity()};
     std::array<double, 2> high = {-low[0], -low[0]};
-    const double msPerPixel = (t1 - t0) * 1000.0 / width;
-    for (std::size_t s = 0; s < series.size(); ++s) {
-        QList<QPointF>& line = lines_[s];
-        line.clear();
-        if (!series[s]->isVisible()) {
-            continue;
-        }
-        DecimateSeries(Samples(), s, {t0, t1, width}, points_, kMaxStep);
-        line.reserve(static_cast<qsizetype>(points_.size()));
+    const int width = Decimate();
+    for (std::size_t s = 0; s < visible.size(); ++s) {
         const std::size_t axis = s >= kFirstFlow && s < kReference ? 1 : 0;
-        for (const TrendPoint& p : points_) {
-            line.append(QPointF(t0 * 1000.0 + p.x * msPerPixel, p.y));
+        for (const TrendPoint& p : lines->Points(s)) {
             if (std::isfinite(p.y) && p.x >= 0 && p.x <= width) {
                 low[axis] = std::min(low[axis], p.y);
                 high[axis] = std::max(high[axis], p.y);
             }
         }
     }
-    // The axes first: a series handed over after them is laid out once, not again for each
-    // axis that moves.
     time_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(t0 * 1000)),
                     QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(t1 * 1000)));
     Fit(values_, low[0], high[0]);
     Fit(flows_, low[1], high[1]);
-    for (std::size_t s = 0; s < series.size(); ++s) {
-        if (series[s]->count() != 0 || !lines_[s].isEmpty()) {
-            series[s]->replace(lines_[s]);
-        }
+    // New labels may have narrowed or widened the plot; its lines follow the pixels it has.
+    if (Columns() != width) {
+        Decimate();
     }
     drawing_ = false;
+}
+
+int TrendView::Decimate() {
+    const int width = Columns();
+    const TrendColumns columns(Samples(), {t0_, t1_, width}, kMaxStep);
+    for (std::size_t s = 0; s < visible.size(); ++s) {
+        std::vector<TrendPoint>& points = lines->Points(s);
+        points.clear();
+        if (visible[s]->isChecked()) {
+            columns.Decimate(s, points);
+        }
+    }
+    lines->Decimated(width);
+    return width;
+}
+
+double TrendView::TimeAt(QPointF at) const {
+    const QRectF& area = lines->Area();
+    const double x = plot_->mapFromScene(chart->mapToScene(at.toPoint())).x();
+    return t0_ + (x - area.left()) / std::max(1.0, area.width()) * (t1_ - t0_);
 }
 
 void TrendView::ShowReadout(double time) {
@@ -256,63 +267,14 @@ void TrendView::ShowReadout(double time) {
     }
     QStringList parts{QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(samples.TimeAt(i) * 1000))
                           .toString(QStringLiteral("HH:mm:ss"))};
-    for (std::size_t s = 0; s < series.size(); ++s) {
+    for (std::size_t s = 0; s < visible.size(); ++s) {
         const float v = samples.ValueAt(s, i);
-        if (series[s]->isVisible() && std::isfinite(v)) {
+        if (visible[s]->isChecked() && std::isfinite(v)) {
             parts << QStringLiteral("%1 %2").arg(Tr(kTrendSeriesTitles[s]),
                                                  QLocale().toString(v, 'g', 6));
         }
     }
     readout->setText(parts.join(QStringLiteral("; ")));
-}
-
-bool TrendView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != chart->viewport()) {
-        return QWidget::eventFilter(watched, event);
-    }
-    const auto timeAt = [this](QPointF pixel) {
-        return plot_->mapToValue(chart->mapToScene(pixel.toPoint())).x() / 1000.0;
-    };
-    switch (event->type()) {
-        case QEvent::MouseMove: {
-            const auto* e = static_cast<QMouseEvent*>(event);
-            ShowReadout(timeAt(e->position()));
-            if (panFrom_ >= 0) {
-                const double shift = panFrom_ - timeAt(e->position());
-                Zoom(t0_ + shift, t1_ + shift);
-                return true;
-            }
-            break;
-        }
-        case QEvent::MouseButtonPress: {
-            const auto* e = static_cast<QMouseEvent*>(event);
-            if (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ShiftModifier)) {
-                panFrom_ = timeAt(e->position());
-                return true;
-            }
-            break;
-        }
-        case QEvent::MouseButtonRelease:
-            if (panFrom_ >= 0) {
-                panFrom_ = -1;
-                return true;
-            }
-            break;
-        case QEvent::MouseButtonDblClick:
-            zoomed_ = false;
-            Redraw();
-            return true;
-        case QEvent::Wheel: {
-            const auto* e = static_cast<QWheelEvent*>(event);
-            const double at = timeAt(e->position());
-            const double factor = e->angleDelta().y() > 0 ? 0.8 : 1.25;
-            Zoom(at - (at - t0_) * factor, at + (t1_ - at) * factor);
-            return true;
-        }
-        default:
-            break;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TrendView::ShowRecording() {

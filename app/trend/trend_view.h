@@ -10,14 +10,11 @@
 // A live trend also starts and stops the recording and takes the engineer's marks; a trend of
 // a recording opened from a file shows it read-only, drawn the same way.
 
-#include <QList>
 #include <QPointF>
 #include <QWidget>
 #include <array>
 #include <memory>
-#include <vector>
 
-#include "trend/decimate.h"
 #include "trend/series_buffer.h"
 #include "trend/trend_texts.h"
 
@@ -27,13 +24,13 @@ class QChartView;
 class QComboBox;
 class QDateTimeAxis;
 class QLabel;
-class QLineSeries;
 class QPushButton;
 class QValueAxis;
 
 namespace deln {
 
 class TrendFeed;
+class TrendPlot;
 class TrendView;
 
 // A trend of the recording in `path`, read-only; throws TextError naming the line of a file
@@ -63,7 +60,7 @@ class TrendView : public QWidget {
     void ShowReadout(double time);
 
     QChartView* chart = nullptr;
-    std::array<QLineSeries*, kTrendSeriesTitles.size()> series{};
+    TrendPlot* lines = nullptr;  // what is drawn of each series
     std::array<QCheckBox*, kTrendSeriesTitles.size()> visible{};
     QComboBox* span = nullptr;
     QPushButton* pause = nullptr;
@@ -73,15 +70,18 @@ class TrendView : public QWidget {
     QLabel* readout = nullptr;
     QLabel* status = nullptr;  // the recording's file, or what went wrong
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     void Build(bool live);
     const SeriesBuffer& Samples() const;
     // Decimates every visible series over [t0, t1] and fits the value axes.
     void Draw(double t0, double t1);
+    // Decimates every visible series over the span shown to the plot's width; gives the width.
+    int Decimate();
+    // The plot area's width in pixel columns.
+    int Columns() const;
     void Zoom(double t0, double t1);
+    // The time under the chart view's pixel `at`.
+    double TimeAt(QPointF at) const;
     void RecordClick();
     void MarkClick();
     void OpenClick();
@@ -97,9 +97,6 @@ class TrendView : public QWidget {
     double t1_ = 0;
     bool zoomed_ = false;
     bool drawing_ = false;
-    double panFrom_ = -1;             // the x where a pan began, -1 while none
-    std::vector<TrendPoint> points_;  // kept between redraws for its memory
-    std::array<QList<QPointF>, kTrendSeriesTitles.size()> lines_;
 };
 
 }  // namespace deln

@@ -3,18 +3,22 @@
 // stopped, broken by its folder vanishing while the polls go on, and opened again read-only.
 
 #include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QLineSeries>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <chrono>
 
 #include "app/trend/trend_feed.h"
+#include "app/trend/trend_plot.h"
 #include "app/trend/trend_view.h"
 #include "link/errors.h"
 #include "meter_window.h"
@@ -80,7 +84,7 @@ class TrendTest : public QObject {
         QCOMPARE(b.LastTime(), Seconds(w.now));
         // Each register-52 reply also lands in the device's first point slot.
         QCOMPARE(b.ValueAt(0, 4), w.form->CalPoints[deln::cal_slot::DevSpeed(0)]);
-        QVERIFY(v.series[0]->count() >= 2);
+        QVERIFY(v.lines->Points(0).size() >= 2);
         QVERIFY(std::isnan(b.ValueAt(7, 4)));  // no reference polled
     }
 
@@ -88,14 +92,13 @@ class TrendTest : public QObject {
         TrendWindow w;
         deln::TrendView& v = w.view();
         w.polls(3);
-        QVERIFY(v.series[1]->isVisible());
+        QVERIFY(v.lines->Points(1).size() >= 2);
         v.visible[1]->setChecked(false);
-        QVERIFY(!v.series[1]->isVisible());
-        QCOMPARE(v.series[1]->count(), 0);
+        QVERIFY(v.lines->Points(1).empty());
         w.polls(1);
-        QCOMPARE(v.series[1]->count(), 0);
+        QVERIFY(v.lines->Points(1).empty());
         v.visible[1]->setChecked(true);
-        QVERIFY(v.series[1]->count() >= 2);
+        QVERIFY(v.lines->Points(1).size() >= 2);
         // The day's and month's totals start hidden.
         QVERIFY(!v.visible[5]->isChecked());
         QVERIFY(!v.visible[6]->isChecked());
@@ -134,6 +137,49 @@ class TrendTest : public QObject {
         QCOMPARE(v.Shown().second, Seconds(w.now));
     }
 
+    // A rectangle dragged over the chart zooms into its times and stays there while the polls go
+    // on; the read-out names the sample under the mouse; a double click follows the newest
+    // samples again; the wheel zooms about the mouse.
+    void mouse() {
+        TrendWindow w;
+        deln::TrendView& v = w.view();
+        v.span->setCurrentIndex(0);  // the last minute
+        w.polls(61);
+        QWidget* viewport = v.chart->viewport();
+        const auto at = [&](double part) {  // the plot area moves as the axes' labels change
+            const QRectF area = v.lines->Area();
+            const QPointF inChart(area.left() + part * area.width(), area.center().y());
+            return v.chart->mapFromScene(v.chart->chart()->mapToScene(inChart));
+        };
+        const auto [t0, t1] = v.Shown();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at(0.25));
+        QTest::mouseMove(viewport, at(0.75));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(0.75));
+        const auto zoomed = v.Shown();
+        QVERIFY2(std::abs(zoomed.first - (t0 + 15)) < 1 && std::abs(zoomed.second - (t0 + 45)) < 1,
+                 qPrintable(QStringLiteral("%1 %2").arg(zoomed.first - t0).arg(zoomed.second - t0)));
+        w.polls(2);
+        QCOMPARE(v.Shown(), zoomed);
+
+        QTest::mouseMove(viewport, at(0.5));
+        const QString middle = QDateTime::fromMSecsSinceEpoch(
+                                   static_cast<qint64>(std::round((t0 + 30)) * 1000))
+                                   .toString(QStringLiteral("HH:mm:ss"));
+        QVERIFY2(v.readout->text().startsWith(middle + QStringLiteral("; Скорость, м/с")),
+                 qPrintable(v.readout->text() + QStringLiteral(" / ") + middle));
+
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at(0.5));
+        QCOMPARE(v.Shown().second, Seconds(w.now));
+
+        const auto [f0, f1] = v.Shown();
+        const QPointF centre = at(0.5);
+        QWheelEvent wheel(centre, v.chart->mapToGlobal(centre), {}, {0, 120}, Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        QVERIFY(std::abs((v.Shown().second - v.Shown().first) - 0.8 * (f1 - f0)) < 0.01);
+        QVERIFY(std::abs((v.Shown().first + v.Shown().second) / 2 - (f0 + f1) / 2) < 1);
+    }
+
     // A line per poll from the start, a mark, nothing after the stop; the file reads back.
     void recording() {
         QTemporaryDir dir;
@@ -163,7 +209,7 @@ class TrendTest : public QObject {
 
         // Opened again, read-only and drawn the same way.
         deln::TrendView* shown = deln::OpenRecording(path);
-        QVERIFY(shown->series[0]->count() >= 2);
+        QVERIFY(shown->lines->Points(0).size() >= 2);
         QVERIFY(!shown->record->isVisible() && !shown->pause->isVisible());
         delete shown;
     }

@@ -105,6 +105,18 @@ TEST(Decimate, PointsOfSmallWindows) {
          {0, 6, 6},
          1.5,
          {{0, 1}, {1, 2}, {5, kBreak}, {5, 3}, {6, 4}}},
+        {"a hole in time inside one column: a break within it",
+         {0, 0.1, 0.2, 3, 3.1},
+         {1, 5, 2, 4, 3},
+         {0, 4, 1},
+         1.5,
+         {{0, 1}, {0.025, 5}, {0.05, 2}, {0.75, kBreak}, {0.75, 4}, {0.775, 3}}},
+        {"a hole and a missing value together: one break",
+         {0, 1, 5, 6},
+         {1, kNone, 3, 4},
+         {0, 6, 6},
+         1.5,
+         {{0, 1}, {5, kBreak}, {5, 3}, {6, 4}}},
         {"within the step: no break",
          {0, 1, 2.5},
          {1, 2, 3},
@@ -203,6 +215,103 @@ TEST(Decimate, KeepsTheExtremesOfEveryColumn) {
         // At most the first, the extremes and the last of a column; the column of the break
         // shows twice, and the break itself is a point.
         EXPECT_LE(points.size(), 4 * extremes.size() + 5) << width;
+    }
+}
+
+// The rule stated plainly, sample by sample: a column's first, lowest, highest and last samples
+// (the first of equal ones) in the order taken; a break before a sample with a value that follows
+// a missing value or a hole in time beyond the step.
+std::vector<TrendPoint> Plainly(const std::vector<double>& times, const std::vector<float>& values,
+                                const TrendWindow& w, double maxStep) {
+    std::vector<TrendPoint> out;
+    if (w.width < 1 || !(w.t0 < w.t1) || times.empty()) {
+        return out;
+    }
+    auto first = static_cast<std::size_t>(std::lower_bound(times.begin(), times.end(), w.t0) -
+                                          times.begin());
+    auto last = static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), w.t1) -
+                                         times.begin());
+    first -= first > 0 ? 1 : 0;
+    last += last < times.size() ? 1 : 0;
+    const double scale = w.width / (w.t1 - w.t0);
+    const auto x = [&](std::size_t i) { return (times[i] - w.t0) * scale; };
+    const auto column = [&](std::size_t i) {
+        return times[i] < w.t0   ? -1L
+               : times[i] > w.t1 ? static_cast<long>(w.width)
+                                 : std::min(static_cast<long>(x(i)), w.width - 1L);
+    };
+    std::vector<std::size_t> group;
+    const auto flush = [&] {
+        if (group.empty()) {
+            return;
+        }
+        const auto less = [&](std::size_t a, std::size_t b) { return values[a] < values[b]; };
+        const auto low = std::min_element(group.begin(), group.end(), less);
+        const auto high = std::max_element(group.begin(), group.end(), less);  // the first, too
+        std::vector<std::size_t> shown = {group.front(), *low, *high, group.back()};
+        std::sort(shown.begin(), shown.end());
+        shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+        for (const std::size_t i : shown) {
+            out.push_back({x(i), values[i]});
+        }
+        group.clear();
+    };
+    bool started = false;
+    bool gap = false;
+    double previous = 0;
+    for (std::size_t i = first; i < last; ++i) {
+        if (std::isnan(values[i])) {
+            gap = started;
+            continue;
+        }
+        if (started && (gap || times[i] - previous > maxStep)) {
+            flush();
+            out.push_back({x(i), kBreak});
+        } else if (!group.empty() && column(i) != column(group.back())) {
+            flush();
+        }
+        group.push_back(i);
+        started = true;
+        gap = false;
+        previous = times[i];
+    }
+    flush();
+    return out;
+}
+
+// Random rings (holes in time, equal times, runs of missing values, wrapped or not) over random
+// windows decimate as the plain rule says.
+TEST(Decimate, AgreesWithThePlainRule) {
+    std::mt19937 random(31);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int round = 0; round < 200; ++round) {
+        const std::size_t count = 1 + static_cast<std::size_t>(unit(random) * 3000);
+        std::vector<double> times;
+        std::vector<float> values;
+        double t = 100 * unit(random);
+        for (std::size_t i = 0; i < count; ++i) {
+            const double step = unit(random);
+            t += step < 0.05 ? 0 : step < 0.08 ? 3 + 20 * unit(random) : 1;
+            times.push_back(t);
+            const bool missing =
+                unit(random) < (values.empty() || !std::isnan(values.back()) ? 0.02 : 0.7);
+            values.push_back(missing ? kNone : static_cast<float>(std::round(unit(random) * 8)));
+        }
+        // Some rings hold only the newest samples, and have wrapped.
+        const std::size_t capacity = unit(random) < 0.5 ? count : 1 + count / 2;
+        const SeriesBuffer buffer = OneSeries(times, values, capacity);
+        const std::vector<double> held(times.end() - static_cast<long>(buffer.size()), times.end());
+        const std::vector<float> heldValues(values.end() - static_cast<long>(buffer.size()),
+                                            values.end());
+        const double a = held.front() - 5 + unit(random) * (held.back() - held.front() + 10);
+        const double b = held.front() - 5 + unit(random) * (held.back() - held.front() + 10);
+        const TrendWindow window{std::min(a, b), std::max(a, b),
+                                 1 + static_cast<int>(unit(random) * unit(random) * 2000)};
+        const double maxStep = unit(random) < 0.3 ? INFINITY : 2.5;
+        const auto fast = DecimateSeries(buffer, 0, window, maxStep);
+        const auto plain = Plainly(held, heldValues, window, maxStep);
+        ASSERT_TRUE(Same(fast, plain))
+            << "round " << round << "\n fast:  " << Text(fast) << "\n plain: " << Text(plain);
     }
 }
 

@@ -23,6 +23,7 @@
 #include "app/trend/trend_plot.h"
 #include "app/widgets/form_builders.h"
 #include "link/errors.h"
+#include "trend/axis_range.h"
 
 namespace deln {
 
@@ -43,15 +44,16 @@ constexpr std::array<const char*, kTrendSeriesTitles.size()> kColours = {
     "#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd", "#8c564b",
     "#e377c2", "#17becf", "#bcbd22", "#7f7f7f", "#000000"};
 
-// The value axis' range over what is drawn, with a little room; a flat line gets some.
+// The value axis' range over what is drawn. Set only when it changes: each change lays the
+// whole chart out again.
 void Fit(QValueAxis* axis, double low, double high) {
-    if (!(low <= high)) {
-        axis->setRange(0, 1);
-        return;
+    const AxisRange range = RoundAxisRange(low, high);
+    if (range.min != axis->min() || range.max != axis->max()) {
+        axis->setRange(range.min, range.max);
     }
-    const double room = high > low ? (high - low) * 0.05 : std::max(std::abs(high) * 0.05, 0.5);
-    axis->setRange(low - room, high + room);
-    axis->applyNiceNumbers();  // round steps an engineer reads at a glance
+    if (range.ticks != axis->tickCount()) {
+        axis->setTickCount(range.ticks);
+    }
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ BusLine::BusLine(const QString& port, int baud, const std::string& trace, Journa
     });
     if (keeper != nullptr) {
         journal_ = std::make_unique<MeterJournal>(
-            *keeper, line_, [this] { return SystemLocation(port_->name()); },
+            *keeper, line_, [this] { return port_->name(); },
             [this] { return std::optional<QString>(QString::number(number_)); },
             [] { return DecimalSeparator(); });
     }

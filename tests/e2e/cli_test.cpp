@@ -113,13 +113,12 @@ QStringList JournalLines(const QString& path) {
     for (const deln::StoredEntry& e : testing_support::AllEntries(path)) {
         QStringList content;
         for (const auto& [key, value] : e.entry.content) {
-            const bool varies = key == QStringLiteral("Часы прибора") ||
-                                key == QStringLiteral("pc-time") ||
-                                key == QStringLiteral("meter-time") ||
-                                key == QStringLiteral("intent") ||
-                                (e.entry.kind == deln::EntryKind::WriteIntent &&
-                                 key == QStringLiteral("value-sent") &&
-                                 e.entry.Value(QStringLiteral("register")) == "25");
+            const bool varies =
+                key == QStringLiteral("Часы прибора") || key == QStringLiteral("pc-time") ||
+                key == QStringLiteral("meter-time") || key == QStringLiteral("intent") ||
+                (e.entry.kind == deln::EntryKind::WriteIntent &&
+                 key == QStringLiteral("value-sent") &&
+                 e.entry.Value(QStringLiteral("register")) == "25");
             content << key + QLatin1Char('=') + (varies ? QStringLiteral("*") : value);
         }
         lines << deln::KindName(e.entry.kind) + QLatin1Char(' ') +
@@ -205,9 +204,9 @@ class CliTest : public QObject {
 
         SimProcess sim;
         QVERIFY(StartSim(sim));
-        const CliRun run = RunCli({"scan", "--port", sim.devicePath(), "--to", "20", "--json",
-                                   "--trace", Path("scan-trace.txt"), "--journal",
-                                   Path("scan-cli.sqlite")});
+        const CliRun run =
+            RunCli({"scan", "--port", sim.devicePath(), "--to", "20", "--json", "--trace",
+                    Path("scan-trace.txt"), "--journal", Path("scan-cli.sqlite")});
         QCOMPARE(run.exit, 0);
         QCOMPARE(Requests(sim.requests()), Requests(w.sim.requests()));
         const QJsonArray meters = Json(run.out)[QStringLiteral("meters")].toArray();
@@ -220,7 +219,12 @@ class CliTest : public QObject {
             QCOMPARE(m[QStringLiteral("version")].toString(),
                      QStringLiteral("%1.%2").arg(bank.versionMajor).arg(bank.versionMinor));
         }
-        QCOMPARE(JournalLines(Path("scan-cli.sqlite")), JournalLines(Path("scan-window.sqlite")));
+        const QStringList journal = JournalLines(Path("scan-window.sqlite"));
+        QCOMPARE(
+            journal,
+            QStringList{QStringLiteral(
+                "bus-scan - - from=1|to=20|found=3 (4711, 3.2); 7 (4712, 3.2); 12 (4713, 3.2)")});
+        QCOMPARE(JournalLines(Path("scan-cli.sqlite")), journal);
         // Its own trace in the program's format: every request it wrote, as the meter got it.
         QFile trace(Path("scan-trace.txt"));
         QVERIFY(trace.open(QIODevice::ReadOnly));
@@ -310,14 +314,15 @@ class CliTest : public QObject {
 
         SimProcess sim;
         QVERIFY(StartSim(sim));
-        const CliRun dry = RunCli({"write", "--port", sim.devicePath(), "--number", "7",
-                                   "--config", file_, "--dry-run", "--json"});
+        const CliRun dry = RunCli({"write", "--port", sim.devicePath(), "--number", "7", "--config",
+                                   file_, "--dry-run", "--json"});
         QCOMPARE(dry.exit, 0);
         QVERIFY(NothingSent(sim));
         QStringList planned;
         for (const QJsonValue& f : Json(dry.out)[QStringLiteral("frames")].toArray()) {
-            planned << QString::fromLatin1(QByteArray::fromHex(
-                f.toObject()[QStringLiteral("hex")].toString().toLatin1()).toHex());
+            planned << QString::fromLatin1(
+                QByteArray::fromHex(f.toObject()[QStringLiteral("hex")].toString().toLatin1())
+                    .toHex());
         }
         QList<QByteArray> windowWrites;
         for (const QByteArray& f : w.sim.requests()) {
@@ -339,7 +344,13 @@ class CliTest : public QObject {
         QCOMPARE(run.exit, 0);
         QVERIFY2(run.out.contains("записаны в прибор № 7"), run.out.constData());
         QCOMPARE(Requests(fresh.requests()), windowRequests);
-        QCOMPARE(JournalLines(Path("write-cli.sqlite")), JournalLines(Path("write-window.sqlite")));
+        const QStringList journal = JournalLines(Path("write-window.sqlite"));
+        QVERIFY(journal.first().startsWith(QStringLiteral("read 7 4712 ")));
+        QVERIFY(
+            journal.contains(QStringLiteral("write-intent 7 4712 register=9|value-before=200|"
+                                            "value-sent=150|parameter=Диаметр|origin=из файла")));
+        QVERIFY(journal.last().contains(QStringLiteral("|Диаметр=150|")));
+        QCOMPARE(JournalLines(Path("write-cli.sqlite")), journal);
     }
 
     // clock: the read, then the clock step of Ctrl+F1 alone.
@@ -420,13 +431,13 @@ class CliTest : public QObject {
         QTest::newRow("number 0") << QStringList{"read", "--port", "%P", "--number", "0"} << none
                                   << 2 << "«0» не является номером прибора от 1 до 255";
         QTest::newRow("number 256")
-            << QStringList{"clone", "--port", "%P", "--config", "%F", "--numbers", "3,256"}
-            << none << 2 << "«256» не является номером прибора от 1 до 255";
-        QTest::newRow("not JSON")
-            << QStringList{"write", "--port", "%P", "--number", "7", "--config", "%F"}
-            << QByteArray("{") << 2 << "не является файлом JSON";
-        QTest::newRow("bad key") << QStringList{"write", "--port", "%P", "--number", "7",
-                                                "--config", "%F"}
+            << QStringList{"clone", "--port", "%P", "--config", "%F", "--numbers", "3,256"} << none
+            << 2 << "«256» не является номером прибора от 1 до 255";
+        QTest::newRow("not JSON") << QStringList{"write", "--port",   "%P", "--number",
+                                                 "7",     "--config", "%F"}
+                                  << QByteArray("{") << 2 << "не является файлом JSON";
+        QTest::newRow("bad key") << QStringList{"write", "--port",   "%P", "--number",
+                                                "7",     "--config", "%F"}
                                  << QByteArray("pipeDiameter->pipeDiametr") << 2
                                  << "нет значения «parameters.pipeDiameter»";
         QTest::newRow("wrong type")
@@ -479,8 +490,8 @@ class CliTest : public QObject {
         QVERIFY(StartSim(sim));
         LineHold hold(sim.devicePath());
         QVERIFY(hold.hold(true));
-        const CliRun run = RunCli({"read", "--port", sim.devicePath(), "--number", "7",
-                                   "--journal", Path("held.sqlite")});
+        const CliRun run = RunCli({"read", "--port", sim.devicePath(), "--number", "7", "--journal",
+                                   Path("held.sqlite")});
         QCOMPARE(run.exit, 3);
         QVERIFY2(run.err.contains(
                      QStringLiteral("Линия не принимает данные: запрос прибору № 7 не отправлен "

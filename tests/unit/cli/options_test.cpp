@@ -88,7 +88,8 @@ TEST(ParseArguments, EachSubcommandWithItsOptions) {
     EXPECT_EQ(defaults.to, 100);
     EXPECT_FALSE(defaults.json);
 
-    const Options read = Parse("read --port P --number 7 --trace t.txt --journal j.sqlite --lang en");
+    const Options read =
+        Parse("read --port P --number 7 --trace t.txt --journal j.sqlite --lang en");
     EXPECT_EQ(read.command, Command::Read);
     EXPECT_EQ(read.number, 7);
     EXPECT_EQ(read.trace, "t.txt");
@@ -137,7 +138,8 @@ TEST(ParseArguments, RefusesABadLineWithItsMessage) {
          "Команда write не знает параметра «--dry-run=yes»"},
         {"write --port P --number 7", "Команде write нужен параметр --config"},
         {"clone --port P --config a.json", "Команде clone нужен параметр --numbers"},
-        {"clone --port P --config a.json --numbers 3,0", "«0» не является номером прибора от 1 до 255"},
+        {"clone --port P --config a.json --numbers 3,0",
+         "«0» не является номером прибора от 1 до 255"},
         {"save --port P --number 7", "Команде save нужен параметр FILE"},
         {"save --port P --number 7 a.json b.json", "Лишний аргумент «b.json»"},
         {"read --port P --number 7 extra", "Лишний аргумент «extra»"},

@@ -12,10 +12,14 @@
 #include <QTemporaryDir>
 
 #include "app/dialogs/configuration_files.h"
+#include "app/text/languages.h"
+#include "app/text/texts.h"
+#include "cli/texts.h"
 #include "link/registers.h"
 #include "meter_session.h"
 #include "pseudo_terminal.h"
 #include "tests/journal_entries.h"
+#include "tests/window/cyrillic.h"
 #include "tests/window/scan_dialog.h"
 
 using e2e::EndSession;
@@ -34,12 +38,12 @@ struct CliRun {
     QString err;
 };
 
-CliRun RunCli(const QStringList& args) {
+CliRun RunCli(const QStringList& args, const QString& lang = QStringLiteral("ru")) {
     QProcess cli;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     cli.setProcessEnvironment(env);
-    cli.start(QStringLiteral(DELN_CLI_PATH), args + QStringList{QStringLiteral("--lang"), "ru"});
+    cli.start(QStringLiteral(DELN_CLI_PATH), args + QStringList{QStringLiteral("--lang"), lang});
     CliRun run;
     // Bounded: a held line must end the command by its write time-out, not hang it.
     if (!cli.waitForFinished(kWaitMs)) {
@@ -415,6 +419,29 @@ class CliTest : public QObject {
         QCOMPARE(To(3, requests).mid(0, readAll.size()), readAll);
         QVERIFY(To(3, requests).contains(QStringLiteral("9 W 96 00")));
         QCOMPARE(To(3, requests).mid(To(3, requests).size() - readAll.size()), readAll);
+    }
+
+    // Every message of the command line has its English, with each argument where the pattern
+    // has it; --lang en gives it.
+    void messagesInEnglish() {
+        deln::InstallTranslations(*QCoreApplication::instance(), deln::Language::English);
+        for (const char* pattern : deln::cli::kCliTextPatterns) {
+            deln::MarkedText text{pattern, {}};
+            for (int n = 1; QString::fromUtf8(pattern).contains(QStringLiteral("%%1").arg(n));
+                 ++n) {
+                text.args.emplace_back(QStringLiteral("<arg%1>").arg(n).toStdString());
+            }
+            const QString english = deln::Tr(text);
+            QVERIFY2(!cyrillic::HasCyrillic(english), qPrintable(english));
+            for (std::size_t n = 1; n <= text.args.size(); ++n) {
+                QVERIFY2(english.contains(QStringLiteral("<arg%1>").arg(n)), qPrintable(english));
+            }
+        }
+        deln::InstallTranslations(*QCoreApplication::instance(), deln::Language::Russian);
+        const CliRun run = RunCli({"read", "--number", "7"}, QStringLiteral("en"));
+        QCOMPARE(run.exit, 2);
+        QCOMPARE(run.err, QStringLiteral("deln-cli: The read command needs --port\n"
+                                         "deln-cli: Help: deln-cli --help\n"));
     }
 
     void badInput_data() {

@@ -139,33 +139,18 @@ int Scan(const Options& o, BusLine& bus, const Printer& printer) {
     return whole ? kExitDone : kExitLineFailed;
 }
 
-// Reads meter `number`; says why not and gives the exit status when it did not answer in full.
-std::optional<int> ReadFailed(BusLine& bus, int number, const Printer& printer) {
-    printer.Progress({kReadingText, {std::to_string(number)}});
-    bus.SetNumber(number);
-    const ReplyWait wait = bus.ReadAll();
-    if (wait.outcome == LineOutcome::Answered) {
-        return std::nullopt;
-    }
-    MeterWrite failed;
-    // The reasons are those of a write's read.
-    if (wait.outcome == LineOutcome::LineFailed && wait.end.error) {
-        try {
-            std::rethrow_exception(wait.end.error);
-        } catch (const std::exception& e) {
-            printer.Error(TrError(e).toStdString());
-        }
+// Opens the port and reads meter N as F1 does; says why not and gives the exit status when
+// either fails.
+std::optional<int> OpenAndRead(const Options& o, BusLine& bus, const Printer& printer) {
+    if (!Opened(bus, printer)) {
         return kExitLineFailed;
     }
-    const std::string n = std::to_string(number);
-    std::string regs;
-    for (const std::uint8_t r : wait.missing) {
-        regs += (regs.empty() ? "" : ", ") + std::to_string(r);
+    printer.Progress({kReadingText, {std::to_string(*o.number)}});
+    if (const auto failed = ReadMeter(bus, *o.number)) {
+        printer.Error(T(failed->reason));
+        return ExitOf(failed->result);
     }
-    printer.Error(wait.outcome == LineOutcome::LineFailed ? T({kLineHeldText, {n}})
-                  : wait.outcome == LineOutcome::Silent   ? T({kNoAnswerText, {n}})
-                                                          : T({kPartAnswerText, {n, regs}}));
-    return kExitLineFailed;
+    return std::nullopt;
 }
 
 QJsonObject MeterJson(const Options& o, BusLine& bus) {
@@ -185,10 +170,7 @@ void PrintMeter(const Options& o, BusLine& bus, const Printer& printer) {
 }
 
 int Read(const Options& o, BusLine& bus, const Printer& printer) {
-    if (!Opened(bus, printer)) {
-        return kExitLineFailed;
-    }
-    if (const auto failed = ReadFailed(bus, *o.number, printer)) {
+    if (const auto failed = OpenAndRead(o, bus, printer)) {
         return *failed;
     }
     Table table{{T(kParameterHeading), T(kValueHeading)}, {}};
@@ -209,10 +191,7 @@ int Read(const Options& o, BusLine& bus, const Printer& printer) {
 }
 
 int Save(const Options& o, BusLine& bus, const Printer& printer) {
-    if (!Opened(bus, printer)) {
-        return kExitLineFailed;
-    }
-    if (const auto failed = ReadFailed(bus, *o.number, printer)) {
+    if (const auto failed = OpenAndRead(o, bus, printer)) {
         return *failed;
     }
     MeterLine& line = bus.Line();
@@ -245,10 +224,7 @@ int Save(const Options& o, BusLine& bus, const Printer& printer) {
 }
 
 int Clock(const Options& o, BusLine& bus, const Printer& printer) {
-    if (!Opened(bus, printer)) {
-        return kExitLineFailed;
-    }
-    if (const auto failed = ReadFailed(bus, *o.number, printer)) {
+    if (const auto failed = OpenAndRead(o, bus, printer)) {
         return *failed;
     }
     const QString before = ClockText(bus.Line().Record().clock);
@@ -261,17 +237,13 @@ int Clock(const Options& o, BusLine& bus, const Printer& printer) {
     }
     const QString set = ClockText(bus.Line().Record().clock);
     const std::string n = std::to_string(*o.number);
-    if (wait.outcome == LineOutcome::LineFailed || !messages.empty()) {
-        printer.Error(T({kLineHeldText, {n}}));
-        return kExitLineFailed;
+    if (const auto failed = WriteFailure(wait, *o.number)) {
+        printer.Error(T(failed->reason));
+        return ExitOf(failed->result);
     }
-    if (!wait.missing.empty()) {
-        std::string regs;
-        for (const std::uint8_t r : wait.missing) {
-            regs += (regs.empty() ? "" : ", ") + std::to_string(r);
-        }
-        printer.Error(T({kNotConfirmedText, {n, regs}}));
-        return kExitRefused;
+    // The clock step's own message: its send failed.
+    if (!messages.empty()) {
+        return kExitLineFailed;
     }
     printer.Line(T({kClockSetText, {n, set.toStdString(), before.toStdString()}}));
     QJsonObject json = MeterJson(o, bus);

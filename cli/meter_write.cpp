@@ -27,30 +27,33 @@ std::string RegisterList(const std::vector<std::uint8_t>& regs) {
     return text;
 }
 
-// Why a run of requests did not bring what it asked for; nothing when it did.
-std::optional<std::pair<MeterResult, MarkedText>> Failure(const ReplyWait& wait, int number) {
-    const std::string n = std::to_string(number);
+// The error that ended a pass, as its text.
+MarkedText ErrorText(const std::exception_ptr& error, int number) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const TextError& e) {
+        if (!e.text().empty()) {
+            return e.text();
+        }
+    } catch (...) {
+    }
+    return {kLineHeldText, {std::to_string(number)}};
+}
+
+// What a run of requests that did not bring every reply comes to; `partly` for some replies
+// missing.
+std::optional<Failed> FailureOf(const ReplyWait& wait, int number, Failed partly) {
     switch (wait.outcome) {
         case LineOutcome::Answered:
             return std::nullopt;
         case LineOutcome::LineFailed:
-            if (wait.end.error) {
-                try {
-                    std::rethrow_exception(wait.end.error);
-                } catch (const TextError& e) {
-                    return std::pair{MeterResult::LineFailed,
-                                     e.text().empty() ? MarkedText{kLineHeldText, {n}} : e.text()};
-                } catch (const std::exception& e) {
-                    return std::pair{MeterResult::LineFailed,
-                                     MarkedText{"%1", {std::string(e.what())}}};
-                }
-            }
-            return std::pair{MeterResult::LineFailed, MarkedText{kLineHeldText, {n}}};
+            return Failed{MeterResult::LineFailed,
+                          wait.end.error ? ErrorText(wait.end.error, number)
+                                         : MarkedText{kLineHeldText, {std::to_string(number)}}};
         case LineOutcome::Silent:
-            return std::pair{MeterResult::NoAnswer, MarkedText{kNoAnswerText, {n}}};
+            return Failed{MeterResult::NoAnswer, {kNoAnswerText, {std::to_string(number)}}};
         case LineOutcome::Partly:
-            return std::pair{MeterResult::NoAnswer,
-                             MarkedText{kPartAnswerText, {n, RegisterList(wait.missing)}}};
+            return partly;
     }
     return std::nullopt;
 }
@@ -62,6 +65,23 @@ void Identify(MeterWrite& out, const MeterLine& line) {
 }
 
 }  // namespace
+
+std::optional<Failed> ReadMeter(BusLine& bus, int number) {
+    MeterLine& line = bus.Line();
+    bus.SetNumber(number);
+    line.ForgetAnswers();
+    line.ResetGrids();
+    const ReplyWait wait = bus.ReadAll();
+    return FailureOf(wait, number,
+                     {MeterResult::NoAnswer,
+                      {kPartAnswerText, {std::to_string(number), RegisterList(wait.missing)}}});
+}
+
+std::optional<Failed> WriteFailure(const ReplyWait& wait, int number) {
+    return FailureOf(wait, number,
+                     {MeterResult::NotConfirmed,
+                      {kNotConfirmedText, {std::to_string(number), RegisterList(wait.missing)}}});
+}
 
 const char* ResultWord(MeterResult result) {
     switch (result) {
@@ -133,21 +153,20 @@ MeterWrite WriteAndVerify(BusLine& bus, int number, const ConfigFile& file,
     out.number = number;
     const std::string n = std::to_string(number);
     MeterLine& line = bus.Line();
-    bus.SetNumber(number);
-
-    // As F1 starts: nothing of the meter before counts.
-    progress({kReadingText, {n}});
-    line.ForgetAnswers();
-    line.ResetGrids();
-    if (const auto failed = Failure(bus.ReadAll(), number)) {
-        std::tie(out.result, out.reason) = *failed;
+    const auto fail = [&out](const Failed& failed) {
+        out.result = failed.result;
+        out.reason = failed.reason;
         return out;
+    };
+
+    progress({kReadingText, {n}});
+    if (const auto failed = ReadMeter(bus, number)) {
+        return fail(*failed);
     }
     Identify(out, line);
     if (!HoldsConfiguration(line)) {
-        out.result = MeterResult::NoAnswer;
-        out.reason = {text::kNotReadRefusalText, {TextArg::Marked(kNotLoaded)}};
-        return out;
+        return fail({MeterResult::NoAnswer,
+                     {text::kNotReadRefusalText, {TextArg::Marked(kNotLoaded)}}});
     }
     const std::string separator = DecimalSeparator();
     out.changes = LoadIntoLine(line, file.document, file.name.toStdString(), separator).changes;
@@ -163,31 +182,21 @@ MeterWrite WriteAndVerify(BusLine& bus, int number, const ConfigFile& file,
             out.messages.push_back(message);
             refused = refused || byCheck;
         });
-    if (written.outcome == LineOutcome::LineFailed) {
-        std::tie(out.result, out.reason) = *Failure(written, number);
-        return out;
+    const std::optional<Failed> failed = WriteFailure(written, number);
+    if (failed && failed->result == MeterResult::LineFailed) {
+        return fail(*failed);
     }
     if (refused) {
-        out.result = MeterResult::Refused;
-        return out;
+        return fail({MeterResult::Refused, {}});
     }
-    if (written.outcome == LineOutcome::Silent) {
-        std::tie(out.result, out.reason) = *Failure(written, number);
-        return out;
-    }
-    if (!written.missing.empty()) {
-        out.result = MeterResult::NotConfirmed;
-        out.reason = {kNotConfirmedText, {n, RegisterList(written.missing)}};
-        return out;
+    if (failed) {
+        return fail(*failed);
     }
 
     // As F1 after the write: the meter's own account of what it holds now.
     progress({kCheckingText, {n}});
-    line.ForgetAnswers();
-    line.ResetGrids();
-    if (const auto failed = Failure(bus.ReadAll(), number)) {
-        std::tie(out.result, out.reason) = *failed;
-        return out;
+    if (const auto again = ReadMeter(bus, number)) {
+        return fail(*again);
     }
     for (ConfigDifference& d :
          CompareConfiguration(file.document, file.name.toStdString(), line.Record(), separator)) {

@@ -19,6 +19,7 @@
 namespace deln::cli {
 
 class BusLine;
+struct ReplyWait;
 
 enum class MeterResult { Ok, Mismatch, NotConfirmed, Refused, NoAnswer, LineFailed, NotDone };
 
@@ -47,6 +48,18 @@ struct MeterWrite {
     std::vector<ConfigDifference> mismatches;  // written rows that read back otherwise
     MarkedText reason;                         // why it did not go through
 };
+
+// Why a meter's work did not go through.
+struct Failed {
+    MeterResult result = MeterResult::NotDone;
+    MarkedText reason;
+};
+
+// Reads meter `number` afresh, as F1 does: nothing the line held of a meter before counts.
+// Nothing when it answered for every value.
+std::optional<Failed> ReadMeter(BusLine& line, int number);
+// How a write's run went wrong: a frame not out in full, no echo at all, some echoes missing.
+std::optional<Failed> WriteFailure(const ReplyWait& wait, int number);
 
 // Reads meter `number`, writes the file's parameters and reads it back. `progress` is told each
 // stage.

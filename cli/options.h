@@ -45,7 +45,7 @@ Options ParseArguments(std::span<const std::string> args);
 // "3,7,12-20": each number once, in the order first given, each 1 to 255; a range runs upwards.
 std::vector<int> ParseNumberList(std::string_view text);
 
-// The subcommands and the options each takes, for the usage text and the completion.
+// The subcommand as it is typed: "scan", "read", ...
 std::string_view CommandName(Command command);
 
 // The messages of a bad command line.

@@ -262,6 +262,7 @@ class CliTest : public QObject {
         const CliRun read = RunCli({"read", "--port", sim.devicePath(), "--number", "7", "--json",
                                     "--journal", Path("read-cli.sqlite")});
         QCOMPARE(read.exit, 0);
+        QCOMPARE(read.err, QString());  // no progress into a pipe
         QCOMPARE(Requests(sim.requests()), Requests(w.sim.requests()));
         const QJsonObject json = Json(read.out);
         QCOMPARE(json[QStringLiteral("serialNumber")].toInt(), w.banks()[1].serialNumber);
@@ -442,6 +443,26 @@ class CliTest : public QObject {
         QCOMPARE(run.exit, 2);
         QCOMPARE(run.err, QStringLiteral("deln-cli: The read command needs --port\n"
                                          "deln-cli: Help: deln-cli --help\n"));
+    }
+
+    // Progress goes to standard error when that is a terminal.
+    void progressOnATerminal() {
+        SimProcess sim;
+        QVERIFY(StartSim(sim));
+        PseudoTerminal terminal;
+        QVERIFY(terminal.isValid());
+        QProcess cli;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        cli.setProcessEnvironment(env);
+        cli.setStandardErrorFile(terminal.slavePath());
+        cli.start(QStringLiteral(DELN_CLI_PATH),
+                  {"clock", "--port", sim.devicePath(), "--number", "3", "--journal",
+                   Path("progress.sqlite"), "--lang", "ru"});
+        QVERIFY(cli.waitForFinished(kWaitMs));
+        QCOMPARE(cli.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(terminal.received().contains("Прибор № 3: запись"), kWaitMs);
+        QVERIFY(terminal.received().contains("Прибор № 3: чтение"));
     }
 
     void badInput_data() {

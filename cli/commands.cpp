@@ -3,19 +3,17 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 
 #include "app/journal/entry_contents.h"
 #include "app/journal/meter_journal.h"
-#include "app/port/serial_port.h"
 #include "app/session/meter_configuration.h"
 #include "app/text/texts.h"
 #include "app/text/window_texts.h"
 #include "cli/bus_line.h"
 #include "cli/meter_write.h"
-#include "cli/table.h"
+#include "cli/printer.h"
 #include "cli/texts.h"
 #include "link/trace.h"
 
@@ -23,51 +21,9 @@ namespace deln::cli {
 
 namespace {
 
-std::string T(const MarkedText& text) {
-    return Tr(text).toStdString();
-}
-std::string T(const char* text) {
-    return Tr(text).toStdString();
-}
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
-
-class Printer {
-  public:
-    Printer(const Options& options, const Terminal& terminal)
-        : json_(options.json), terminal_(terminal) {}
-
-    bool Json() const { return json_; }
-    void Progress(const MarkedText& text) const {
-        if (terminal_.progress) {
-            std::fprintf(terminal_.err, "%s\n", T(text).c_str());
-        }
-    }
-    void Error(const std::string& text) const {
-        std::fprintf(terminal_.err, "deln-cli: %s\n", text.c_str());
-    }
-    void Line(const std::string& text) const {
-        if (!json_) {
-            std::fprintf(terminal_.out, "%s\n", text.c_str());
-        }
-    }
-    void Print(const Table& table) const {
-        if (!json_) {
-            std::fputs(FormatTable(table).c_str(), terminal_.out);
-        }
-    }
-    void Print(const QJsonObject& object) const {
-        if (json_) {
-            std::fputs(QJsonDocument(object).toJson(QJsonDocument::Indented).constData(),
-                       terminal_.out);
-        }
-    }
-
-  private:
-    bool json_;
-    Terminal terminal_;
-};
 
 QJsonValue OrNull(const std::optional<int>& value) {
     return value ? QJsonValue(*value) : QJsonValue();

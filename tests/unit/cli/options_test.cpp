@@ -29,6 +29,17 @@ Options Parse(const std::string& line) {
     return ParseArguments(words);
 }
 
+// `parse` refuses `input` with `message`.
+template <typename Parse>
+void ExpectRefused(const Parse& parse, const char* input, const std::string& message) {
+    try {
+        parse(input);
+        ADD_FAILURE() << "taken: " << input;
+    } catch (const UsageError& e) {
+        EXPECT_EQ(std::string(e.what()), message) << input;
+    }
+}
+
 TEST(ParseNumberList, ListsAndRanges) {
     struct Case {
         const char* text;
@@ -64,12 +75,7 @@ TEST(ParseNumberList, RefusesWhatIsNoMeterNumber) {
         {"20-12", "Диапазон «20-12»: начало больше конца"},
     };
     for (const Case& c : cases) {
-        try {
-            ParseNumberList(c.text);
-            ADD_FAILURE() << c.text << " was taken";
-        } catch (const UsageError& e) {
-            EXPECT_EQ(std::string(e.what()), c.message) << c.text;
-        }
+        ExpectRefused([](const char* text) { return ParseNumberList(text); }, c.text, c.message);
     }
 }
 
@@ -150,12 +156,7 @@ TEST(ParseArguments, RefusesABadLineWithItsMessage) {
         {"read --port P --number 7 --lang de", "Параметр --lang принимает ru или en, а не «de»"},
     };
     for (const Case& c : cases) {
-        try {
-            Parse(c.line);
-            ADD_FAILURE() << "taken: " << c.line;
-        } catch (const UsageError& e) {
-            EXPECT_EQ(std::string(e.what()), c.message) << c.line;
-        }
+        ExpectRefused([](const char* line) { return Parse(line); }, c.line, c.message);
     }
 }
 

@@ -327,13 +327,8 @@ void TForm1::N26Click(QObject* /*Sender*/) {
     // No poll request may go out between the write requests.
     CheckBox1->setChecked(false);
     // What the meter holds, overlaid with the engineer's edits; a cell being typed in is one.
-    deln::ParameterWrite write(
-        [this](int row) {
-            return session_->Device().ValueText({deln::Grid::Parameters, row});
-        },
-        &deln::LocalTimeNow, DecimalSeparator());
-    auto pass = std::make_unique<deln::ParameterWritePass>(
-        std::move(write), [this] { return device_->DeviceNumber(); },
+    auto pass = deln::LineParameterWrite(
+        session_->Device(), DecimalSeparator(), [this] { return device_->DeviceNumber(); },
         [this](const std::string& text) { ShowMessage(Tr(text)); },
         journal_ ? journal_->Device().Watch() : deln::WriteWatch{});
     device_->Run(std::move(pass), deln::PassKind::Command,

@@ -1,5 +1,5 @@
 # Installation beyond the program itself (app/ installs deln-setup, its desktop entry and its
-# bitmap icon): the simulated meter, the scalable icon, the AppStream metadata, and a Debian
+# bitmap icon; cli/ installs deln-cli, its manual page and its bash completion): the simulated meter, the scalable icon, the AppStream metadata, and a Debian
 # package made with CPack.
 #
 #   cmake --preset package && cmake --build --preset package -j2 && cpack --preset package
@@ -46,8 +46,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "set-up tool for the DELN 4020-Ex gas flow
 set(CPACK_PACKAGE_DESCRIPTION
     "Reads a DELN 4020-Ex gas flow meter on a serial port: its clock, gas composition, \
 measuring parameters, last measured point and flows; writes the edited parameters back with \
-the PC's clock, and polls the meter once a second. Includes deln-sim, a simulated meter on a \
-pseudo-terminal, for trying the tool without a meter.")
+the PC's clock, and polls the meter once a second. Includes deln-cli, the same meter work \
+from a terminal or a script, and deln-sim, a simulated meter on a pseudo-terminal, for trying \
+the tool without a meter.")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${DELN_HOMEPAGE_URL})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)

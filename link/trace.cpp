@@ -37,23 +37,30 @@ int HexDigit(char c) {
 
 }  // namespace
 
+std::string HexText(std::span<const std::uint8_t> bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(bytes.size() * 3);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0) {
+            text += ' ';
+        }
+        text += kHex[bytes[i] >> 4];
+        text += kHex[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
 std::string TraceLine(std::chrono::system_clock::time_point when, std::string_view port,
                       std::string_view direction, std::span<const std::uint8_t> bytes,
                       std::string_view note) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string line = LocalTimeText(when);
     line += '\t';
     line += port;
     line += '\t';
     line += direction;
     line += '\t';
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i > 0) {
-            line += ' ';
-        }
-        line += kHex[bytes[i] >> 4];
-        line += kHex[bytes[i] & 0x0F];
-    }
+    line += HexText(bytes);
     line += '\t';
     line += note;
     line += '\n';

@@ -23,6 +23,9 @@
 
 namespace deln {
 
+// The bytes as upper-case hex pairs, a space between: "FF FF 56 41".
+std::string HexText(std::span<const std::uint8_t> bytes);
+
 std::string TraceLine(std::chrono::system_clock::time_point when, std::string_view port,
                       std::string_view direction, std::span<const std::uint8_t> bytes,
                       std::string_view note);

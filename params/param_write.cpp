@@ -260,6 +260,12 @@ ParameterWrite::ParameterWrite(std::function<std::string(int row)> cell,
                                std::function<std::tm()> localTime, std::string separator)
     : cell_(std::move(cell)), localTime_(std::move(localTime)), separator_(std::move(separator)) {}
 
+ParameterWrite ParameterWrite::ClockOnly(std::function<std::tm()> localTime) {
+    ParameterWrite write({}, std::move(localTime), {});
+    write.step_ = kWriteSteps;
+    return write;
+}
+
 ParameterWrite::Action ParameterWrite::Next() {
     while (step_ <= kWriteSteps) {
         if (message_) {

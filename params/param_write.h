@@ -90,6 +90,8 @@ class ParameterWrite {
 
     ParameterWrite(std::function<std::string(int row)> cell, std::function<std::tm()> localTime,
                    std::string separator);
+    // The last step alone: the clock set to `localTime` and the write closed (25, then 24).
+    static ParameterWrite ClockOnly(std::function<std::tm()> localTime);
 
     // What to do next. Throws what a step's reading throws in steps 1 and 2 (the sequence then
     // ends); in steps 3 to 7 the step's message is shown instead.

@@ -1915,6 +1915,194 @@ Device No. %2, differences: %3</translation>
         <source>Открыть запись тренда</source>
         <translation>Open a trend recording</translation>
     </message>
+    <message>
+        <source>Не указана команда: scan, read, save, write, clock или clone</source>
+        <translation>No command given: scan, read, save, write, clock or clone</translation>
+    </message>
+    <message>
+        <source>Неизвестная команда «%1»</source>
+        <translation>Unknown command &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Команда %1 не знает параметра «%2»</source>
+        <translation>The %1 command takes no option &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>Параметру %1 нужно значение</source>
+        <translation>Option %1 needs a value</translation>
+    </message>
+    <message>
+        <source>Команде %1 нужен параметр %2</source>
+        <translation>The %1 command needs %2</translation>
+    </message>
+    <message>
+        <source>Лишний аргумент «%1»</source>
+        <translation>Unexpected argument &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>«%1» не является номером прибора от 1 до 255</source>
+        <translation>&quot;%1&quot; is not a meter number from 1 to 255</translation>
+    </message>
+    <message>
+        <source>Диапазон «%1»: начало больше конца</source>
+        <translation>Range &quot;%1&quot;: its start is above its end</translation>
+    </message>
+    <message>
+        <source>«%1» не является скоростью линии в бодах</source>
+        <translation>&quot;%1&quot; is not a line speed in baud</translation>
+    </message>
+    <message>
+        <source>Номера поиска с %1 по %2: начало больше конца</source>
+        <translation>Scan numbers %1 to %2: the start is above the end</translation>
+    </message>
+    <message>
+        <source>Параметр --lang принимает ru или en, а не «%1»</source>
+        <translation>--lang takes ru or en, not &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Прибор № %1: чтение</source>
+        <translation>Meter %1: reading</translation>
+    </message>
+    <message>
+        <source>Прибор № %1: запись</source>
+        <translation>Meter %1: writing</translation>
+    </message>
+    <message>
+        <source>Прибор № %1: проверка</source>
+        <translation>Meter %1: checking</translation>
+    </message>
+    <message>
+        <source>Прибор № %1 не отвечает</source>
+        <translation>Meter %1 does not answer</translation>
+    </message>
+    <message>
+        <source>Прибор № %1 ответил не на все запросы: нет ответа по регистрам %2</source>
+        <translation>Meter %1 did not answer every request: no reply for registers %2</translation>
+    </message>
+    <message>
+        <source>Линия не принимает данные: запрос прибору № %1 не отправлен целиком</source>
+        <translation>The line does not take data: a request to meter %1 did not go out in full</translation>
+    </message>
+    <message>
+        <source>Прибор № %1 не подтвердил запись регистров %2</source>
+        <translation>Meter %1 did not confirm the write of registers %2</translation>
+    </message>
+    <message>
+        <source>Прибор № %1 после записи хранит иное значение «%2»: в файле %3, в приборе %4</source>
+        <translation>After the write meter %1 holds another value of &quot;%2&quot;: %3 in the file, %4 in the meter</translation>
+    </message>
+    <message>
+        <source>Конфигурация прибора № %1 (заводской номер %2) сохранена в %3</source>
+        <translation>Configuration of meter %1 (serial number %2) saved to %3</translation>
+    </message>
+    <message>
+        <source>Часы прибора № %1 установлены: %2 (были %3)</source>
+        <translation>Clock of meter %1 set: %2 (was %3)</translation>
+    </message>
+    <message>
+        <source>Параметры из файла %1 записаны в прибор № %2 (заводской номер %3) и проверены</source>
+        <translation>Parameters from %1 written to meter %2 (serial number %3) and checked</translation>
+    </message>
+    <message>
+        <source>Пробный запуск для прибора № %1: в линию ничего не отправлено</source>
+        <translation>Dry run for meter %1: nothing was sent on the line</translation>
+    </message>
+    <message>
+        <source>Прибор № %1, заводской номер %2, версия %3</source>
+        <translation>Meter %1, serial number %2, version %3</translation>
+    </message>
+    <message>
+        <source>Справка: %1 --help</source>
+        <translation>Help: %1 --help</translation>
+    </message>
+    <message>
+        <source>Номер</source>
+        <translation>Number</translation>
+    </message>
+    <message>
+        <source>Итог</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>Подробности</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Кадр</source>
+        <translation>Frame</translation>
+    </message>
+    <message>
+        <source>записан и проверен</source>
+        <translation>written and checked</translation>
+    </message>
+    <message>
+        <source>отличается после записи</source>
+        <translation>differs after the write</translation>
+    </message>
+    <message>
+        <source>запись не подтверждена</source>
+        <translation>write not confirmed</translation>
+    </message>
+    <message>
+        <source>запись отклонена</source>
+        <translation>write refused</translation>
+    </message>
+    <message>
+        <source>нет ответа</source>
+        <translation>no answer</translation>
+    </message>
+    <message>
+        <source>сбой линии</source>
+        <translation>line failure</translation>
+    </message>
+    <message>
+        <source>не выполнено</source>
+        <translation>not done</translation>
+    </message>
+    <message>
+        <source>Записано и проверено приборов: %1 из %2</source>
+        <translation>Meters written and checked: %1 of %2</translation>
+    </message>
+    <message>
+        <source>Использование: deln-cli КОМАНДА [ПАРАМЕТРЫ]
+
+Команды:
+  scan  --port P [--baud B] [--from 1] [--to 100]   найти приборы на линии
+  read  --port P --number N                         считать все значения прибора
+  save  --port P --number N ФАЙЛ                    сохранить конфигурацию прибора
+  write --port P --number N --config ФАЙЛ [--dry-run]
+                                                    записать параметры из файла и проверить
+  clock --port P --number N                         установить часы прибора
+  clone --port P --config ФАЙЛ --numbers 3,7,12-20  записать и проверить каждый прибор
+
+Общие параметры:
+  --trace ФАЙЛ     дописывать каждый кадр линии в ФАЙЛ
+  --journal ФАЙЛ   журнал (по умолчанию %1)
+  --json           вывод в JSON для программ
+  --lang ru|en     язык сообщений
+
+Код завершения: 0 выполнено; 1 прибор отклонил значение или после записи хранит иное;
+2 неверные параметры или файл; 3 сбой порта или линии.</source>
+        <translation>Usage: deln-cli COMMAND [OPTIONS]
+
+Commands:
+  scan  --port P [--baud B] [--from 1] [--to 100]   find the meters on the line
+  read  --port P --number N                         read every value of a meter
+  save  --port P --number N FILE                    save a meter's configuration
+  write --port P --number N --config FILE [--dry-run]
+                                                    write a file's parameters and check them
+  clock --port P --number N                         set a meter's clock
+  clone --port P --config FILE --numbers 3,7,12-20  write and check each meter
+
+Options of every command:
+  --trace FILE     append every frame on the line to FILE
+  --journal FILE   the journal (default %1)
+  --json           JSON output for programs
+  --lang ru|en     language of the messages
+
+Exit status: 0 done; 1 a meter refused a value or holds another after the write;
+2 bad usage or a bad file; 3 the port or the line failed.</translation>
+    </message>
 </context>
 <context>
     <name>deln::BusScanDialog</name>

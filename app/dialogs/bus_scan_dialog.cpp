@@ -5,20 +5,16 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QTimer>
 #include <algorithm>
-#include <chrono>
-#include <exception>
 #include <initializer_list>
 #include <utility>
 
 #include "app/port/line_channel.h"
-#include "app/port/line_passes.h"
+#include "app/port/line_scan.h"
 #include "app/port/serial_port.h"
 #include "app/text/texts.h"
 #include "app/text/window_texts.h"
@@ -121,12 +117,8 @@ BusScanDialog::BusScanDialog(LineChannel& channel, QWidget* parent)
     layout->addLayout(buttons, 5, 0, 1, 2);
     resize(420, 340);
 
-    timer_ = new QTimer(this);
-    timer_->setObjectName(QStringLiteral("ScanTimer"));
-    timer_->setSingleShot(true);
-    // A coarse timer may fire early and the wait would be armed again: a wasted wake-up a number.
-    timer_->setTimerType(Qt::PreciseTimer);
-    connect(timer_, &QTimer::timeout, this, &BusScanDialog::Tick);
+    scanner_ = new LineScan(channel_, this);
+    connect(scanner_, &LineScan::changed, this, &BusScanDialog::Update);
 
     connect(start_, &QPushButton::clicked, this, &BusScanDialog::StartScan);
     connect(stop_, &QPushButton::clicked, this, &BusScanDialog::StopScan);
@@ -138,58 +130,27 @@ BusScanDialog::BusScanDialog(LineChannel& channel, QWidget* parent)
 
     start_->setDefault(true);
     ShowRunning(false);
-    channel_.SetPacketTap([this](const deln::Packet& packet) { OnPacket(packet); });
 }
 
-BusScanDialog::~BusScanDialog() {
-    channel_.SetPacketTap({});
-}
+BusScanDialog::~BusScanDialog() = default;
 
 void BusScanDialog::StartScan() {
-    if (scan_ && !scan_->Ended()) {
+    if (scanner_->Running()) {
         return;
     }
-    SerialPort& port = *channel_.Port();
-    port_->setText(PortText(port));
-    try {
-        port.open();
-    } catch (const std::exception& e) {
-        status_->setText(TrError(e));
-        return;
-    }
-    error_.clear();
+    port_->setText(PortText(*channel_.Port()));
     recorded_ = false;
-    scan_ = std::make_unique<BusScan>(first_->value(), last_->value(), port.settings().baudRate,
-                                      [this](const std::vector<std::uint8_t>& frame) {
-                                          Send(frame);
-                                          return std::optional<bool>();
-                                      });
     ShowRunning(true);
-    Drive([this] { scan_->Start(BusScan::Clock::now()); });
-}
-
-void BusScanDialog::Send(const std::vector<std::uint8_t>& frame) {
-    // The line tells later how the frame went; the dialog may be gone by then.
-    channel_.Run(std::make_unique<FramePass>(frame), PassKind::Command,
-                 [self = QPointer<BusScanDialog>(this)](const PassEnd& end) {
-                     if (self == nullptr || self->scan_ == nullptr) {
-                         return;
-                     }
-                     self->Drive([&self, &end] {
-                         if (end.error) {
-                             self->scan_->SendFailed();
-                             std::rethrow_exception(end.error);
-                         }
-                         self->scan_->Sent(end.Done() && end.allFull);
-                     });
-                 });
+    try {
+        scanner_->Start(first_->value(), last_->value());
+    } catch (const std::exception& e) {
+        ShowRunning(false);
+        status_->setText(TrError(e));
+    }
 }
 
 void BusScanDialog::StopScan() {
-    if (scan_) {
-        scan_->Stop();
-        Update();
-    }
+    scanner_->Stop();
 }
 
 void BusScanDialog::Choose() {
@@ -202,7 +163,7 @@ void BusScanDialog::Choose() {
 }
 
 void BusScanDialog::done(int result) {
-    if (scan_ && !scan_->Ended()) {
+    if (scanner_->Running()) {
         closing_ = result;
         StopScan();
         return;
@@ -210,56 +171,26 @@ void BusScanDialog::done(int result) {
     QDialog::done(result);
 }
 
-template <typename Step>
-void BusScanDialog::Drive(Step step) {
-    try {
-        step();
-    } catch (const std::exception& e) {
-        error_ = TrError(e);
-    } catch (...) {
-        error_ = Tr(text::kUnknownError);
-    }
-    Update();
-}
-
-void BusScanDialog::OnPacket(const Packet& packet) {
-    if (scan_) {
-        Drive([this, &packet] { scan_->Packet(packet, BusScan::Clock::now()); });
-    }
-}
-
-void BusScanDialog::Tick() {
-    if (scan_) {
-        Drive([this] { scan_->Tick(BusScan::Clock::now()); });
-    }
-}
-
 void BusScanDialog::Update() {
-    const int total = scan_->NumbersTotal();
+    const BusScan& scan = *scanner_->Scan();
+    const int total = scan.NumbersTotal();
     progress_->setRange(0, std::max(total, 1));
-    progress_->setValue(total > 0 ? scan_->NumbersDone() : 1);
+    progress_->setValue(total > 0 ? scan.NumbersDone() : 1);
     ShowFound();
-    QString text = Tr(scan_->StatusText());
-    if (!error_.isEmpty()) {
-        text += QStringLiteral(": ") + error_;
+    QString text = Tr(scan.StatusText());
+    if (!scanner_->Error().isEmpty()) {
+        text += QStringLiteral(": ") + scanner_->Error();
     }
     if (!text.isEmpty()) {
         status_->setText(text);
     }
-    stop_->setEnabled(scan_->State() == ScanState::Running);
-    if (!scan_->Ended()) {
-        if (const auto deadline = scan_->Deadline()) {
-            const auto wait =
-                std::chrono::ceil<std::chrono::milliseconds>(*deadline - BusScan::Clock::now());
-            timer_->start(
-                static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0)));
-        }
+    stop_->setEnabled(scan.State() == ScanState::Running);
+    if (!scan.Ended()) {
         return;
     }
-    timer_->stop();
     ShowRunning(false);
     if (record_ && !std::exchange(recorded_, true)) {
-        record_(*scan_);
+        record_(scan);
     }
     if (closing_) {
         QDialog::done(*std::exchange(closing_, std::nullopt));
@@ -267,11 +198,11 @@ void BusScanDialog::Update() {
 }
 
 void BusScanDialog::ShowFound() {
-    if (scan_->Found() == shown_) {
+    if (scanner_->Scan()->Found() == shown_) {
         return;
     }
     const std::optional<int> selected = SelectedNumber();
-    shown_ = scan_->Found();
+    shown_ = scanner_->Scan()->Found();
     found_->clearSelection();  // rows may have moved: the selection goes by number
     found_->setRowCount(static_cast<int>(shown_.size()));
     for (int row = 0; row < found_->rowCount(); ++row) {

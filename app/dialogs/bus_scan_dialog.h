@@ -2,9 +2,9 @@
 
 // "Поиск приборов": asks every device number of a range on the device port whether a meter
 // answers, and lists the meters found with their serial numbers and versions. The sequencing is
-// deln::BusScan's; the dialog drives it from a timer and the port's packets, so the window stays
-// responsive. While the dialog is open the port's packets go to the scan only, never into the
-// meter's record or the main window's view.
+// deln::BusScan's, driven on the line by deln::LineScan, so the window stays responsive. While the
+// dialog is open the port's packets go to the scan only, never into the meter's record or the main
+// window's view.
 
 #include <QDialog>
 #include <QString>
@@ -15,18 +15,17 @@
 #include <vector>
 
 #include "link/bus_scan.h"
-#include "link/framer.h"
 
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
-class QTimer;
 
 namespace deln {
 
 class LineChannel;
+class LineScan;
 
 class BusScanDialog : public QDialog {
     Q_OBJECT
@@ -51,24 +50,16 @@ class BusScanDialog : public QDialog {
   private:
     void StartScan();
     void StopScan();
-    // One request of the scan on the line; the scan is told how it went.
-    void Send(const std::vector<std::uint8_t>& frame);
     void Choose();
-    // Runs one event of the scan; an error of the port ends the scan with its text.
-    template <typename Step>
-    void Drive(Step step);
-    void OnPacket(const Packet& packet);
-    void Tick();
-    // Shows where the scan is, arms the timer for the current wait, and ends the dialog's
-    // running state (and a pending close) once the scan has ended.
+    // Shows where the scan is, and ends the dialog's running state (and a pending close) once
+    // the scan has ended.
     void Update();
     void ShowFound();
     void ShowRunning(bool running);
     std::optional<int> SelectedNumber() const;
 
     LineChannel& channel_;
-    std::unique_ptr<BusScan> scan_;
-    QString error_;  // the port's error that ended the scan
+    LineScan* scanner_;
     std::vector<FoundMeter> shown_;
     std::optional<int> chosen_;
     std::optional<int> closing_;  // the result to close with once the scan has ended
@@ -85,7 +76,6 @@ class BusScanDialog : public QDialog {
     QLineEdit* status_;
     QPushButton* choose_;
     QPushButton* close_;
-    QTimer* timer_;
 };
 
 }  // namespace deln

@@ -1,6 +1,5 @@
 #include "app/dialogs/configuration_files.h"
 
-#include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -13,8 +12,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <chrono>
 
+#include "app/session/meter_configuration.h"
 #include "app/session/meter_line.h"
 #include "app/text/texts.h"
 #include "app/text/window_texts.h"
@@ -23,7 +22,6 @@
 #include "app/widgets/string_grid.h"
 #include "config/config_file.h"
 #include "link/register_table.h"
-#include "link/registers.h"
 
 namespace deln {
 
@@ -51,11 +49,6 @@ QString AskWithDialog(QWidget* window, ConfigCommand command, const QString& sug
         return QFileDialog::getSaveFileName(window, Caption(command), suggested, Tr(kFilter));
     }
     return QFileDialog::getOpenFileName(window, Caption(command), {}, Tr(kFilter));
-}
-
-// The registers whose values a configuration file holds: the identity and every grid value.
-bool InFile(const RegisterInfo& r) {
-    return r.grid != Grid::None || r.reg == reg::kSerialNumber || r.reg == reg::kVersion;
 }
 
 QString RowName(const ConfigDifference& d) {
@@ -134,12 +127,7 @@ ConfigurationFiles::ConfigurationFiles(QWidget* window, MeterLine& device, Strin
       presentList_([](QDialog& list) { list.exec(); }) {}
 
 bool ConfigurationFiles::MeterRead() const {
-    for (const RegisterInfo& r : kRegisterTable) {
-        if (InFile(r) && !device_.Answered(r.reg)) {
-            return false;
-        }
-    }
-    return true;
+    return HoldsConfiguration(device_);
 }
 
 void ConfigurationFiles::RequireRead(const char* refused) const {
@@ -154,19 +142,11 @@ StringGrid* ConfigurationFiles::GridOf(const ConfigDifference& difference) const
 
 void ConfigurationFiles::Save() {
     RequireRead(DELN_TR_NOOP("deln", "Конфигурация не сохранена"));
-    const DeviceData& record = device_.Record();
-    const QDateTime readAt =
-        QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           device_.ReadAllStarted().time_since_epoch())
-                                           .count());
-    const QString suggested = QStringLiteral("deln-%1-%2.json")
-                                  .arg(record.serialNumber)
-                                  .arg(readAt.date().toString(Qt::ISODate));
-    const QString path = choosePath_(ConfigCommand::Save, suggested);
+    const QString path = choosePath_(ConfigCommand::Save, ConfigurationFileName(device_));
     if (path.isEmpty()) {
         return;
     }
-    const QByteArray document = SaveConfiguration(record, readAt);
+    const QByteArray document = SaveConfiguration(device_.Record(), ReadAt(device_));
     WriteConfigurationFile(path, document);
     Record(ConfigCommand::Save, path, document);
 }
@@ -195,11 +175,8 @@ void ConfigurationFiles::Load() {
         return;
     }
     const QString& file = chosen->name;
-    const LoadedConfiguration loaded = LoadConfiguration(
-        chosen->document, file.toStdString(), device_.Record(), form::DecimalSeparator());
-    for (const ParamCellText& cell : loaded.cells) {
-        device_.SetEdit({Grid::Parameters, cell.row}, cell.text, EditOrigin::Loaded);
-    }
+    const LoadedConfiguration loaded =
+        LoadIntoLine(device_, chosen->document, file.toStdString(), form::DecimalSeparator());
     Record(ConfigCommand::Load, chosen->path, chosen->document);
     show_(Tr(DELN_TR_NOOP("deln",
                           "Параметры из файла %1 внесены в таблицу; в прибор их записывает "

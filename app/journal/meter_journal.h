@@ -54,6 +54,9 @@ class MeterJournal : public QObject {
     // A read still waiting for answers is written now, with what came: at the end of the run.
     // Echoes still awaited stay without an outcome, as nothing more will be heard.
     void Flush();
+    // No more echo will come for this write: those awaited get `нет ответа прибора` now rather
+    // than kAnswerWaitMs after the write's end.
+    void GiveUpEchoes();
 
   private:
     Entry MakeEntry(EntryKind kind, Content content) const;
@@ -64,7 +67,6 @@ class MeterJournal : public QObject {
     void Sending(const WriteRequest& request);
     void Sent(bool full);
     void Refused(std::uint8_t reg, const std::string& message);
-    void GiveUpEchoes();
     void Outcome(qint64 intent, const QString& outcome);
 
     JournalKeeper& keeper_;

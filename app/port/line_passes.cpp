@@ -1,5 +1,6 @@
 #include "app/port/line_passes.h"
 
+#include "app/session/meter_line.h"
 #include "link/frame.h"
 
 namespace deln {
@@ -102,6 +103,19 @@ void ParameterWritePass::Failed(std::exception_ptr error) {
         watch_.sent(false);
     }
     write_.SendFailed(error);
+}
+
+std::unique_ptr<ParameterWritePass> LineParameterWrite(const MeterLine& line, std::string separator,
+                                                       DeviceNumber number,
+                                                       std::function<void(const std::string&)> show,
+                                                       WriteWatch watch) {
+    ParameterWrite write(
+        [&line](int row) {
+            return line.ValueText({Grid::Parameters, row});
+        },
+        &LocalTimeNow, std::move(separator));
+    return std::make_unique<ParameterWritePass>(std::move(write), std::move(number),
+                                                std::move(show), std::move(watch));
 }
 
 MarkedText ParameterWritePass::NotDone() const {

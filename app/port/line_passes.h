@@ -82,6 +82,15 @@ class ParameterWritePass : public LinePass {
     WriteWatch watch_;
 };
 
+class MeterLine;
+
+// Ctrl+F1 on `line`: what the meter holds overlaid with the pending edits, each step reading its
+// cells when it starts, and the PC's clock at the last step; the numbers in `separator`.
+std::unique_ptr<ParameterWritePass> LineParameterWrite(const MeterLine& line, std::string separator,
+                                                       DeviceNumber number,
+                                                       std::function<void(const std::string&)> show,
+                                                       WriteWatch watch);
+
 // The status texts of a stopped pass; %1 and %2 are counts, %1 of the write a list of registers.
 inline constexpr const char* kRequestsNotSentText =
     DELN_TR_NOOP("deln", "Остановлено: не отправлено запросов %1 из %2");

@@ -1,0 +1,108 @@
+#pragma once
+
+// One serial line to the meters for the command line: the port, the session's meter line, the
+// window's line channel with its trace, and the journal's record of the line. Each command runs
+// a pass to its end with the event loop turning, then waits for the replies it asked for: until
+// every one has come, or the line has been quiet for QuietMs.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/port/line_pass.h"
+#include "app/port/line_passes.h"
+#include "app/session/meter_line.h"
+#include "link/bus_scan.h"
+#include "link/trace.h"
+
+namespace deln {
+class JournalKeeper;
+class LineChannel;
+class MeterJournal;
+class SerialPort;
+}  // namespace deln
+
+namespace deln::cli {
+
+// How a run of requests went.
+enum class LineOutcome {
+    Answered,   // every reply asked for came
+    Partly,     // some did not
+    Silent,     // none came
+    LineFailed  // a request did not go out in full, or the port failed
+};
+
+struct ReplyWait {
+    LineOutcome outcome = LineOutcome::Answered;
+    PassEnd end;
+    std::vector<std::uint8_t> missing;  // registers whose reply did not come
+};
+
+// A bus scan as it ended.
+struct ScanResult {
+    int first = 0;
+    int last = 0;
+    ScanState state = ScanState::Idle;
+    std::vector<FoundMeter> found;
+    std::optional<int> endedAt;
+    MarkedText status;  // how it ended, as the window's dialog says it
+    QString error;      // the port's error that ended it, translated; empty when none
+};
+
+class BusLine : public QObject {
+    Q_OBJECT
+
+  public:
+    // `trace` empty: no trace; `keeper` null: no journal. Throws TextError for a trace file
+    // that will not open.
+    BusLine(const QString& port, int baud, const std::string& trace, JournalKeeper* keeper);
+    ~BusLine() override;
+
+    // Throws PortError.
+    void Open();
+    QString PortName() const;
+    int Baud() const;
+
+    void SetNumber(int number) { number_ = number; }
+    int Number() const { return number_; }
+    MeterLine& Line() { return line_; }
+    MeterJournal* Journal() { return journal_.get(); }
+
+    // How long the line may stay quiet before a reply is given up: a second and a scan's wait.
+    int QuietMs() const;
+
+    // The read-all pass to the number set, and its replies.
+    ReplyWait ReadAll();
+    // Ctrl+F1 of the line's held values and pending edits; `show` gets each message the write
+    // shows, and whether the check refused the step. Then the echoes of what went out in full.
+    ReplyWait WriteParameters(const std::function<void(const std::string&, bool refused)>& show);
+    // The clock step alone: the PC's time, then the closing write.
+    ReplyWait SetClock(const std::function<void(const std::string&, bool refused)>& show);
+    // A bus scan; `progress` after each of its events. Throws PortError when the port will not
+    // open. The journal gets its entry.
+    ScanResult Scan(int first, int last, const std::function<void(const BusScan&)>& progress);
+
+  private:
+    PassEnd Run(std::unique_ptr<LinePass> pass);
+    ReplyWait Write(ParameterWrite write,
+                    const std::function<void(const std::string&, bool refused)>& show);
+    // Runs the event loop until `done` holds or nothing has come for QuietMs.
+    void WaitReplies(const std::function<bool()>& done);
+    ReplyWait Outcome(const PassEnd& end, std::vector<std::uint8_t> missing, bool anyCame) const;
+
+    SerialPort* port_;
+    MeterLine line_;
+    std::unique_ptr<TraceFile> trace_;
+    std::unique_ptr<LineChannel> channel_;
+    std::unique_ptr<MeterJournal> journal_;
+    int number_ = 1;
+    std::multiset<std::uint8_t> awaited_;  // echoes of a write still to come
+    int replies_ = 0;                      // since the line was made
+};
+
+}  // namespace deln::cli

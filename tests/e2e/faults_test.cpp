@@ -147,7 +147,10 @@ class FaultsTest : public QObject {
         const bool sent =
             s.form->SendFrame(deln::Command::Read, kMarker, s.form->ComPort1, nullptr, 0);
         s.form->Edit12->setText(number);
-        if (!sent || !QTest::qWaitFor([&] { return markers() > before; }, kWaitMs)) {
+        // The marker has arrived and its write has ended: a loaded machine may deliver the bytes
+        // before the window hears they left, and a command pressed meanwhile finds the line busy.
+        if (!sent ||
+            !QTest::qWaitFor([&] { return markers() > before && !s.form->LinesBusy(); }, kWaitMs)) {
             return {};
         }
         return s.sim.requests();

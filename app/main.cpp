@@ -5,6 +5,7 @@
 #include <QCommandLineParser>
 #include <QIcon>
 #include <QMessageBox>
+#include <QSettings>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "app/port/serial_port.h"
 #include "app/text/languages.h"
 #include "app/text/texts.h"
+#include "journal/location.h"
 #include "journal/verify.h"
 
 namespace {
@@ -51,13 +53,17 @@ struct Options {
                             QStringLiteral("CODE")};
     QCommandLineOption journal{
         QStringLiteral("journal"),
-        QStringLiteral("Keep the journal of what is done to the meters in FILE (default: %1).")
+        QStringLiteral("Keep the journal of what is done to the meters in FILE (default: the "
+                       "settings file's journal/location, else %1), or on a PostgreSQL server: "
+                       "postgresql://user@host:port/database, the password from ~/.pgpass or "
+                       "PGPASSWORD; entries the server cannot take yet wait in the default file.")
             .arg(QStringLiteral("~/.local/share/deln-setup/journal.sqlite")),
-        QStringLiteral("FILE")};
+        QStringLiteral("FILE|ADDRESS")};
     // Handled before the window (JournalToVerify); listed here for --help.
     QCommandLineOption verifyJournal{
         QStringLiteral("verify-journal"),
-        QStringLiteral("--verify-journal [FILE]: check the journal FILE (default: %1) for "
+        QStringLiteral("--verify-journal [FILE|ADDRESS]: check the journal FILE, or on the server "
+                       "postgresql://user@host:port/database (default: %1), for "
                        "changed, deleted or inserted entries, print the verdict and exit: 0 when "
                        "it holds, 1 when not.")
             .arg(QStringLiteral("~/.local/share/deln-setup/journal.sqlite"))};
@@ -226,8 +232,11 @@ int main(int argc, char* argv[]) {
                 std::make_unique<deln::TraceFile>(parser.value(options.trace).toStdString()));
         }
         // Opened when the first entry comes, not here: start-up never waits for the journal.
-        form1->SetJournal(parser.isSet(options.journal) ? parser.value(options.journal)
-                                                        : deln::DefaultJournalPath());
+        const std::unique_ptr<QSettings> settings =
+            memory ? deln::PortMemory::UserSettings() : nullptr;
+        const deln::JournalLocation journal =
+            deln::ChooseJournal(given(options.journal), settings.get());
+        form1->SetJournal(journal.server ? journal.server->Text() : journal.file);
         if (parser.isSet(options.calibration)) {
             form1->ShowCalibrationView();
         }

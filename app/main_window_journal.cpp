@@ -34,8 +34,8 @@ void TForm1::SetJournal(const QString& path) {
     journal_.reset();
     // A file, or a server address; one with a password in it is refused here.
     journal_ = std::make_unique<deln::WindowJournal>(
-        deln::ParseJournalLocation(path), *session_, [this] { return ComPort1->name(); }, [this] { return ComPort2->name(); },
-        number, [this] { return DecimalSeparator(); });
+        deln::ParseJournalLocation(path), *session_, [this] { return ComPort1->name(); },
+        [this] { return ComPort2->name(); }, number, [this] { return DecimalSeparator(); });
     connect(&journal_->Keeper(), &deln::JournalKeeper::unavailable, this, &TForm1::JournalSays);
     connect(&journal_->Keeper(), &deln::JournalKeeper::restored, this, &TForm1::JournalSays);
     configFiles_->SetRecorder([this](deln::ConfigCommand command, const QString& file,

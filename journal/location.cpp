@@ -11,10 +11,10 @@ namespace deln {
 namespace {
 
 [[noreturn]] void ThrowNotUnderstood() {
-    throw TextError(MarkedText{
-        DELN_TR_NOOP("deln", "Адрес журнала не понят: нужен вид "
-                             "postgresql://пользователь@сервер:порт/база"),
-                   {}});
+    throw TextError(MarkedText{DELN_TR_NOOP("deln",
+                                            "Адрес журнала не понят: нужен вид "
+                                            "postgresql://пользователь@сервер:порт/база"),
+                               {}});
 }
 
 }  // namespace
@@ -56,9 +56,10 @@ JournalLocation ParseJournalLocation(const QString& text, const QString& localFi
     const int at = int(authority.lastIndexOf(QLatin1Char('@')));
     if ((at >= 0 && authority.left(at).contains(QLatin1Char(':'))) || !url.password().isEmpty() ||
         text.contains(QLatin1String("password="), Qt::CaseInsensitive)) {
-        throw TextError(MarkedText{
-            DELN_TR_NOOP("deln", "Адрес журнала не должен содержать пароль: сервер получит его "
-                                 "из ~/.pgpass или PGPASSWORD. Адрес не принят"),
+        throw TextError(
+            MarkedText{DELN_TR_NOOP("deln",
+                                    "Адрес журнала не должен содержать пароль: сервер получит его "
+                                    "из ~/.pgpass или PGPASSWORD. Адрес не принят"),
                        {}});
     }
     if (!url.isValid() || url.hasQuery() || url.hasFragment()) {

@@ -42,8 +42,7 @@ bool IsServerAddress(const QString& text);
 // A file path, or a postgresql:// address with `localFile` as its queue. Throws TextError for an
 // address that is not understood or holds a password; the message never repeats the address
 // then, so a password in it is not shown.
-JournalLocation ParseJournalLocation(const QString& text,
-                                     const QString& localFile = QString());
+JournalLocation ParseJournalLocation(const QString& text, const QString& localFile = QString());
 
 // The settings file's key for the journal's location.
 inline constexpr const char* kJournalSettingsKey = "journal/location";

@@ -160,8 +160,9 @@ class Transaction {
 // The layout's version, 0 when there is none.
 int SchemaVersion(QSqlDatabase& db, const ServerAddress& address) {
     Statement exists(db, address);
-    QSqlQuery& found = exists.Run(QStringLiteral("SELECT to_regclass('journal_schema') IS NOT "
-                                                 "NULL AND to_regclass('entries') IS NOT NULL"));
+    QSqlQuery& found =
+        exists.Run(QStringLiteral("SELECT to_regclass('journal_schema') IS NOT "
+                                  "NULL AND to_regclass('entries') IS NOT NULL"));
     if (!found.next() || !found.value(0).toBool()) {
         return 0;
     }

@@ -82,8 +82,9 @@ void JournalKeeper::FollowServer() {
     const std::optional<ServerUnavailable>& problem = shared_->Problem();
     if (problem) {
         serverFailed_ = true;
-        Announce(MarkedText{DELN_TR_NOOP("deln", "Журнал %1 недоступен: %2; записи ждут в %3 и "
-                                                 "будут доставлены, когда сервер ответит"),
+        Announce(MarkedText{DELN_TR_NOOP("deln",
+                                         "Журнал %1 недоступен: %2; записи ждут в %3 и "
+                                         "будут доставлены, когда сервер ответит"),
                             {shared_->Server().Text().toStdString(), problem->reason(),
                              location_.file.toStdString()}});
         retry_.start();
@@ -93,9 +94,9 @@ void JournalKeeper::FollowServer() {
     if (serverFailed_) {
         serverFailed_ = false;
         announced_.reset();
-        Q_EMIT restored(MarkedText{
-            DELN_TR_NOOP("deln", "Журнал %1 снова доступен: ждавшие записи доставлены"),
-            {shared_->Server().Text().toStdString()}});
+        Q_EMIT restored(
+            MarkedText{DELN_TR_NOOP("deln", "Журнал %1 снова доступен: ждавшие записи доставлены"),
+                       {shared_->Server().Text().toStdString()}});
     }
 }
 

@@ -26,9 +26,9 @@ namespace {
 using test::AppendedEntry;
 using test::TestServer;
 
-std::unique_ptr<QProcess> StartWriter(const QStringList& arguments,
-                                      const QProcessEnvironment& env =
-                                          QProcessEnvironment::systemEnvironment()) {
+std::unique_ptr<QProcess> StartWriter(
+    const QStringList& arguments,
+    const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
     auto process = std::make_unique<QProcess>();
     process->setProgram(QStringLiteral(DELN_JOURNAL_APPEND_PATH));
     process->setArguments(arguments);
@@ -101,9 +101,9 @@ TEST(ServerJournal, TwoWritersAtOnceKeepOneChainWithEveryEntry) {
     // Two PCs: each its own queue file, one server.
     std::vector<std::unique_ptr<QProcess>> writers;
     for (const char* tag : {"A", "B"}) {
-        writers.push_back(StartWriter({server.Url(), QString::fromLatin1(tag),
-                                       QString::number(kEach),
-                                       dir.filePath(QStringLiteral("%1.sqlite").arg(tag))}));
+        writers.push_back(
+            StartWriter({server.Url(), QString::fromLatin1(tag), QString::number(kEach),
+                         dir.filePath(QStringLiteral("%1.sqlite").arg(tag))}));
         writers.back()->setStandardOutputFile(QProcess::nullDevice());
     }
     for (auto& writer : writers) {
@@ -143,13 +143,15 @@ TEST(ServerJournal, StoppedServerQueuesEntriesAndDeliversThemInOrderWhenBack) {
     ExpectChainHolds(server, kCount);
     EXPECT_EQ(WaitingIn(queue, server.Address()), 0);
     // Each keeps the time it was written.
-    EXPECT_EQ(server.Sql(QStringLiteral("SELECT count(*) FROM entries WHERE time <> '%1'")
-                             .arg(AppendedEntry(QString(), 0).time))
+    EXPECT_EQ(server
+                  .Sql(QStringLiteral("SELECT count(*) FROM entries WHERE time <> '%1'")
+                           .arg(AppendedEntry(QString(), 0).time))
                   .toLongLong(),
               0);
     // Delivered in the order written: no entry arrived before the one it follows.
-    EXPECT_EQ(server.Sql(QStringLiteral("SELECT count(*) FROM entries a JOIN entries b ON b.seq = "
-                                        "a.seq + 1 WHERE b.delivered < a.delivered"))
+    EXPECT_EQ(server
+                  .Sql(QStringLiteral("SELECT count(*) FROM entries a JOIN entries b ON b.seq = "
+                                      "a.seq + 1 WHERE b.delivered < a.delivered"))
                   .toLongLong(),
               0);
 }
@@ -182,8 +184,8 @@ TEST(ServerJournal, DeliveryKilledAnywhereLosesNothingAndRepeatsNothing) {
         WaitForReports(*delivery, out, batches);
         ASSERT_EQ(::kill(static_cast<pid_t>(delivery->processId()), SIGKILL), 0);
         ASSERT_TRUE(delivery->waitForFinished(30000));
-        const qint64 onServer = server.Sql(QStringLiteral("SELECT count(*) FROM entries"))
-                                    .toLongLong();
+        const qint64 onServer =
+            server.Sql(QStringLiteral("SELECT count(*) FROM entries")).toLongLong();
         const qint64 waiting = WaitingIn(queue, server.Address());
         // The server may hold a batch the file does not know it took yet, never less.
         EXPECT_GE(onServer + waiting, kCount);
@@ -236,8 +238,8 @@ TEST(ServerJournal, ADeliveredOutcomeNamesItsIntentByTheServersNumber) {
     SharedJournal mine(server.Address(), dir.filePath(QStringLiteral("mine.sqlite")));
     Entry intent = AppendedEntry("mine", 0);
     intent.kind = EntryKind::WriteIntent;
-    intent.content = WriteIntentContent(QStringLiteral("50"), QStringLiteral("1"),
-                                        QStringLiteral("1.05"));
+    intent.content =
+        WriteIntentContent(QStringLiteral("50"), QStringLiteral("1"), QStringLiteral("1.05"));
     const qint64 local = mine.Append(intent);
     Entry outcome = intent;
     outcome.kind = EntryKind::WriteOutcome;
@@ -255,7 +257,8 @@ TEST(ServerJournal, ALayoutNewerThanTheProgramsIsRefused) {
     DELN_NEEDS_TEST_SERVER();
     TestServer server;
     ServerJournal::Open(server.Address());
-    server.Sql(QStringLiteral("UPDATE journal_schema SET version = %1").arg(kServerSchemaVersion + 1));
+    server.Sql(
+        QStringLiteral("UPDATE journal_schema SET version = %1").arg(kServerSchemaVersion + 1));
     try {
         ServerJournal::Open(server.Address());
         ADD_FAILURE() << "opened";
@@ -312,9 +315,10 @@ TEST(ServerJournal, RefusedRolesAreNamedAndTheirEntriesWait) {
     // The role with its rights and password delivers what waited, in order.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGPASSWORD"), QStringLiteral("Wr1te-0k"));
-    std::unique_ptr<QProcess> delivery = StartWriter(
-        {server.Address(writer).Text(), QStringLiteral("--deliver"), dir.filePath(QStringLiteral("queue-0.sqlite"))},
-        env);
+    std::unique_ptr<QProcess> delivery =
+        StartWriter({server.Address(writer).Text(), QStringLiteral("--deliver"),
+                     dir.filePath(QStringLiteral("queue-0.sqlite"))},
+                    env);
     Finish(*delivery);
     ExpectAllInOrder(NumbersByTag(server)[QStringLiteral("W")], 5);
     ExpectChainHolds(server, 5);

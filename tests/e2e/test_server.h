@@ -110,7 +110,7 @@ class TestServer {
 }  // namespace deln::test
 
 // Run under scripts/start-test-postgres (./test.sh does); skipped without it.
-#define DELN_NEEDS_TEST_SERVER()                                                       \
-    if (!::deln::test::TestServer::Available()) {                                     \
+#define DELN_NEEDS_TEST_SERVER()                                                        \
+    if (!::deln::test::TestServer::Available()) {                                       \
         GTEST_SKIP() << "no test server: run under scripts/start-test-postgres -- ..."; \
     }

@@ -133,9 +133,10 @@ TEST(JournalHash, AServersEntryHashesItsIdentityAndArrival) {
                   {"4b1d", "2026-12-18T09:00:00.001+03:00"},
                   {"4b1d\ndelivered=2026-12-18T09:00:00.000+03:00", ""}};
     for (const auto& other : others) {
-        EXPECT_NE(EntryHash(GenesisHash(), columns,
-                            Arrival{QString::fromUtf8(other.id), QString::fromUtf8(other.delivered)}),
-                  EntryHash(GenesisHash(), columns, arrival))
+        EXPECT_NE(
+            EntryHash(GenesisHash(), columns,
+                      Arrival{QString::fromUtf8(other.id), QString::fromUtf8(other.delivered)}),
+            EntryHash(GenesisHash(), columns, arrival))
             << other.id << " " << other.delivered;
     }
     EXPECT_NE(EntryHash(GenesisHash(), columns), EntryHash(GenesisHash(), columns, arrival));

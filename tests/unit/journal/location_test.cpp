@@ -49,9 +49,10 @@ TEST(JournalLocation, FilesAndServerAddresses) {
 }
 
 TEST(JournalLocation, AnAddressWithAPasswordIsRefusedWithoutRepeatingIt) {
-    for (const char* text : {"postgresql://lab:S3cret-x@db/deln", "postgresql://lab:S3cret-x@db:5432/deln",
-                             "postgres://lab:S3cret-x@/deln", "postgresql://lab@db/deln?password=S3cret-x",
-                             "postgresql://lab%3AS3cret-x@db/deln?"}) {
+    for (const char* text :
+         {"postgresql://lab:S3cret-x@db/deln", "postgresql://lab:S3cret-x@db:5432/deln",
+          "postgres://lab:S3cret-x@/deln", "postgresql://lab@db/deln?password=S3cret-x",
+          "postgresql://lab%3AS3cret-x@db/deln?"}) {
         SCOPED_TRACE(text);
         try {
             ParseJournalLocation(QString::fromUtf8(text));
@@ -66,8 +67,9 @@ TEST(JournalLocation, AnAddressWithAPasswordIsRefusedWithoutRepeatingIt) {
 }
 
 TEST(JournalLocation, AnAddressNotUnderstoodIsRefused) {
-    for (const char* text : {"postgresql://lab@db/deln/more", "postgresql://lab@db/deln?sslmode=disable",
-                             "postgresql://lab@db:port/deln", "postgresql://lab@db/deln#x"}) {
+    for (const char* text :
+         {"postgresql://lab@db/deln/more", "postgresql://lab@db/deln?sslmode=disable",
+          "postgresql://lab@db:port/deln", "postgresql://lab@db/deln#x"}) {
         EXPECT_THROW(ParseJournalLocation(QString::fromUtf8(text)), TextError) << text;
     }
 }

@@ -11,9 +11,18 @@ JournalKeeper::JournalKeeper(JournalLocation location, QObject* parent)
     : QObject(parent), location_(std::move(location)) {
     retry_.setInterval(30000);
     connect(&retry_, &QTimer::timeout, this, [this] {
-        if (shared_) {
+        if (!shared_) {
+            retry_.stop();
+            return;
+        }
+        try {
             shared_->Deliver();
             FollowServer();
+        } catch (const TextError& error) {
+            // The local file failed under the delivery: opened afresh at the next entry.
+            retry_.stop();
+            shared_.reset();
+            Announce(error.text());
         }
     });
 }

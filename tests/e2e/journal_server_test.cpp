@@ -307,9 +307,12 @@ TEST(ServerJournal, RefusedRolesAreNamedAndTheirEntriesWait) {
         EXPECT_TRUE(said.contains(server.Address(c.user).Text().toUtf8())) << said.toStdString();
         EXPECT_FALSE(said.contains(c.password.toUtf8())) << said.toStdString();
         EXPECT_EQ(WaitingIn(queue, server.Address(c.user)), 5);
-        QFile file(queue);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_FALSE(file.readAll().contains(c.password.toUtf8()));
+        // Nor in the queue, nor in the server's log.
+        for (const QString& path : {queue, TestServer::LogFile()}) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+            EXPECT_FALSE(file.readAll().contains(c.password.toUtf8())) << path.toStdString();
+        }
     }
     EXPECT_EQ(server.Sql(QStringLiteral("SELECT count(*) FROM entries")).toLongLong(), 0);
     // The role with its rights and password delivers what waited, in order.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -63,6 +64,12 @@ class TestServer {
         return rows.isEmpty() || rows.front().isEmpty() ? QVariant() : rows.front().front();
     }
     QList<QVariantList> Rows(const QString& sql) const { return Admin(database_, sql); }
+
+    // The server's log, beside the control command.
+    static QString LogFile() {
+        return QFileInfo(qEnvironmentVariable("DELN_TEST_POSTGRES_CTL")).absolutePath() +
+               QStringLiteral("/server.log");
+    }
 
     static void Stop() { Control(QStringLiteral("stop")); }
     static void Start() { Control(QStringLiteral("start")); }

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QSettings>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -63,7 +64,8 @@ struct Options {
     QCommandLineOption verifyJournal{
         QStringLiteral("verify-journal"),
         QStringLiteral("--verify-journal [FILE|ADDRESS]: check the journal FILE, or on the server "
-                       "postgresql://user@host:port/database (default: %1), for "
+                       "postgresql://user@host:port/database (default: the settings file's "
+                       "journal/location, else %1), for "
                        "changed, deleted or inserted entries, print the verdict and exit: 0 when "
                        "it holds, 1 when not.")
             .arg(QStringLiteral("~/.local/share/deln-setup/journal.sqlite"))};
@@ -137,7 +139,19 @@ int RunJournalCheck(int argc, char* argv[], QString path) {
     QCoreApplication core(argc, argv);
     deln::InstallTranslations(core, TerminalLanguage(argc, argv));
     if (path.isEmpty()) {
-        path = deln::DefaultJournalPath();
+        // The journal the program would keep: the settings file's, else the default file.
+        QCoreApplication::setOrganizationName(QStringLiteral("deln-setup"));
+        const bool noSettings = std::any_of(argv + 1, argv + argc, [](const char* arg) {
+            return QByteArray(arg) == "--no-settings";
+        });
+        try {
+            const std::unique_ptr<QSettings> settings =
+                noSettings ? nullptr : deln::PortMemory::UserSettings();
+            path = deln::ChooseJournal(std::nullopt, settings.get()).Name();
+        } catch (const deln::TextError& e) {
+            std::fprintf(stderr, "%s\n", deln::Tr(e.text()).toUtf8().constData());
+            return 1;
+        }
     }
     return deln::VerifyJournalCommand(
         path, stdout, stderr, [](std::string_view text) { return deln::Tr(text).toStdString(); });

@@ -1925,11 +1925,11 @@ Device No. %2, differences: %3</translation>
     </message>
     <message>
         <source>Адрес журнала не понят: нужен вид postgresql://пользователь@сервер:порт/база</source>
-        <translation>The journal's address is not understood: it takes the form postgresql://user@server:port/database</translation>
+        <translation>The journal&apos;s address is not understood: it takes the form postgresql://user@server:port/database</translation>
     </message>
     <message>
         <source>Адрес журнала не должен содержать пароль: сервер получит его из ~/.pgpass или PGPASSWORD. Адрес не принят</source>
-        <translation>The journal's address must not hold a password: the server gets it from ~/.pgpass or PGPASSWORD. The address was not taken</translation>
+        <translation>The journal&apos;s address must not hold a password: the server gets it from ~/.pgpass or PGPASSWORD. The address was not taken</translation>
     </message>
     <message>
         <source>сервер не принял пароль (он берётся из ~/.pgpass или PGPASSWORD)</source>
@@ -1957,7 +1957,7 @@ Device No. %2, differences: %3</translation>
     </message>
     <message>
         <source>нет драйвера PostgreSQL для Qt (пакет libqt6sql6-psql)</source>
-        <translation>Qt's PostgreSQL driver is missing (package libqt6sql6-psql)</translation>
+        <translation>Qt&apos;s PostgreSQL driver is missing (package libqt6sql6-psql)</translation>
     </message>
     <message>
         <source>журнал на сервере записан более новой версией программы</source>

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs each fuzz target for a few seconds, checks that the README's run command brings the window
 # up, runs the unit tests of the plain code built for Windows under Wine, then builds the project
-# with the sanitizers and runs every test.
+# with the sanitizers and runs every test, with a PostgreSQL server of its own for the journal on
+# a server (scripts/start-test-postgres).
 # On a fresh machine it first installs the Debian packages it needs (scripts/install-deps).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -41,7 +42,8 @@ check_run calibration --calibration
 # (docs/windows.md).
 ./scripts/test-windows-core
 
-# The tests last, so their summary closes the output.
+# The tests last, so their summary closes the output; the shared-journal tests against a
+# throw-away PostgreSQL server that stops with them.
 cmake --preset debug
 cmake --build --preset debug
-ctest --preset debug "$@"
+./scripts/start-test-postgres -- ctest --preset debug "$@"

@@ -5,6 +5,8 @@
 #include <QCommandLineParser>
 #include <QIcon>
 #include <QMessageBox>
+#include <QSettings>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -17,6 +19,7 @@
 #include "app/port/serial_port.h"
 #include "app/text/languages.h"
 #include "app/text/texts.h"
+#include "journal/location.h"
 #include "journal/verify.h"
 
 namespace {
@@ -51,13 +54,18 @@ struct Options {
                             QStringLiteral("CODE")};
     QCommandLineOption journal{
         QStringLiteral("journal"),
-        QStringLiteral("Keep the journal of what is done to the meters in FILE (default: %1).")
+        QStringLiteral("Keep the journal of what is done to the meters in FILE (default: the "
+                       "settings file's journal/location, else %1), or on a PostgreSQL server: "
+                       "postgresql://user@host:port/database, the password from ~/.pgpass or "
+                       "PGPASSWORD; entries the server cannot take yet wait in the default file.")
             .arg(QStringLiteral("~/.local/share/deln-setup/journal.sqlite")),
-        QStringLiteral("FILE")};
+        QStringLiteral("FILE|ADDRESS")};
     // Handled before the window (JournalToVerify); listed here for --help.
     QCommandLineOption verifyJournal{
         QStringLiteral("verify-journal"),
-        QStringLiteral("--verify-journal [FILE]: check the journal FILE (default: %1) for "
+        QStringLiteral("--verify-journal [FILE|ADDRESS]: check the journal FILE, or on the server "
+                       "postgresql://user@host:port/database (default: the settings file's "
+                       "journal/location, else %1), for "
                        "changed, deleted or inserted entries, print the verdict and exit: 0 when "
                        "it holds, 1 when not.")
             .arg(QStringLiteral("~/.local/share/deln-setup/journal.sqlite"))};
@@ -131,7 +139,19 @@ int RunJournalCheck(int argc, char* argv[], QString path) {
     QCoreApplication core(argc, argv);
     deln::InstallTranslations(core, TerminalLanguage(argc, argv));
     if (path.isEmpty()) {
-        path = deln::DefaultJournalPath();
+        // The journal the program would keep: the settings file's, else the default file.
+        QCoreApplication::setOrganizationName(QStringLiteral("deln-setup"));
+        const bool noSettings = std::any_of(argv + 1, argv + argc, [](const char* arg) {
+            return QByteArray(arg) == "--no-settings";
+        });
+        try {
+            const std::unique_ptr<QSettings> settings =
+                noSettings ? nullptr : deln::PortMemory::UserSettings();
+            path = deln::ChooseJournal(std::nullopt, settings.get()).Name();
+        } catch (const deln::TextError& e) {
+            std::fprintf(stderr, "%s\n", deln::Tr(e.text()).toUtf8().constData());
+            return 1;
+        }
     }
     return deln::VerifyJournalCommand(
         path, stdout, stderr, [](std::string_view text) { return deln::Tr(text).toStdString(); });
@@ -226,8 +246,11 @@ int main(int argc, char* argv[]) {
                 std::make_unique<deln::TraceFile>(parser.value(options.trace).toStdString()));
         }
         // Opened when the first entry comes, not here: start-up never waits for the journal.
-        form1->SetJournal(parser.isSet(options.journal) ? parser.value(options.journal)
-                                                        : deln::DefaultJournalPath());
+        const std::unique_ptr<QSettings> settings =
+            memory ? deln::PortMemory::UserSettings() : nullptr;
+        const deln::JournalLocation journal =
+            deln::ChooseJournal(given(options.journal), settings.get());
+        form1->SetJournal(journal.server ? journal.server->Text() : journal.file);
         if (parser.isSet(options.calibration)) {
             form1->ShowCalibrationView();
         }

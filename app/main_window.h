@@ -92,7 +92,7 @@ class TForm1 : public QMainWindow {
     // The line trace (--trace FILE): every frame written and every packet received on either
     // port goes to it.
     void SetTrace(std::unique_ptr<deln::TraceFile> trace);
-    // The journal (--journal FILE, else the default file): opened when the first entry comes.
+    // The journal (--journal FILE or postgresql://..., ChooseJournal): opened at the first entry.
     // Without it nothing is recorded and nothing is asked.
     void SetJournal(const QString& path);
     deln::WindowJournal* Journal() { return journal_.get(); }
@@ -389,8 +389,8 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<deln::TraceFile> trace_;
     std::function<bool(const QString&)> questionHook_;
     std::unique_ptr<deln::WindowJournal> journal_;  // declared after the session it watches
-    // The journal cannot be used: the device's status line and standard error say why.
-    void JournalUnavailable(const deln::MarkedText& reason);
+    // The journal cannot be used, or its server is back: the status line and standard error say.
+    void JournalSays(const deln::MarkedText& text);
     // A write may go on: the journal records it, or the engineer chose to go on without it.
     bool WriteMayGoOn();
     QTimer* stopShown_;  // "Стоп" appears only for a pass that lasts

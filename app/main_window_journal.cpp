@@ -15,6 +15,7 @@
 #include "app/session/session.h"
 #include "app/text/texts.h"
 #include "app/text/window_texts.h"
+#include "journal/location.h"
 #include "journal/verify.h"
 #include "link/frame.h"
 
@@ -31,11 +32,12 @@ void TForm1::SetJournal(const QString& path) {
         }
     };
     journal_.reset();
+    // A file, or a server address; one with a password in it is refused here.
     journal_ = std::make_unique<deln::WindowJournal>(
-        path, *session_, [this] { return ComPort1->name(); }, [this] { return ComPort2->name(); },
-        number, [this] { return DecimalSeparator(); });
-    connect(&journal_->Keeper(), &deln::JournalKeeper::unavailable, this,
-            &TForm1::JournalUnavailable);
+        deln::ParseJournalLocation(path), *session_, [this] { return ComPort1->name(); },
+        [this] { return ComPort2->name(); }, number, [this] { return DecimalSeparator(); });
+    connect(&journal_->Keeper(), &deln::JournalKeeper::unavailable, this, &TForm1::JournalSays);
+    connect(&journal_->Keeper(), &deln::JournalKeeper::restored, this, &TForm1::JournalSays);
     configFiles_->SetRecorder([this](deln::ConfigCommand command, const QString& file,
                                      const QByteArray& bytes) {
         journal_->RecordConfigFile(command == deln::ConfigCommand::Save   ? deln::kConfigSaved
@@ -52,9 +54,9 @@ void TForm1::JournalClick(QObject* /*Sender*/) {
     window.exec();
 }
 
-void TForm1::JournalUnavailable(const deln::MarkedText& reason) {
-    session_->Device().SetStatus(reason);
-    std::fprintf(stderr, "deln-setup: %s\n", Tr(reason).toUtf8().constData());
+void TForm1::JournalSays(const deln::MarkedText& text) {
+    session_->Device().SetStatus(text);
+    std::fprintf(stderr, "deln-setup: %s\n", Tr(text).toUtf8().constData());
 }
 
 bool TForm1::Ask(const QString& question) {

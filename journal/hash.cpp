@@ -100,7 +100,8 @@ EntryColumns ColumnsOf(qint64 seq, const Entry& entry) {
             entry.version,        EncodeContent(entry.content)};
 }
 
-QByteArray HashInput(const QString& prevHash, const EntryColumns& columns) {
+QByteArray HashInput(const QString& prevHash, const EntryColumns& columns,
+                     const std::optional<Arrival>& arrival) {
     QString out;
     Field(out, "prev_hash", prevHash);
     Field(out, "seq", columns.seq);
@@ -112,14 +113,20 @@ QByteArray HashInput(const QString& prevHash, const EntryColumns& columns) {
     Field(out, "meter_number", columns.meterNumber);
     Field(out, "serial_number", columns.serialNumber);
     Field(out, "version", columns.version);
+    if (arrival) {
+        Field(out, "id", arrival->id);
+        Field(out, "delivered", arrival->delivered);
+    }
     out += QLatin1String("content\n");
     out += columns.content;
     return out.toUtf8();
 }
 
-QString EntryHash(const QString& prevHash, const EntryColumns& columns) {
+QString EntryHash(const QString& prevHash, const EntryColumns& columns,
+                  const std::optional<Arrival>& arrival) {
     return QString::fromLatin1(
-        QCryptographicHash::hash(HashInput(prevHash, columns), QCryptographicHash::Sha256).toHex());
+        QCryptographicHash::hash(HashInput(prevHash, columns, arrival), QCryptographicHash::Sha256)
+            .toHex());
 }
 
 }  // namespace deln

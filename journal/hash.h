@@ -39,8 +39,18 @@ struct EntryColumns {
 // The columns `entry` is stored in as entry number `seq`.
 EntryColumns ColumnsOf(qint64 seq, const Entry& entry);
 
-QByteArray HashInput(const QString& prevHash, const EntryColumns& columns);
+// What an entry on a server journal carries besides: the identity it was made with on its PC,
+// by which the server refuses a second copy, and when the server took it.
+struct Arrival {
+    QString id;
+    QString delivered;  // JournalTime of the delivery
+};
+
+// `arrival` adds the lines "id=..." and "delivered=..." after "version": a server's entries.
+QByteArray HashInput(const QString& prevHash, const EntryColumns& columns,
+                     const std::optional<Arrival>& arrival = std::nullopt);
 // SHA-256 of HashInput, lower-case hex.
-QString EntryHash(const QString& prevHash, const EntryColumns& columns);
+QString EntryHash(const QString& prevHash, const EntryColumns& columns,
+                  const std::optional<Arrival>& arrival = std::nullopt);
 
 }  // namespace deln

@@ -385,6 +385,11 @@ qint64 Journal::Append(const Entry& entry) {
 }
 
 qint64 Journal::AppendAll(std::span<const Entry> entries) {
+    return AppendWith(entries, nullptr);
+}
+
+qint64 Journal::AppendWith(std::span<const Entry> entries,
+                           const std::function<void(QSqlDatabase&, size_t, qint64)>& alongside) {
     QSqlDatabase db = Db();
     WriteTransaction transaction(db, path_);
     QSqlQuery last(db);
@@ -402,7 +407,8 @@ qint64 Journal::AppendAll(std::span<const Entry> entries) {
     insert.prepare(QStringLiteral("INSERT INTO entries (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                   "?, ?)")
                        .arg(QLatin1String(kEntryColumns)));
-    for (const Entry& entry : entries) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& entry = entries[i];
         ++seq;
         const EntryColumns columns = ColumnsOf(seq, entry);
         const QString hash = EntryHash(prevHash, columns);
@@ -420,6 +426,9 @@ qint64 Journal::AppendAll(std::span<const Entry> entries) {
         insert.addBindValue(hash);
         Exec(insert, path_);
         prevHash = hash;
+        if (alongside) {
+            alongside(db, i, seq);
+        }
     }
     transaction.Commit(path_);
     return seq;

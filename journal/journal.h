@@ -133,8 +133,14 @@ class Journal {
     QString OutcomeOf(qint64 intentSeq) const;
 
   private:
+    friend class DeliveryQueue;
+
     Journal(QString path, QString connection);
     QSqlDatabase Db() const;
+    // AppendAll with `alongside` run in the same transaction after each entry's row, given the
+    // entry's index in `entries` and its number.
+    qint64 AppendWith(std::span<const Entry> entries,
+                      const std::function<void(QSqlDatabase&, size_t, qint64)>& alongside);
 
     QString path_;
     QString connection_;

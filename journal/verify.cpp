@@ -11,7 +11,9 @@
 #include <optional>
 
 #include "journal/hash.h"
+#include "journal/location.h"
 #include "journal/schema.h"
+#include "journal/server_journal.h"
 
 namespace deln {
 
@@ -29,7 +31,6 @@ JournalVerdict Walk(QSqlDatabase& db, const QString& path) {
     if (empty) {
         ThrowUnavailable(path, DELN_TR_NOOP("deln", "файл не является журналом этой программы"));
     }
-    JournalVerdict verdict;
     QSqlQuery rows(db);
     rows.setForwardOnly(true);
     // rowid second: of two rows with one number, the one added later is the extra one.
@@ -37,6 +38,17 @@ JournalVerdict Walk(QSqlDatabase& db, const QString& path) {
                        .arg(QLatin1String(kEntryColumns)))) {
         ThrowUnavailable(path, rows.lastError());
     }
+    const JournalVerdict verdict = WalkChain(rows, false);
+    if (rows.lastError().isValid()) {
+        ThrowUnavailable(path, rows.lastError());
+    }
+    return verdict;
+}
+
+}  // namespace
+
+JournalVerdict WalkChain(QSqlQuery& rows, bool arrival) {
+    JournalVerdict verdict;
     QHash<QString, qint64> earlier;  // hash of each entry that held -> its number
     qint64 prevSeq = 0;
     QString prevHash = GenesisHash();
@@ -60,7 +72,11 @@ JournalVerdict Walk(QSqlDatabase& db, const QString& path) {
                                    Nullable(rows.value(8)),  rows.value(9).toString()};
         const QString storedPrev = rows.value(10).toString();
         const QString storedHash = rows.value(11).toString();
-        if (!numbered || EntryHash(storedPrev, columns) != storedHash) {
+        const std::optional<Arrival> came =
+            arrival ? std::optional<Arrival>(
+                          Arrival{rows.value(12).toString(), rows.value(13).toString()})
+                    : std::nullopt;
+        if (!numbered || EntryHash(storedPrev, columns, came) != storedHash) {
             fail(ChainBreak::Changed, numbered ? seq : prevSeq + 1);
         } else if (seq <= prevSeq) {
             fail(ChainBreak::Inserted, seq);
@@ -83,13 +99,8 @@ JournalVerdict Walk(QSqlDatabase& db, const QString& path) {
             prevHash = storedHash;
         }
     }
-    if (rows.lastError().isValid()) {
-        ThrowUnavailable(path, rows.lastError());
-    }
     return verdict;
 }
-
-}  // namespace
 
 MarkedText JournalVerdict::Text() const {
     const std::string n = std::to_string(entries);
@@ -145,7 +156,9 @@ JournalVerdict VerifyJournal(const QString& path) {
 int VerifyJournalCommand(const QString& path, FILE* out, FILE* err,
                          const std::function<std::string(std::string_view)>& translate) {
     try {
-        const JournalVerdict verdict = VerifyJournal(path);
+        const JournalLocation location = ParseJournalLocation(path);
+        const JournalVerdict verdict =
+            location.server ? VerifyServerJournal(*location.server) : VerifyJournal(path);
         std::fprintf(out, "%s\n", verdict.Text().Compose(translate).c_str());
         return verdict.Holds() ? 0 : 1;
     } catch (const TextError& e) {

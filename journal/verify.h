@@ -11,6 +11,8 @@
 
 #include "link/text.h"
 
+class QSqlQuery;
+
 namespace deln {
 
 enum class ChainBreak {
@@ -34,7 +36,12 @@ struct JournalVerdict {
 // Throws TextError naming the file when it cannot be read as a journal.
 JournalVerdict VerifyJournal(const QString& path);
 
-// The command line's --verify-journal: the verdict on `out`, an unreadable file on `err`.
+// The check over `rows`, the columns of kEntryColumns in order of number, and with `arrival` (a
+// server's entries) "id" and "delivered" after them. The caller looks at rows.lastError().
+JournalVerdict WalkChain(QSqlQuery& rows, bool arrival);
+
+// The command line's --verify-journal: the verdict on `out`, an unreadable file on `err`. `path`
+// may be a postgresql:// address (journal/location.h).
 // Returns 0 when the chain holds, 1 otherwise. `translate` turns a marked text into the
 // reader's language.
 int VerifyJournalCommand(

@@ -5,12 +5,12 @@
 
 namespace deln {
 
-WindowJournal::WindowJournal(const QString& path, Session& session,
+WindowJournal::WindowJournal(const JournalLocation& location, Session& session,
                              std::function<QString()> devicePort,
                              std::function<QString()> referencePort,
                              std::function<std::optional<QString>()> number,
                              std::function<std::string()> separator, QObject* parent)
-    : QObject(parent), keeper_(path), session_(session), separator_(separator) {
+    : QObject(parent), keeper_(location), session_(session), separator_(separator) {
     device_ = std::make_unique<MeterJournal>(keeper_, session.Device(), std::move(devicePort),
                                              number, separator);
     reference_ = std::make_unique<MeterJournal>(keeper_, session.Reference(),

@@ -23,10 +23,11 @@ class WindowJournal : public QObject {
     Q_OBJECT
 
   public:
-    // `devicePort`, `referencePort` name the lines' ports; `number` is the meter number the
-    // window addresses now (the reference answers on the same); `separator` the decimal one.
-    WindowJournal(const QString& path, Session& session, std::function<QString()> devicePort,
-                  std::function<QString()> referencePort,
+    // `location` is the file or the server; `devicePort`, `referencePort` name the lines' ports;
+    // `number` is the meter number the window addresses now (the reference answers on the same);
+    // `separator` the decimal one.
+    WindowJournal(const JournalLocation& location, Session& session,
+                  std::function<QString()> devicePort, std::function<QString()> referencePort,
                   std::function<std::optional<QString>()> number,
                   std::function<std::string()> separator, QObject* parent = nullptr);
     ~WindowJournal() override;

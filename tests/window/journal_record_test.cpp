@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include "app/journal/meter_journal.h"
 #include "app/text/window_texts.h"
 #include "calibration_window.h"
+#include "journal/delivery_queue.h"
 #include "journal/journal.h"
 #include "journal/verify.h"
 #include "link/registers.h"
@@ -247,6 +249,31 @@ class JournalRecordTest : public QObject {
         QFile file(path_);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("not a journal\n"));
+    }
+
+    // A journal on a server that does not answer: the status line says so and where the entries
+    // wait, nothing is asked before a write, and every entry waits in the local file.
+    void unreachableServerKeepsTheEntriesLocally() {
+        const QByteArray home = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", dir_.path().toUtf8());
+        const auto restore = qScopeGuard([&home] { qputenv("XDG_DATA_HOME", home); });
+        const QString local = deln::DefaultJournalPath();
+        const QString server = QStringLiteral("postgresql://lab@127.0.0.1:1/deln");
+        JournalWindow w(server);
+        w.read();
+        QCOMPARE(w.form->Edit1->text(),
+                 QStringLiteral("Журнал %1 недоступен: сервер не отвечает; записи ждут в %2 и "
+                                "будут доставлены, когда сервер ответит")
+                     .arg(server, local));
+        TypeCell(*w.form, deln::Grid::Parameters, row::kSpeedCoefficient, QStringLiteral("2"));
+        w.write();
+        QVERIFY(w.questions.isEmpty());
+        const std::vector<deln::StoredEntry> entries = AllEntries(local);
+        QVERIFY(!OfKind(entries, deln::EntryKind::WriteIntent).empty());
+        deln::Journal journal = deln::Journal::Open(local);
+        QCOMPARE(deln::DeliveryQueue(journal, server).WaitingCount(),
+                 static_cast<qint64>(entries.size()));
+        QVERIFY(deln::VerifyJournal(local).Holds());
     }
 
     // A configuration file saved and loaded back: its full path and the SHA-256 of its bytes.

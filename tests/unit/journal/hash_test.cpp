@@ -113,3 +113,34 @@ TEST(JournalHash, BytesAndHashOfAWorkedEntry) {
 
 }  // namespace
 }  // namespace deln
+
+namespace deln {
+namespace {
+
+// A server's entry: its identity and arrival between the columns and the content, so that
+// neither can be changed, nor taken for a content pair, without the hash showing it.
+TEST(JournalHash, AServersEntryHashesItsIdentityAndArrival) {
+    const EntryColumns columns = ColumnsOf(3, test::SampleEntry(EntryKind::Read, {{"id", "x"}}));
+    const Arrival arrival{QStringLiteral("4b1d"), QStringLiteral("2026-12-18T09:00:00.000+03:00")};
+    const QByteArray plain = HashInput(GenesisHash(), columns);
+    const QByteArray server = HashInput(GenesisHash(), columns, arrival);
+    EXPECT_EQ(server, plain.left(plain.indexOf("content\n")) +
+                          "id=4b1d\ndelivered=2026-12-18T09:00:00.000+03:00\ncontent\nid=x\n");
+    const struct {
+        const char* id;
+        const char* delivered;
+    } others[] = {{"4b1e", "2026-12-18T09:00:00.000+03:00"},
+                  {"4b1d", "2026-12-18T09:00:00.001+03:00"},
+                  {"4b1d\ndelivered=2026-12-18T09:00:00.000+03:00", ""}};
+    for (const auto& other : others) {
+        EXPECT_NE(
+            EntryHash(GenesisHash(), columns,
+                      Arrival{QString::fromUtf8(other.id), QString::fromUtf8(other.delivered)}),
+            EntryHash(GenesisHash(), columns, arrival))
+            << other.id << " " << other.delivered;
+    }
+    EXPECT_NE(EntryHash(GenesisHash(), columns), EntryHash(GenesisHash(), columns, arrival));
+}
+
+}  // namespace
+}  // namespace deln

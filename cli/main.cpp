@@ -3,11 +3,13 @@
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QLocale>
+#include <QSettings>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/journal/journal_keeper.h"
+#include "app/port/port_memory.h"
 #include "app/text/languages.h"
 #include "app/text/texts.h"
 #include "cli/commands.h"
@@ -83,9 +85,21 @@ int main(int argc, char* argv[]) {
     // A dry run does nothing to a meter: nothing goes into the journal.
     std::unique_ptr<deln::JournalKeeper> keeper;
     if (!options.dryRun) {
-        keeper = std::make_unique<deln::JournalKeeper>(
-            options.journal.empty() ? deln::DefaultJournalPath()
-                                    : QString::fromLocal8Bit(options.journal));
+        // As the window chooses it: --journal, else the window's settings (a laboratory's
+        // server), else the default file.
+        deln::JournalLocation journal;
+        try {
+            const std::unique_ptr<QSettings> settings = deln::PortMemory::UserSettings();
+            journal = deln::ChooseJournal(
+                options.journal.empty()
+                    ? std::nullopt
+                    : std::optional<QString>(QString::fromLocal8Bit(options.journal)),
+                settings.get());
+        } catch (const deln::TextError& e) {
+            Say(deln::TrError(e));
+            return kExitBadInput;
+        }
+        keeper = std::make_unique<deln::JournalKeeper>(journal);
         QObject::connect(keeper.get(), &deln::JournalKeeper::unavailable,
                          [](const deln::MarkedText& reason) { Say(deln::Tr(reason)); });
     }

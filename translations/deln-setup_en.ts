@@ -2088,10 +2088,10 @@ Device No. %2, differences: %3</translation>
 Commands:
   scan  --port P [--baud B] [--from 1] [--to 100]   find the meters on the line
   read  --port P --number N                         read every value of a meter
-  save  --port P --number N FILE                    save a meter's configuration
+  save  --port P --number N FILE                    save a meter&apos;s configuration
   write --port P --number N --config FILE [--dry-run]
-                                                    write a file's parameters and check them
-  clock --port P --number N                         set a meter's clock
+                                                    write a file&apos;s parameters and check them
+  clock --port P --number N                         set a meter&apos;s clock
   clone --port P --config FILE --numbers 3,7,12-20  write and check each meter
 
 Options of every command:
@@ -2102,6 +2102,58 @@ Options of every command:
 
 Exit status: 0 done; 1 a meter refused a value or holds another after the write;
 2 bad usage or a bad file; 3 the port or the line failed.</translation>
+    </message>
+    <message>
+        <source>Журнал %1 недоступен: %2; записи ждут в %3 и будут доставлены, когда сервер ответит</source>
+        <translation>Journal %1 is unavailable: %2; the entries wait in %3 and will be delivered when the server answers</translation>
+    </message>
+    <message>
+        <source>Журнал %1 снова доступен: ждавшие записи доставлены</source>
+        <translation>Journal %1 is available again: the waiting entries have been delivered</translation>
+    </message>
+    <message>
+        <source>Адрес журнала не понят: нужен вид postgresql://пользователь@сервер:порт/база</source>
+        <translation>The journal&apos;s address is not understood: it takes the form postgresql://user@server:port/database</translation>
+    </message>
+    <message>
+        <source>Адрес журнала не должен содержать пароль: сервер получит его из ~/.pgpass или PGPASSWORD. Адрес не принят</source>
+        <translation>The journal&apos;s address must not hold a password: the server gets it from ~/.pgpass or PGPASSWORD. The address was not taken</translation>
+    </message>
+    <message>
+        <source>сервер не принял пароль (он берётся из ~/.pgpass или PGPASSWORD)</source>
+        <translation>the server did not accept the password (it is taken from ~/.pgpass or PGPASSWORD)</translation>
+    </message>
+    <message>
+        <source>у роли нет прав добавлять записи в журнал на сервере</source>
+        <translation>the role has no right to add entries to the journal on the server</translation>
+    </message>
+    <message>
+        <source>на сервере нет такой базы данных</source>
+        <translation>the server has no such database</translation>
+    </message>
+    <message>
+        <source>сервер не знает такой роли</source>
+        <translation>the server knows no such role</translation>
+    </message>
+    <message>
+        <source>сервер не пускает эту роль</source>
+        <translation>the server does not let this role in</translation>
+    </message>
+    <message>
+        <source>сервер не отвечает</source>
+        <translation>the server does not answer</translation>
+    </message>
+    <message>
+        <source>нет драйвера PostgreSQL для Qt (пакет libqt6sql6-psql)</source>
+        <translation>Qt&apos;s PostgreSQL driver is missing (package libqt6sql6-psql)</translation>
+    </message>
+    <message>
+        <source>журнал на сервере записан более новой версией программы</source>
+        <translation>the journal on the server was written by a newer version of the program</translation>
+    </message>
+    <message>
+        <source>на сервере нет журнала</source>
+        <translation>the server holds no journal</translation>
     </message>
 </context>
 <context>

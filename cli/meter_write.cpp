@@ -165,8 +165,8 @@ MeterWrite WriteAndVerify(BusLine& bus, int number, const ConfigFile& file,
     }
     Identify(out, line);
     if (!HoldsConfiguration(line)) {
-        return fail({MeterResult::NoAnswer,
-                     {text::kNotReadRefusalText, {TextArg::Marked(kNotLoaded)}}});
+        return fail(
+            {MeterResult::NoAnswer, {text::kNotReadRefusalText, {TextArg::Marked(kNotLoaded)}}});
     }
     const std::string separator = DecimalSeparator();
     out.changes = LoadIntoLine(line, file.document, file.name.toStdString(), separator).changes;

@@ -4,10 +4,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDateTime>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -156,15 +156,16 @@ class TrendTest : public QObject {
         QTest::mouseMove(viewport, at(0.75));
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(0.75));
         const auto zoomed = v.Shown();
-        QVERIFY2(std::abs(zoomed.first - (t0 + 15)) < 1 && std::abs(zoomed.second - (t0 + 45)) < 1,
-                 qPrintable(QStringLiteral("%1 %2").arg(zoomed.first - t0).arg(zoomed.second - t0)));
+        QVERIFY2(
+            std::abs(zoomed.first - (t0 + 15)) < 1 && std::abs(zoomed.second - (t0 + 45)) < 1,
+            qPrintable(QStringLiteral("%1 %2").arg(zoomed.first - t0).arg(zoomed.second - t0)));
         w.polls(2);
         QCOMPARE(v.Shown(), zoomed);
 
         QTest::mouseMove(viewport, at(0.5));
-        const QString middle = QDateTime::fromMSecsSinceEpoch(
-                                   static_cast<qint64>(std::round((t0 + 30)) * 1000))
-                                   .toString(QStringLiteral("HH:mm:ss"));
+        const QString middle =
+            QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::round((t0 + 30)) * 1000))
+                .toString(QStringLiteral("HH:mm:ss"));
         QVERIFY2(v.readout->text().startsWith(middle + QStringLiteral("; Скорость, м/с")),
                  qPrintable(v.readout->text() + QStringLiteral(" / ") + middle));
 

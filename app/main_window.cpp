@@ -1,6 +1,6 @@
 #include "app/main_window.h"
 
-#include "app/journal/window_journal.h"
+#include "service/journal/window_journal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,13 +22,13 @@
 #include "app/dialogs/about_window.h"
 #include "app/dialogs/configuration_files.h"
 #include "app/dialogs/port_dialog.h"
-#include "app/port/com_data_packet.h"
-#include "app/port/line_channel.h"
-#include "app/port/line_passes.h"
-#include "app/port/serial_port.h"
-#include "app/session/session.h"
-#include "app/text/texts.h"
-#include "app/text/window_texts.h"
+#include "service/port/com_data_packet.h"
+#include "service/port/line_channel.h"
+#include "service/port/line_passes.h"
+#include "service/port/serial_port.h"
+#include "service/session/session.h"
+#include "service/text/texts.h"
+#include "service/text/window_texts.h"
 #include "app/trend/trend_feed.h"
 #include "app/widgets/form_builders.h"
 #include "app/widgets/menu_shortcuts.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 // The main window as the engineer sees it, and the façade over the session and the rooms that
-// do the work. The session (app/session/) holds what the meters reported, the pending edits, the
+// do the work. The session (service/session/) holds what the meters reported, the pending edits, the
 // calibration and the link state; the views (the two meter panels, the calibration view and the
 // menu) observe it. Every control, menu item and handler keeps its form name here, so the
 // controls are members that point into the rooms and the handlers are short forwards. Rules
@@ -15,8 +15,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/port/line_pass.h"
-#include "app/session/menu_state.h"
+#include "service/port/line_pass.h"
+#include "service/session/menu_state.h"
 #include "calib/model.h"
 #include "calib/points.h"
 #include "calib/report.h"

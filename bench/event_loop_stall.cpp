@@ -24,12 +24,12 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/port/qt_serial_port.h"
-#include "app/port/serial_port.h"
-#include "app/port/serial_system.h"
-#include "app/session/meter_line.h"
-#include "app/session/session.h"
-#include "app/text/window_texts.h"
+#include "service/port/qt_serial_port.h"
+#include "service/port/serial_port.h"
+#include "service/port/serial_system.h"
+#include "service/session/meter_line.h"
+#include "service/session/session.h"
+#include "service/text/window_texts.h"
 #include "link/frame.h"
 #include "link/registers.h"
 #include "params/param_write.h"

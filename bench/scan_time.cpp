@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/port/qt_serial_port.h"
+#include "service/port/qt_serial_port.h"
 #include "link/bus_scan.h"
 #include "tests/e2e/meter_session.h"
 #include "tests/window/scan_dialog.h"

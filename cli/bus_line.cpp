@@ -4,14 +4,14 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/journal/entry_contents.h"
-#include "app/journal/journal_keeper.h"
-#include "app/journal/meter_journal.h"
-#include "app/port/line_channel.h"
-#include "app/port/line_scan.h"
-#include "app/port/qt_serial_port.h"
-#include "app/port/serial_port.h"
-#include "app/text/separator.h"
+#include "service/journal/entry_contents.h"
+#include "service/journal/journal_keeper.h"
+#include "service/journal/meter_journal.h"
+#include "service/port/line_channel.h"
+#include "service/port/line_scan.h"
+#include "service/port/qt_serial_port.h"
+#include "service/port/serial_port.h"
+#include "service/text/separator.h"
 #include "link/register_table.h"
 #include "link/registers.h"
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "app/port/line_pass.h"
-#include "app/port/line_passes.h"
-#include "app/session/meter_line.h"
+#include "service/port/line_pass.h"
+#include "service/port/line_passes.h"
+#include "service/session/meter_line.h"
 #include "link/bus_scan.h"
 #include "link/trace.h"
 

@@ -6,11 +6,11 @@
 #include <QJsonObject>
 #include <QString>
 
-#include "app/journal/entry_contents.h"
-#include "app/journal/meter_journal.h"
-#include "app/session/meter_configuration.h"
-#include "app/text/texts.h"
-#include "app/text/window_texts.h"
+#include "service/journal/entry_contents.h"
+#include "service/journal/meter_journal.h"
+#include "service/session/meter_configuration.h"
+#include "service/text/texts.h"
+#include "service/text/window_texts.h"
 #include "cli/bus_line.h"
 #include "cli/meter_write.h"
 #include "cli/printer.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/journal/journal_keeper.h"
-#include "app/port/port_memory.h"
-#include "app/text/languages.h"
-#include "app/text/texts.h"
+#include "service/journal/journal_keeper.h"
+#include "service/port/port_memory.h"
+#include "service/text/languages.h"
+#include "service/text/texts.h"
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/texts.h"

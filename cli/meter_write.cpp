@@ -3,13 +3,13 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/journal/entry_contents.h"
-#include "app/journal/meter_journal.h"
-#include "app/port/line_passes.h"
-#include "app/session/meter_configuration.h"
-#include "app/session/meter_line.h"
-#include "app/text/separator.h"
-#include "app/text/window_texts.h"
+#include "service/journal/entry_contents.h"
+#include "service/journal/meter_journal.h"
+#include "service/port/line_passes.h"
+#include "service/session/meter_configuration.h"
+#include "service/session/meter_line.h"
+#include "service/text/separator.h"
+#include "service/text/window_texts.h"
 #include "cli/bus_line.h"
 #include "cli/texts.h"
 #include "link/frame.h"

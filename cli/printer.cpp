@@ -2,7 +2,7 @@
 
 #include <QJsonDocument>
 
-#include "app/text/texts.h"
+#include "service/text/texts.h"
 
 namespace deln::cli {
 

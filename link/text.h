@@ -1,7 +1,7 @@
 #pragma once
 
 // Texts the engineer sees. They stay the Russian source texts in plain code; the window shows
-// them in its language (app/text/texts.h). A text with parts is handed up as its pattern and
+// them in its language (service/text/texts.h). A text with parts is handed up as its pattern and
 // its arguments, never composed, so the window translates the pattern it knows.
 
 #include <functional>

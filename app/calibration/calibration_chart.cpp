@@ -9,7 +9,7 @@
 #include <QValueAxis>
 #include <algorithm>
 
-#include "app/text/texts.h"
+#include "service/text/texts.h"
 #include "app/widgets/form_builders.h"
 
 namespace deln {

@@ -15,9 +15,9 @@
 
 #include "app/calibration/calibration_chart.h"
 #include "app/calibration/column_fit.h"
-#include "app/session/calibration_session.h"
-#include "app/session/meter_line.h"
-#include "app/text/texts.h"
+#include "service/session/calibration_session.h"
+#include "service/session/meter_line.h"
+#include "service/text/texts.h"
 #include "app/widgets/form_builders.h"
 #include "app/widgets/string_grid.h"
 #include "calib/captions.h"

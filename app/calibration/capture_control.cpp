@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "app/session/calibration_session.h"
+#include "service/session/calibration_session.h"
 #include "link/errors.h"
 
 namespace deln {

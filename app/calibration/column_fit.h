@@ -11,7 +11,7 @@
 #include <array>
 #include <cstddef>
 
-#include "app/text/texts.h"
+#include "service/text/texts.h"
 #include "app/widgets/string_grid.h"
 
 namespace deln {

@@ -16,7 +16,7 @@
 #include <stdexcept>
 
 #include "app/calibration/calibration_chart.h"
-#include "app/text/texts.h"
+#include "service/text/texts.h"
 #include "app/widgets/form_builders.h"
 #include "calib/report_html.h"
 

@@ -13,11 +13,11 @@
 #include <initializer_list>
 #include <utility>
 
-#include "app/port/line_channel.h"
-#include "app/port/line_scan.h"
-#include "app/port/serial_port.h"
-#include "app/text/texts.h"
-#include "app/text/window_texts.h"
+#include "service/port/line_channel.h"
+#include "service/port/line_scan.h"
+#include "service/port/serial_port.h"
+#include "service/text/texts.h"
+#include "service/text/window_texts.h"
 #include "app/widgets/form_builders.h"
 
 namespace deln {

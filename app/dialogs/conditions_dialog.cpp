@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/text/texts.h"
+#include "service/text/texts.h"
 #include "app/widgets/form_builders.h"
 #include "link/errors.h"
 #include "link/numtext.h"

@@ -13,10 +13,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/session/meter_configuration.h"
-#include "app/session/meter_line.h"
-#include "app/text/texts.h"
-#include "app/text/window_texts.h"
+#include "service/session/meter_configuration.h"
+#include "service/session/meter_line.h"
+#include "service/text/texts.h"
+#include "service/text/window_texts.h"
 #include "app/widgets/fonts.h"
 #include "app/widgets/form_builders.h"
 #include "app/widgets/string_grid.h"

@@ -1,7 +1,7 @@
 #include "app/dialogs/journal_details.h"
 
 #include "app/dialogs/journal_entries_model.h"
-#include "app/text/texts.h"
+#include "service/text/texts.h"
 #include "journal/captions.h"
 
 namespace deln {

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QStringList>
 
-#include "app/text/texts.h"
+#include "service/text/texts.h"
 #include "journal/captions.h"
 
 namespace deln {

@@ -1,7 +1,7 @@
 #include "app/dialogs/journal_history_model.h"
 
 #include "app/dialogs/journal_entries_model.h"
-#include "app/text/texts.h"
+#include "service/text/texts.h"
 
 namespace deln {
 

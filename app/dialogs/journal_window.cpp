@@ -22,7 +22,7 @@
 #include "app/dialogs/journal_details.h"
 #include "app/dialogs/journal_entries_model.h"
 #include "app/dialogs/journal_history_model.h"
-#include "app/text/texts.h"
+#include "service/text/texts.h"
 #include "app/widgets/form_builders.h"
 #include "journal/captions.h"
 #include "journal/csv_export.h"

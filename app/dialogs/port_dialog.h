@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-#include "app/port/serial_port.h"
+#include "service/port/serial_port.h"
 
 class QComboBox;
 class QLabel;

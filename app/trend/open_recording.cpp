@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/text/texts.h"
+#include "service/text/texts.h"
 #include "app/trend/trend_view.h"
 #include "trend/recording.h"
 

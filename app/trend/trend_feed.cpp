@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <limits>
 
-#include "app/session/meter_line.h"
-#include "app/text/texts.h"
+#include "service/session/meter_line.h"
+#include "service/text/texts.h"
 #include "link/decode.h"
 #include "link/errors.h"
 #include "link/registers.h"

@@ -17,7 +17,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/text/texts.h"
+#include "service/text/texts.h"
 #include "app/trend/trend_feed.h"
 #include "app/trend/trend_mouse.h"
 #include "app/trend/trend_plot.h"

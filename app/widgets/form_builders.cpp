@@ -10,7 +10,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 
-#include "app/text/separator.h"
+#include "service/text/separator.h"
 #include "app/widgets/com_led.h"
 #include "app/widgets/string_grid.h"
 

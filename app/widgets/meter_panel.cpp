@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <span>
 
-#include "app/session/meter_line.h"
-#include "app/text/identity_caption.h"
-#include "app/text/texts.h"
-#include "app/text/window_texts.h"
+#include "service/session/meter_line.h"
+#include "service/text/identity_caption.h"
+#include "service/text/texts.h"
+#include "service/text/window_texts.h"
 #include "app/widgets/com_led.h"
 #include "app/widgets/form_builders.h"
 #include "app/widgets/row_help.h"

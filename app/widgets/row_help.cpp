@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "app/text/texts.h"
+#include "service/text/texts.h"
 #include "app/widgets/form_builders.h"
 #include "calib/analysis.h"
 #include "link/numtext.h"

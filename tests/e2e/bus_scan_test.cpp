@@ -6,7 +6,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 
-#include "app/text/window_texts.h"
+#include "service/text/window_texts.h"
 #include "link/registers.h"
 #include "meter_session.h"
 #include "pseudo_terminal.h"

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/text/window_texts.h"
+#include "service/text/window_texts.h"
 #include "app/widgets/string_grid.h"
 #include "calib/assessment.h"
 #include "calib/points.h"

@@ -15,8 +15,8 @@
 #include <array>
 #include <cmath>
 
-#include "app/session/calibration_session.h"
-#include "app/session/session.h"
+#include "service/session/calibration_session.h"
+#include "service/session/session.h"
 #include "calib/points.h"
 #include "journal/journal.h"
 #include "meter_session.h"

@@ -12,8 +12,8 @@
 #include <QTemporaryDir>
 
 #include "app/dialogs/configuration_files.h"
-#include "app/text/languages.h"
-#include "app/text/texts.h"
+#include "service/text/languages.h"
+#include "service/text/texts.h"
 #include "cli/texts.h"
 #include "link/registers.h"
 #include "meter_session.h"

@@ -18,7 +18,7 @@
 #include <QTimer>
 #include <array>
 
-#include "app/text/window_texts.h"
+#include "service/text/window_texts.h"
 #include "app/widgets/string_grid.h"
 #include "link/numtext.h"
 #include "meter_session.h"

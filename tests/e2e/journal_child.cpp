@@ -19,11 +19,11 @@
 #include <functional>
 #include <memory>
 
-#include "app/journal/window_journal.h"
+#include "service/journal/window_journal.h"
 #include "app/main_window.h"
-#include "app/port/qt_serial_port.h"
-#include "app/port/serial_port.h"
-#include "app/session/session.h"
+#include "service/port/qt_serial_port.h"
+#include "service/port/serial_port.h"
+#include "service/session/session.h"
 #include "app/trend/trend_feed.h"
 #include "journal/journal.h"
 #include "link/register_table.h"

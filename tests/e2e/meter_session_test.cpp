@@ -9,7 +9,7 @@
 #include <array>
 #include <cstring>
 
-#include "app/text/window_texts.h"
+#include "service/text/window_texts.h"
 #include "app/widgets/string_grid.h"
 #include "link/decode.h"
 #include "link/errors.h"

@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "app/main_window.h"
-#include "app/port/qt_serial_port.h"
-#include "app/session/session.h"
-#include "app/text/window_texts.h"
+#include "service/port/qt_serial_port.h"
+#include "service/session/session.h"
+#include "service/text/window_texts.h"
 #include "app/widgets/string_grid.h"
 #include "program.h"
 #include "pseudo_terminal.h"

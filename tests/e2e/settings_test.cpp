@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "app/main_window.h"
-#include "app/port/port_memory.h"
-#include "app/port/qt_serial_port.h"
+#include "service/port/port_memory.h"
+#include "service/port/qt_serial_port.h"
 #include "program.h"
 #include "pseudo_terminal.h"
 

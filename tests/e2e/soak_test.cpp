@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/port/qt_serial_port.h"
+#include "service/port/qt_serial_port.h"
 #include "app/widgets/string_grid.h"
 #include "link/bytes.h"
 #include "link/frame.h"

@@ -10,8 +10,8 @@
 #include <csignal>
 #include <vector>
 
-#include "app/session/meter_line.h"
-#include "app/session/session.h"
+#include "service/session/meter_line.h"
+#include "service/session/session.h"
 #include "app/trend/trend_feed.h"
 #include "link/decode.h"
 #include "link/registers.h"

@@ -15,8 +15,8 @@
 
 #include "app/calibration/capture_control.h"
 #include "app/dialogs/conditions_dialog.h"
-#include "app/session/calibration_session.h"
-#include "app/session/session.h"
+#include "service/session/calibration_session.h"
+#include "service/session/session.h"
 #include "app/widgets/string_grid.h"
 #include "calib/report.h"
 #include "calibration_window.h"

@@ -16,8 +16,8 @@
 #include <QValueAxis>
 #include <cmath>
 
-#include "app/session/calibration_session.h"
-#include "app/session/session.h"
+#include "service/session/calibration_session.h"
+#include "service/session/session.h"
 #include "app/widgets/string_grid.h"
 #include "calibration_window.h"
 #include "link/registers.h"

@@ -11,8 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/port/com_data_packet.h"
-#include "app/text/window_texts.h"
+#include "service/port/com_data_packet.h"
+#include "service/text/window_texts.h"
 #include "link/registers.h"
 #include "support.h"
 

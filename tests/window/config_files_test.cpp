@@ -20,7 +20,7 @@
 #include <QTest>
 
 #include "app/dialogs/configuration_files.h"
-#include "app/text/languages.h"
+#include "service/text/languages.h"
 #include "cyrillic.h"
 #include "link/registers.h"
 #include "meter_window.h"

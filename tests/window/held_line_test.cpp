@@ -10,8 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/port/line_passes.h"
-#include "app/text/window_texts.h"
+#include "service/port/line_passes.h"
+#include "service/text/window_texts.h"
 #include "link/registers.h"
 #include "support.h"
 

@@ -17,9 +17,9 @@
 
 #include "app/dialogs/configuration_files.h"
 #include "app/dialogs/journal_window.h"
-#include "app/journal/journal_keeper.h"
-#include "app/journal/meter_journal.h"
-#include "app/text/window_texts.h"
+#include "service/journal/journal_keeper.h"
+#include "service/journal/meter_journal.h"
+#include "service/text/window_texts.h"
 #include "calibration_window.h"
 #include "journal/delivery_queue.h"
 #include "journal/journal.h"

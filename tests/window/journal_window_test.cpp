@@ -19,7 +19,7 @@
 
 #include "app/dialogs/journal_entries_model.h"
 #include "app/dialogs/journal_window.h"
-#include "app/text/languages.h"
+#include "service/text/languages.h"
 #include "journal/captions.h"
 #include "journal/journal.h"
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/text/languages.h"
+#include "service/text/languages.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QProgressBar>
 #include <QTest>
 
-#include "app/session/meter_line.h"
-#include "app/text/window_texts.h"
+#include "service/session/meter_line.h"
+#include "service/text/window_texts.h"
 #include "app/widgets/meter_panel.h"
 #include "app/widgets/string_grid.h"
 #include "support.h"

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <map>
 
-#include "app/port/port_memory.h"
+#include "service/port/port_memory.h"
 
 using deln::PortMemory;
 using deln::PortRole;

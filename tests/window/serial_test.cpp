@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "app/dialogs/port_dialog.h"
-#include "app/port/com_data_packet.h"
+#include "service/port/com_data_packet.h"
 #include "app/widgets/com_led.h"
 #include "link/errors.h"
 #include "support.h"

@@ -20,7 +20,7 @@
 #include <QValueAxis>
 
 #include "app/dialogs/about_window.h"
-#include "app/text/window_texts.h"
+#include "service/text/window_texts.h"
 #include "app/widgets/com_led.h"
 #include "app/widgets/up_down.h"
 #include "support.h"

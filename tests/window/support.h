@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/port/serial_port.h"
-#include "app/session/session.h"
+#include "service/port/serial_port.h"
+#include "service/session/session.h"
 #include "app/widgets/string_grid.h"
 #include "link/frame.h"
 #include "link/register_table.h"

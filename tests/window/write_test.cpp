@@ -8,7 +8,7 @@
 #include <QTest>
 #include <ctime>
 
-#include "app/text/window_texts.h"
+#include "service/text/window_texts.h"
 #include "app/widgets/string_grid.h"
 #include "link/registers.h"
 #include "params/param_write.h"

@@ -1,4 +1,4 @@
-#include "app/session/calibration_session.h"
+#include "service/session/calibration_session.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session/session.h"
+#include "service/session/session.h"
 #include "link/registers.h"
 #include "tests/unit/session/session_helpers.h"
 

@@ -1,4 +1,4 @@
-#include "app/session/menu_state.h"
+#include "service/session/menu_state.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "app/session/session.h"
+#include "service/session/session.h"
 
 namespace deln {
 

@@ -1,4 +1,4 @@
-#include "app/session/meter_line.h"
+#include "service/session/meter_line.h"
 
 #include <gtest/gtest.h>
 

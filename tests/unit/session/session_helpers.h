@@ -8,7 +8,7 @@
 #include <ostream>
 #include <vector>
 
-#include "app/session/meter_line.h"
+#include "service/session/meter_line.h"
 #include "link/decode.h"
 #include "tests/unit/link/replies.h"
 

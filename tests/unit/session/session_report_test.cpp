@@ -1,4 +1,4 @@
-#include "app/session/session_report.h"
+#include "service/session/session_report.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/session/session.h"
+#include "service/session/session.h"
 #include "link/registers.h"
 #include "link/rows.h"
 #include "tests/support/hex.h"

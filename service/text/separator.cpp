@@ -1,0 +1,11 @@
+#include "service/text/separator.h"
+
+#include <QLocale>
+
+namespace deln {
+
+std::string DecimalSeparator() {
+    return QLocale().decimalPoint().toStdString();
+}
+
+}  // namespace deln

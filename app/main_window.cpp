@@ -23,6 +23,7 @@
 #include "app/dialogs/configuration_files.h"
 #include "app/dialogs/port_dialog.h"
 #include "service/port/com_data_packet.h"
+#include "service/line_service.h"
 #include "service/port/line_channel.h"
 #include "service/port/line_passes.h"
 #include "service/port/serial_port.h"
@@ -49,9 +50,8 @@ void TForm1::CentreOnScreen() {
 
 TForm1::~TForm1() {
     // A read whose last answers never came is recorded with what did come.
-    if (journal_) {
-        journal_->Flush();
-    }
+    device_->Flush();
+    reference_->Flush();
     // Nothing may reach the handlers or the channels while the controls are being taken down.
     Timer1->stop();
     Timer2->stop();
@@ -131,10 +131,10 @@ std::string TForm1::DecimalSeparator() const {
 
 deln::LineChannel* TForm1::ChannelOf(const deln::SerialPort* port) const {
     if (port == ComPort1) {
-        return device_.get();
+        return &device_->Channel();
     }
     if (port == ComPort2) {
-        return reference_.get();
+        return &reference_->Channel();
     }
     return nullptr;
 }
@@ -146,7 +146,7 @@ bool TForm1::SendFrame(deln::Command command, std::uint8_t reg, deln::SerialPort
             tr("Запрос не отправлен: недопустимая длина данных %1").arg(n).toStdString());
     }
     // Read afresh for every frame: a number typed meanwhile takes effect at once.
-    const std::uint8_t device = deln::DeviceNumberFromText(Edit12->text().toStdString());
+    const std::uint8_t device = session_->Number();
     deln::LineChannel* channel = ChannelOf(port);
     if (channel == nullptr) {
         throw deln::PortError(tr("Запрос не отправлен: порт не задан").toStdString());
@@ -177,7 +177,7 @@ bool TForm1::SendFrame(deln::Command command, std::uint8_t reg, deln::SerialPort
 }
 
 bool TForm1::LinesBusy() const {
-    return device_->Busy() || reference_->Busy();
+    return device_->Channel().Busy() || reference_->Channel().Busy();
 }
 
 void TForm1::StopClick(QObject* /*Sender*/) {
@@ -186,9 +186,9 @@ void TForm1::StopClick(QObject* /*Sender*/) {
         return;
     }
     // A stopped tick would only be followed by the next one.
-    CheckBox1->setChecked(false);
-    device_->Stop();
-    reference_->Stop();
+    session_->SetPolling(false);
+    device_->Channel().Stop();
+    reference_->Channel().Stop();
 }
 
 void TForm1::ShowLinesBusy() {
@@ -225,16 +225,16 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
 
 void TForm1::SetTrace(std::unique_ptr<deln::TraceFile> trace) {
     trace_ = std::move(trace);
-    device_->SetTrace(trace_.get());
-    reference_->SetTrace(trace_.get());
+    device_->Channel().SetTrace(trace_.get());
+    reference_->Channel().SetTrace(trace_.get());
 }
 
 void TForm1::ComDataPacket1Packet(QObject* /*Sender*/, const deln::Packet& packet) {
-    device_->HandlePacket(packet);
+    device_->Channel().HandlePacket(packet);
 }
 
 void TForm1::ComDataPacket2Packet(QObject* /*Sender*/, const deln::Packet& packet) {
-    reference_->HandlePacket(packet);
+    reference_->Channel().HandlePacket(packet);
 }
 
 void TForm1::ShowLinkState(const deln::LinkState& state, const deln::MenuEnabling& decided) {
@@ -280,6 +280,10 @@ void TForm1::SaveConfigClick(QObject* /*Sender*/) {
 }
 
 void TForm1::LoadConfigClick(QObject* /*Sender*/) {
+    // A write under way took its values at its key press; a file loaded now would be half of it.
+    if (!LineFree(*device_)) {
+        return;
+    }
     configFiles_->Load();
 }
 

@@ -22,6 +22,7 @@
 #include "app/dialogs/conditions_dialog.h"
 #include "service/journal/window_journal.h"
 #include "app/main_window.h"
+#include "service/line_service.h"
 #include "service/port/line_channel.h"
 #include "service/port/serial_port.h"
 #include "service/session/session.h"
@@ -91,7 +92,7 @@ void TForm1::BuildMenuExtras() {
             [this] { SetItemEnabled(AsLeftItem, session_->Calibration().AsLeftAvailable()); });
 
     trend_ = std::make_unique<deln::TrendFeed>(session_->Device(), session_->Reference());
-    trend_->SetMeterNumber([this] { return Edit12->text(); });
+    trend_->SetMeterNumber([this] { return QString::fromStdString(session_->NumberText()); });
     QMenu* file = N1->menu();
     TrendItem = AddItem(file, N1, "TrendItem", tr("Тренд ..."), &TForm1::TrendClick);
     file->removeAction(TrendItem);  // beside the journal, before the separator
@@ -100,10 +101,10 @@ void TForm1::BuildMenuExtras() {
 
 void TForm1::RequestLastPoints() {
     // A line that a poll reads once a second, or that is busy with a command, is not asked.
-    if (!CheckBox1->isChecked() && !device_->Busy() && ComPort1->isOpen()) {
+    if (!session_->Polling() && !device_->Channel().Busy() && ComPort1->isOpen()) {
         SendFrame(deln::Command::Read, deln::reg::kLastPoint, ComPort1, nullptr, 0);
     }
-    if (!Timer2->isActive() && !reference_->Busy() && ComPort2->isOpen()) {
+    if (!Timer2->isActive() && !reference_->Channel().Busy() && ComPort2->isOpen()) {
         SendFrame(deln::Command::Read, deln::reg::kLastPoint, ComPort2, nullptr, 0);
     }
 }

@@ -22,6 +22,7 @@
 #include "service/journal/window_journal.h"
 #include "app/main_window.h"
 #include "service/port/com_data_packet.h"
+#include "service/line_service.h"
 #include "service/port/line_channel.h"
 #include "service/port/serial_port.h"
 #include "service/session/session.h"
@@ -56,7 +57,8 @@ deln::SerialPort* Required(deln::SerialPort* port) {
 }  // namespace
 
 template <class Control, class Get>
-void TForm1::NameControl(Control* TForm1::*device, Control* TForm1::*reference, Get get) {
+void TForm1::NameControl(Control* TForm1Controls::*device, Control* TForm1Controls::*reference,
+                         Get get) {
     this->*device = get(*devicePanel_);
     this->*reference = get(*referencePanel_);
 }
@@ -65,14 +67,14 @@ TForm1::TForm1(deln::SerialPort* comPort1, deln::SerialPort* comPort2, QWidget* 
     : QMainWindow(parent),
       session_(std::make_unique<deln::Session>(deln::kDevicePanel.statusAtStart,
                                                deln::kReferencePanel.statusAtStart)),
-      device_(std::make_unique<deln::LineChannel>(Required(comPort1), session_->Device(),
+      device_(std::make_unique<deln::LineService>(Required(comPort1), session_->Device(),
                                                   "ComDataPacket1", this)),
-      reference_(std::make_unique<deln::LineChannel>(Required(comPort2), session_->Reference(),
+      reference_(std::make_unique<deln::LineService>(Required(comPort2), session_->Reference(),
                                                      "ComDataPacket2", this)),
       ComPort1(comPort1),
       ComPort2(comPort2),
-      ComDataPacket1(device_->Packets()),
-      ComDataPacket2(reference_->Packets()),
+      ComDataPacket1(device_->Channel().Packets()),
+      ComDataPacket2(reference_->Channel().Packets()),
       DeviceRecord(session_->Device().Record()),
       ReferenceRecord(session_->Reference().Record()),
       CalPoints(session_->Calibration().Points()),
@@ -115,7 +117,7 @@ TForm1::TForm1(deln::SerialPort* comPort1, deln::SerialPort* comPort2, QWidget* 
     stopShown_->setSingleShot(true);
     stopShown_->setInterval(300);
     connect(stopShown_, &QTimer::timeout, this, &TForm1::ShowLinesBusy);
-    for (deln::LineChannel* channel : {device_.get(), reference_.get()}) {
+    for (deln::LineChannel* channel : {&device_->Channel(), &reference_->Channel()}) {
         connect(channel, &deln::LineChannel::busyChanged, this, [this](bool busy) {
             if (busy) {
                 stopShown_->start();
@@ -134,13 +136,23 @@ TForm1::TForm1(deln::SerialPort* comPort1, deln::SerialPort* comPort2, QWidget* 
 }
 
 void TForm1::ObserveSession() {
-    const auto deviceNumber = [this] {
-        return deln::DeviceNumberFromText(Edit12->text().toStdString());
-    };
-    device_->SetDeviceNumber(deviceNumber);
-    reference_->SetDeviceNumber(deviceNumber);
-    for (auto [channel, panel] : {std::pair{device_.get(), devicePanel_.get()},
-                                  std::pair{reference_.get(), referencePanel_.get()}}) {
+    const auto deviceNumber = [this] { return session_->Number(); };
+    device_->Channel().SetDeviceNumber(deviceNumber);
+    reference_->Channel().SetDeviceNumber(deviceNumber);
+    // The number and "Цикл" live in the session; the controls show and edit them.
+    connect(Edit12, &QLineEdit::textChanged, this,
+            [this](const QString& text) { session_->SetNumberText(text.toStdString()); });
+    connect(session_.get(), &deln::Session::numberChanged, this, [this](const std::string& text) {
+        const QString shown = QString::fromStdString(text);
+        if (Edit12->text() != shown) {
+            Edit12->setText(shown);
+        }
+    });
+    session_->SetNumberText(Edit12->text().toStdString());
+    connect(CheckBox1, &QCheckBox::toggled, session_.get(), &deln::Session::SetPolling);
+    connect(session_.get(), &deln::Session::pollingChanged, CheckBox1, &QCheckBox::setChecked);
+    for (auto [channel, panel] : {std::pair{&device_->Channel(), devicePanel_.get()},
+                                  std::pair{&reference_->Channel(), referencePanel_.get()}}) {
         panel->Observe(channel->Line());
         connect(channel, &deln::LineChannel::writing, panel->transmitLamp, &deln::ComLed::flash);
         connect(channel->Port(), &deln::SerialPort::received, panel->receiveLamp,

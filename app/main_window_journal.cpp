@@ -11,6 +11,7 @@
 #include "service/journal/entry_contents.h"
 #include "service/journal/window_journal.h"
 #include "app/main_window.h"
+#include "service/line_service.h"
 #include "service/port/serial_port.h"
 #include "service/session/session.h"
 #include "service/text/texts.h"
@@ -25,17 +26,18 @@ void TForm1::SetJournal(const QString& path) {
     // The meter number the device line addresses now; the reference answers whatever it is sent
     // on the same number.
     const auto number = [this]() -> std::optional<QString> {
-        try {
-            return QString::number(deln::DeviceNumberFromText(Edit12->text().toStdString()));
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
+        const std::optional<std::uint8_t> n = session_->NumberIfValid();
+        return n ? std::optional<QString>(QString::number(*n)) : std::nullopt;
     };
+    device_->SetJournal(nullptr);
+    reference_->SetJournal(nullptr);
     journal_.reset();
     // A file, or a server address; one with a password in it is refused here.
     journal_ = std::make_unique<deln::WindowJournal>(
         deln::ParseJournalLocation(path), *session_, [this] { return ComPort1->name(); },
         [this] { return ComPort2->name(); }, number, [this] { return DecimalSeparator(); });
+    device_->SetJournal(&journal_->Device());
+    reference_->SetJournal(&journal_->Reference());
     connect(&journal_->Keeper(), &deln::JournalKeeper::unavailable, this, &TForm1::JournalSays);
     connect(&journal_->Keeper(), &deln::JournalKeeper::restored, this, &TForm1::JournalSays);
     configFiles_->SetRecorder([this](deln::ConfigCommand command, const QString& file,
@@ -68,7 +70,7 @@ bool TForm1::Ask(const QString& question) {
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
-bool TForm1::WriteMayGoOn() {
-    return !journal_ || !journal_->Keeper().AskBeforeWrite() ||
-           Ask(Tr(deln::text::kWriteWithoutJournal));
+bool TForm1::WriteMayGoOn(bool& journalRequired) {
+    journalRequired = journal_ && !journal_->Keeper().AskBeforeWrite();
+    return !journal_ || journalRequired || Ask(Tr(deln::text::kWriteWithoutJournal));
 }

@@ -12,6 +12,7 @@
 
 #include "service/journal/entry_contents.h"
 #include "service/journal/window_journal.h"
+#include "service/line_service.h"
 #include "service/port/line_channel.h"
 #include "service/port/line_passes.h"
 #include "service/port/serial_port.h"
@@ -25,7 +26,7 @@
 using deln::Tr;
 
 void TForm1::DevicePortLost() {
-    if (CheckBox1->isChecked()) {
+    if (session_->Polling()) {
         FailedTick();
     }
 }
@@ -61,11 +62,11 @@ deln::PassFinished TForm1::Guarded(std::function<void(const deln::PassEnd&)> the
     };
 }
 
-bool TForm1::LineFree(deln::LineChannel& channel) {
-    if (!channel.CommandUnderWay()) {
+bool TForm1::LineFree(deln::LineService& line) {
+    if (!line.Channel().CommandUnderWay()) {
         return true;
     }
-    channel.Line().SetStatus(deln::text::kLineBusy);
+    line.Line().SetStatus(deln::text::kLineBusy);
     return false;
 }
 
@@ -74,7 +75,8 @@ void TForm1::PassWentWell(deln::MeterLine& line) {
     // statuses are the commands' own.
     const std::string_view said = line.Status().pattern;
     const bool transient = said == deln::text::kLineBusy || said == deln::kRequestsNotSentText ||
-                           said == deln::kFrameNotSentText || said == deln::kNotWrittenText;
+                           said == deln::kFrameNotSentText || said == deln::kNotWrittenText ||
+                           said == deln::kJournalStoppedText;
     if (transient) {
         line.SetStatus(deln::text::kLinkOk);
     }
@@ -93,9 +95,6 @@ bool TForm1::Stopped(const deln::PassEnd& end, deln::MeterLine& line) {
 void TForm1::ReadAllDevice(std::function<void(const deln::PassEnd&)> then) {
     device_->ReadAll(deln::ShortWrites::EndThePass,
                      Guarded([this, then = std::move(then)](const deln::PassEnd& end) {
-                         if (journal_) {
-                             journal_->Device().ReadAllEnded();
-                         }
                          if (end.Done() && end.allFull && !Timer1->isActive()) {
                              Timer1->start();
                          }
@@ -106,9 +105,6 @@ void TForm1::ReadAllDevice(std::function<void(const deln::PassEnd&)> then) {
 void TForm1::ReadAllReference(std::function<void(const deln::PassEnd&)> then) {
     reference_->ReadAll(deln::ShortWrites::GoOn,
                         Guarded([this, then = std::move(then)](const deln::PassEnd& end) {
-                            if (journal_) {
-                                journal_->Reference().ReadAllEnded();
-                            }
                             if (end.Done()) {
                                 session_->Happened(deln::LinkEvent::ReferenceRead);
                                 if (!Timer2->isActive()) {
@@ -136,7 +132,7 @@ void TForm1::ClearReferenceView() {
 }
 
 void TForm1::ResetWindow() {
-    CheckBox1->setChecked(false);
+    session_->SetPolling(false);
     deln::MeterLine& device = session_->Device();
     device.ForgetAnswers();
     device.Restart();
@@ -243,14 +239,14 @@ void TForm1::ScanClick(QObject* /*Sender*/) {
             Timer1->start();
         }
     });
-    deln::BusScanDialog dialog(*device_, this);
+    deln::BusScanDialog dialog(device_->Channel(), this);
     if (journal_) {
         dialog.SetRecorder([this](const deln::BusScan& scan) {
             journal_->Device().RecordLine(deln::EntryKind::BusScan, deln::ScanContent(scan));
         });
     }
     if (dialog.exec() == QDialog::Accepted && dialog.Chosen()) {
-        Edit12->setText(QString::number(*dialog.Chosen()));
+        session_->SetNumberText(std::to_string(*dialog.Chosen()));
     }
 }
 
@@ -265,17 +261,17 @@ void TForm1::N22Click(QObject* /*Sender*/) {
 void TForm1::Timer1Timer(QObject* /*Sender*/) {
     // The replies that have come are shown before the next tick (at the end of a tick that went
     // well, or here); only the packets are handed over, so no other handler runs inside this one.
-    if (!CheckBox1->isChecked()) {
-        device_->HandleQueued();
+    if (!session_->Polling()) {
+        device_->Channel().HandleQueued();
         return;
     }
     // A tick whose line is still busy (the last tick on a held line, a command) is skipped: ticks
     // never pile up behind each other.
-    if (device_->Busy()) {
+    if (device_->Channel().Busy()) {
         return;
     }
     const bool wasOpen = ComPort1->isOpen();
-    device_->Poll(deln::kDevicePollList, deln::ShortWrites::EndThePass,
+    device_->Channel().Poll(deln::kDevicePollList, deln::ShortWrites::EndThePass,
                   Guarded(
                       [this, wasOpen](const deln::PassEnd& end) {
                           if (Stopped(end, session_->Device())) {
@@ -294,16 +290,16 @@ void TForm1::Timer1Timer(QObject* /*Sender*/) {
                               return;
                           }
                           session_->Device().SetStatus(deln::text::kLinkOk);
-                          device_->HandleQueued();
+                          device_->Channel().HandleQueued();
                       },
                       &timer1MessageOpen_));
 }
 
 void TForm1::Timer2Timer(QObject* /*Sender*/) {
-    if (reference_->Busy()) {
+    if (reference_->Channel().Busy()) {
         return;
     }
-    reference_->Poll(deln::kReferencePollList, deln::ShortWrites::GoOn,
+    reference_->Channel().Poll(deln::kReferencePollList, deln::ShortWrites::GoOn,
                      Guarded(
                          [this](const deln::PassEnd& end) {
                              if (!Stopped(end, session_->Reference()) && end.error) {
@@ -321,35 +317,38 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
 }
 
 void TForm1::N26Click(QObject* /*Sender*/) {
-    if (!LineFree(*device_) || !WriteMayGoOn()) {
+    bool journalRequired = false;
+    if (!LineFree(*device_) || !WriteMayGoOn(journalRequired)) {
         return;
     }
     // No poll request may go out between the write requests.
-    CheckBox1->setChecked(false);
-    // What the meter holds, overlaid with the engineer's edits; a cell being typed in is one.
-    auto pass = deln::LineParameterWrite(
-        session_->Device(), DecimalSeparator(), [this] { return device_->DeviceNumber(); },
-        [this](const std::string& text) { ShowMessage(Tr(text)); },
-        journal_ ? journal_->Device().Watch() : deln::WriteWatch{});
-    device_->Run(std::move(pass), deln::PassKind::Command,
-                 Guarded([this](const deln::PassEnd& end) {
-                     if (journal_) {
-                         journal_->Device().WriteEnded();
-                     }
-                     if (Stopped(end, session_->Device())) {
-                         return;
-                     }
-                     // A request that did not go out in full says so on the status line once
-                     // the sequence ends, so a held line is not taken for a written meter. The
-                     // window is not reset: the engineer's cells stay for another try.
-                     if (!end.allFull) {
-                         session_->Device().SetStatus(deln::text::kLinkFailed);
-                     }
-                     if (end.error) {
-                         std::rethrow_exception(end.error);
-                     }
-                     if (end.allFull) {
-                         PassWentWell(session_->Device());
-                     }
-                 }));
+    session_->SetPolling(false);
+    // What the meter holds, overlaid with the engineer's edits, as they are now; a cell being
+    // typed in is one.
+    device_->Write(
+        deln::LineParameterWrite(session_->Device(), DecimalSeparator()),
+        [this](const std::string& text, bool /*refused*/) { ShowMessage(Tr(text)); },
+        journalRequired, Guarded([this](const deln::PassEnd& end) {
+            if (Stopped(end, session_->Device())) {
+                return;
+            }
+            // A request that did not go out in full says so on the status line once the
+            // sequence ends, so a held line is not taken for a written meter. The window is not
+            // reset: the engineer's cells stay for another try.
+            if (!end.allFull) {
+                session_->Device().SetStatus(deln::text::kLinkFailed);
+            }
+            if (end.error) {
+                try {
+                    std::rethrow_exception(end.error);
+                } catch (const deln::JournalRefusal& refusal) {
+                    // Nothing was sent without its record: the status says what and why.
+                    session_->Device().SetStatus(refusal.text());
+                    return;
+                }
+            }
+            if (end.allFull) {
+                PassWentWell(session_->Device());
+            }
+        }));
 }

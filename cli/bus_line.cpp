@@ -2,42 +2,19 @@
 
 #include <QEventLoop>
 #include <QTimer>
-#include <algorithm>
 
+#include "link/registers.h"
 #include "service/journal/entry_contents.h"
 #include "service/journal/journal_keeper.h"
 #include "service/journal/meter_journal.h"
+#include "service/line_service.h"
 #include "service/port/line_channel.h"
 #include "service/port/line_scan.h"
 #include "service/port/qt_serial_port.h"
 #include "service/port/serial_port.h"
 #include "service/text/separator.h"
-#include "link/register_table.h"
-#include "link/registers.h"
 
 namespace deln::cli {
-
-namespace {
-
-// The registers a read-all pass is whole without: every value of the grids, the identity, the
-// clock and the flows.
-bool ReadAllAwaits(const RegisterInfo& info) {
-    return info.Readable() &&
-           (info.grid != Grid::None || info.reg == reg::kSerialNumber ||
-            info.reg == reg::kVersion || info.reg == reg::kClock || info.reg == reg::kFlows);
-}
-
-std::vector<std::uint8_t> NotAnswered(const MeterLine& line) {
-    std::vector<std::uint8_t> missing;
-    for (const RegisterInfo& info : kRegisterTable) {
-        if (ReadAllAwaits(info) && !line.Answered(info.reg)) {
-            missing.push_back(info.reg);
-        }
-    }
-    return missing;
-}
-
-}  // namespace
 
 BusLine::BusLine(const QString& port, int baud, const std::string& trace, JournalKeeper* keeper)
     : line_(PortRole::Device, "") {
@@ -47,28 +24,25 @@ BusLine::BusLine(const QString& port, int baud, const std::string& trace, Journa
     if (!trace.empty()) {
         trace_ = std::make_unique<TraceFile>(trace);
     }
-    channel_ = std::make_unique<LineChannel>(port_, line_, "ComDataPacket1", this);
-    channel_->SetTrace(trace_.get());
-    channel_->SetDeviceNumber([this] { return static_cast<std::uint8_t>(number_); });
-    connect(&line_, &MeterLine::replied, this, [this](const DecodeResult& result) {
-        ++replies_;
-        if (const auto it = awaited_.find(result.reg); it != awaited_.end()) {
-            awaited_.erase(it);
-        }
-    });
+    service_ = std::make_unique<LineService>(port_, line_, "ComDataPacket1", this);
+    service_->SetAnswerWait(QuietMs());
+    LineChannel& channel = service_->Channel();
+    channel.SetTrace(trace_.get());
+    channel.SetDeviceNumber([this] { return static_cast<std::uint8_t>(number_); });
+    connect(&line_, &MeterLine::replied, this, [this] { ++replies_; });
     if (keeper != nullptr) {
         journal_ = std::make_unique<MeterJournal>(
             *keeper, line_, [this] { return port_->name(); },
             [this] { return std::optional<QString>(QString::number(number_)); },
             [] { return DecimalSeparator(); });
+        service_->SetJournal(journal_.get());
     }
 }
 
 BusLine::~BusLine() {
-    if (journal_) {
-        journal_->Flush();
-    }
-    channel_.reset();
+    service_->Flush();
+    service_->SetJournal(nullptr);
+    service_.reset();
 }
 
 void BusLine::Open() {
@@ -87,10 +61,10 @@ int BusLine::QuietMs() const {
     return 1000 + static_cast<int>(ScanTimeout(Baud()).count());
 }
 
-PassEnd BusLine::Run(std::unique_ptr<LinePass> pass) {
+PassEnd BusLine::RunPass(const std::function<void(PassFinished)>& start) {
     std::optional<PassEnd> ended;
     QEventLoop loop;
-    channel_->Run(std::move(pass), PassKind::Command, [&ended, &loop](const PassEnd& end) {
+    start([&ended, &loop](const PassEnd& end) {
         ended = end;
         loop.quit();
     });
@@ -100,23 +74,13 @@ PassEnd BusLine::Run(std::unique_ptr<LinePass> pass) {
     return *ended;
 }
 
-void BusLine::WaitReplies(const std::function<bool()>& done) {
-    if (done()) {
+void BusLine::WaitSettled(const std::function<bool()>& settling,
+                          void (LineService::*settled)()) {
+    if (!settling()) {
         return;
     }
     QEventLoop loop;
-    QTimer quiet;
-    quiet.setSingleShot(true);
-    quiet.setInterval(QuietMs());
-    connect(&quiet, &QTimer::timeout, &loop, &QEventLoop::quit);
-    const auto watch = connect(&line_, &MeterLine::replied, &loop, [&] {
-        if (done()) {
-            loop.quit();
-        } else {
-            quiet.start();
-        }
-    });
-    quiet.start();
+    const auto watch = connect(service_.get(), settled, &loop, &QEventLoop::quit);
     loop.exec();
     disconnect(watch);
 }
@@ -138,36 +102,20 @@ ReplyWait BusLine::Outcome(const PassEnd& end, std::vector<std::uint8_t> missing
 
 ReplyWait BusLine::ReadAll() {
     const int before = replies_;
-    std::optional<PassEnd> ended;
-    QEventLoop loop;
-    channel_->ReadAll(ShortWrites::EndThePass, [&ended, &loop](const PassEnd& end) {
-        ended = end;
-        loop.quit();
+    const PassEnd end = RunPass([this](PassFinished finished) {
+        service_->ReadAll(ShortWrites::EndThePass, std::move(finished));
     });
-    if (!ended) {
-        loop.exec();
-    }
-    if (journal_) {
-        journal_->ReadAllEnded();
-    }
-    if (ended->Done() && ended->allFull) {
-        WaitReplies([this] { return NotAnswered(line_).empty(); });
+    if (end.Done() && end.allFull) {
+        WaitSettled([this] { return service_->ReadSettling(); }, &LineService::readSettled);
     }
     // What came is all the read will have: its entry goes now.
-    if (journal_) {
-        journal_->Flush();
-    }
-    return Outcome(*ended, NotAnswered(line_), replies_ > before);
+    service_->Flush();
+    return Outcome(end, service_->Unanswered(), replies_ > before);
 }
 
 ReplyWait BusLine::WriteParameters(
     const std::function<void(const std::string&, bool refused)>& show) {
-    return Write(ParameterWrite(
-                     [this](int row) {
-                         return line_.ValueText({Grid::Parameters, row});
-                     },
-                     &LocalTimeNow, DecimalSeparator()),
-                 show);
+    return Write(LineParameterWrite(line_, DecimalSeparator()), show);
 }
 
 ReplyWait BusLine::SetClock(const std::function<void(const std::string&, bool refused)>& show) {
@@ -176,51 +124,28 @@ ReplyWait BusLine::SetClock(const std::function<void(const std::string&, bool re
 
 ReplyWait BusLine::Write(ParameterWrite write,
                          const std::function<void(const std::string&, bool refused)>& show) {
-    awaited_.clear();
-    const int before = replies_;
-    WriteWatch journal = journal_ ? journal_->Watch() : WriteWatch{};
-    std::optional<std::uint8_t> sending;
-    // The message of a step comes after its refusal is recorded, as the window shows it.
-    bool refused = false;
-    WriteWatch watch{[&](const WriteRequest& request) {
-                         if (journal.sending) {
-                             journal.sending(request);
-                         }
-                         sending = request.reg;
-                     },
-                     [&](bool full) {
-                         if (journal.sent) {
-                             journal.sent(full);
-                         }
-                         if (full && sending) {
-                             awaited_.insert(*sending);
-                         }
-                         sending.reset();
-                     },
-                     [&](std::uint8_t reg, const std::string& message) {
-                         if (journal.refused) {
-                             journal.refused(reg, message);
-                         }
-                         refused = true;
-                     }};
-    auto pass = std::make_unique<ParameterWritePass>(
-        std::move(write), [this] { return static_cast<std::uint8_t>(number_); },
-        [&show, &refused](const std::string& message) {
-            show(message, std::exchange(refused, false));
-        },
-        std::move(watch));
-    const PassEnd end = Run(std::move(pass));
-    WaitReplies([this] { return awaited_.empty(); });
-    if (journal_) {
-        journal_->GiveUpEchoes();
+    // With a journal, no frame leaves without its intent recorded.
+    const bool journalRequired = journal_ != nullptr;
+    const PassEnd end = RunPass([&](PassFinished finished) {
+        service_->Write(std::move(write), show, journalRequired, std::move(finished));
+    });
+    WaitSettled([this] { return service_->EchoesAwaited(); }, &LineService::writeSettled);
+    service_->GiveUpEchoes();
+    std::vector<std::uint8_t> noEcho;
+    for (const WriteStep& step : service_->Steps()) {
+        if (step.how == WriteStep::How::NoAnswer) {
+            noEcho.push_back(step.reg);
+        }
     }
-    std::vector<std::uint8_t> missing(awaited_.begin(), awaited_.end());
-    awaited_.clear();
-    return Outcome(end, std::move(missing), replies_ > before);
+    // How the meter answers a write is its own: only the line can fail a write here.
+    ReplyWait wait = Outcome(end, {}, true);
+    wait.missing = std::move(noEcho);
+    wait.steps = service_->Steps();
+    return wait;
 }
 
 ScanResult BusLine::Scan(int first, int last, const std::function<void(const BusScan&)>& progress) {
-    LineScan scanner(*channel_);
+    LineScan scanner(service_->Channel());
     QEventLoop loop;
     connect(&scanner, &LineScan::changed, &loop, [&] {
         progress(*scanner.Scan());

@@ -1,28 +1,28 @@
 #pragma once
 
-// One serial line to the meters for the command line: the port, the session's meter line, the
-// window's line channel with its trace, and the journal's record of the line. Each command runs
-// a pass to its end with the event loop turning, then waits for the replies it asked for: until
-// every one has come, or the line has been quiet for QuietMs.
+// One serial line to the meters for the command line: the port, a meter line, and the line
+// service the window's lines run on too (the channel with its trace, the journal's record of the
+// line). Each command runs a pass to its end with the event loop turning, then waits until the
+// service has settled it: a read whole or quiet for QuietMs, a write's echoes in or given up.
 
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "service/port/line_pass.h"
 #include "service/port/line_passes.h"
 #include "service/session/meter_line.h"
+#include "service/session/write_step.h"
 #include "link/bus_scan.h"
 #include "link/trace.h"
 
 namespace deln {
 class JournalKeeper;
-class LineChannel;
+class LineService;
 class MeterJournal;
 class SerialPort;
 }  // namespace deln
@@ -40,7 +40,8 @@ enum class LineOutcome {
 struct ReplyWait {
     LineOutcome outcome = LineOutcome::Answered;
     PassEnd end;
-    std::vector<std::uint8_t> missing;  // registers whose reply did not come
+    std::vector<std::uint8_t> missing;  // registers whose reply (of a write: echo) did not come
+    std::vector<WriteStep> steps;       // of a write: each request as it went
 };
 
 // A bus scan as it ended.
@@ -79,7 +80,8 @@ class BusLine : public QObject {
     // The read-all pass to the number set, and its replies.
     ReplyWait ReadAll();
     // Ctrl+F1 of the line's held values and pending edits; `show` gets each message the write
-    // shows, and whether the check refused the step. Then the echoes of what went out in full.
+    // shows, and whether the check refused the step. Then the echoes of what went out in full,
+    // if the meter sends them: a missing echo is reported, never taken for a failed line.
     ReplyWait WriteParameters(const std::function<void(const std::string&, bool refused)>& show);
     // The clock step alone: the PC's time, then the closing write.
     ReplyWait SetClock(const std::function<void(const std::string&, bool refused)>& show);
@@ -88,21 +90,21 @@ class BusLine : public QObject {
     ScanResult Scan(int first, int last, const std::function<void(const BusScan&)>& progress);
 
   private:
-    PassEnd Run(std::unique_ptr<LinePass> pass);
+    // Starts a pass with `start` and turns the event loop until it has ended.
+    static PassEnd RunPass(const std::function<void(PassFinished)>& start);
+    // Turns the event loop while `settling` holds, until the service says `settled`.
+    void WaitSettled(const std::function<bool()>& settling, void (LineService::*settled)());
     ReplyWait Write(ParameterWrite write,
                     const std::function<void(const std::string&, bool refused)>& show);
-    // Runs the event loop until `done` holds or nothing has come for QuietMs.
-    void WaitReplies(const std::function<bool()>& done);
     ReplyWait Outcome(const PassEnd& end, std::vector<std::uint8_t> missing, bool anyCame) const;
 
     SerialPort* port_;
     MeterLine line_;
     std::unique_ptr<TraceFile> trace_;
-    std::unique_ptr<LineChannel> channel_;
+    std::unique_ptr<LineService> service_;
     std::unique_ptr<MeterJournal> journal_;
     int number_ = 1;
-    std::multiset<std::uint8_t> awaited_;  // echoes of a write still to come
-    int replies_ = 0;                      // since the line was made
+    int replies_ = 0;  // since the line was made
 };
 
 }  // namespace deln::cli

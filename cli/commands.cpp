@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -15,6 +16,7 @@
 #include "cli/meter_write.h"
 #include "cli/printer.h"
 #include "cli/texts.h"
+#include "link/registers.h"
 #include "link/trace.h"
 
 namespace deln::cli {
@@ -191,7 +193,6 @@ int Clock(const Options& o, BusLine& bus, const Printer& printer) {
     for (const std::string& m : messages) {
         printer.Error(T(m.c_str()));
     }
-    const QString set = ClockText(bus.Line().Record().clock);
     const std::string n = std::to_string(*o.number);
     if (const auto failed = WriteFailure(wait, *o.number)) {
         printer.Error(T(failed->reason));
@@ -201,6 +202,18 @@ int Clock(const Options& o, BusLine& bus, const Printer& printer) {
     if (!messages.empty()) {
         return kExitLineFailed;
     }
+    // A meter that does not echo the clock tells what it holds when read again.
+    const bool echoed = std::any_of(wait.steps.begin(), wait.steps.end(), [](const WriteStep& s) {
+        return s.reg == reg::kClock && s.how == WriteStep::How::Answered;
+    });
+    if (!echoed) {
+        printer.Progress({kCheckingText, {n}});
+        if (const auto failed = ReadMeter(bus, *o.number)) {
+            printer.Error(T(failed->reason));
+            return ExitOf(failed->result);
+        }
+    }
+    const QString set = ClockText(bus.Line().Record().clock);
     printer.Line(T({kClockSetText, {n, set.toStdString(), before.toStdString()}}));
     QJsonObject json = MeterJson(o, bus);
     json.insert(QStringLiteral("before"), before);

@@ -78,9 +78,12 @@ std::optional<Failed> ReadMeter(BusLine& bus, int number) {
 }
 
 std::optional<Failed> WriteFailure(const ReplyWait& wait, int number) {
-    return FailureOf(wait, number,
-                     {MeterResult::NotConfirmed,
-                      {kNotConfirmedText, {std::to_string(number), RegisterList(wait.missing)}}});
+    // A write's run fails only on the line (or a journal that stops it); its echoes are the
+    // meter's own affair.
+    if (wait.outcome != LineOutcome::LineFailed) {
+        return std::nullopt;
+    }
+    return FailureOf(wait, number, {});
 }
 
 const char* ResultWord(MeterResult result) {
@@ -182,18 +185,15 @@ MeterWrite WriteAndVerify(BusLine& bus, int number, const ConfigFile& file,
             out.messages.push_back(message);
             refused = refused || byCheck;
         });
-    const std::optional<Failed> failed = WriteFailure(written, number);
-    if (failed && failed->result == MeterResult::LineFailed) {
+    if (const std::optional<Failed> failed = WriteFailure(written, number)) {
         return fail(*failed);
     }
     if (refused) {
         return fail({MeterResult::Refused, {}});
     }
-    if (failed) {
-        return fail(*failed);
-    }
 
-    // As F1 after the write: the meter's own account of what it holds now.
+    // As F1 after the write: the meter's own account of what it holds now decides, whether or
+    // not it echoed the write (the journal records each missing echo as such).
     progress({kCheckingText, {n}});
     if (const auto again = ReadMeter(bus, number)) {
         return fail(*again);
@@ -212,12 +212,13 @@ PlannedWrite PlanWrite(const ConfigFile& file, int number) {
     PlannedWrite plan;
     MeterLine line(PortRole::Device, "");
     LoadIntoLine(line, file.document, file.name.toStdString(), DecimalSeparator());
-    const auto pass = LineParameterWrite(
-        line, DecimalSeparator(), [number] { return static_cast<std::uint8_t>(number); },
-        [&plan](const std::string& message) { plan.messages.push_back(message); }, {});
-    while (const auto frame = pass->Next()) {
+    ParameterWritePass pass(
+        LineParameterWrite(line, DecimalSeparator()),
+        [number] { return static_cast<std::uint8_t>(number); },
+        [&plan](const std::string& message) { plan.messages.push_back(message); });
+    while (const auto frame = pass.Next()) {
         plan.frames.push_back({(*frame)[kFrameRegister], *frame});
-        pass->Sent(true);
+        pass.Sent(true);
     }
     return plan;
 }

@@ -58,7 +58,8 @@ struct Failed {
 // Reads meter `number` afresh, as F1 does: nothing the line held of a meter before counts.
 // Nothing when it answered for every value.
 std::optional<Failed> ReadMeter(BusLine& line, int number);
-// How a write's run went wrong: a frame not out in full, no echo at all, some echoes missing.
+// How a write's run went wrong: a frame not out in full, a failed port, or a journal that could
+// not take an intent. A missing echo is none of these.
 std::optional<Failed> WriteFailure(const ReplyWait& wait, int number);
 
 // Reads meter `number`, writes the file's parameters and reads it back. `progress` is told each

@@ -10,6 +10,7 @@ const char* KeyCaption(std::string_view key) {
         {"parameter", DELN_TR_NOOP("deln", "Параметр")},
         {"value-before", DELN_TR_NOOP("deln", "Было")},
         {"value-sent", DELN_TR_NOOP("deln", "Отправлено")},
+        {"value-after", DELN_TR_NOOP("deln", "Значение после")},
         {"origin", DELN_TR_NOOP("deln", "Откуда значение")},
         {"intent", DELN_TR_NOOP("deln", "К записи №")},
         {"outcome", DELN_TR_NOOP("deln", "Исход")},

@@ -42,9 +42,7 @@ void ParameterHistoryBuilder::Add(const StoredEntry& stored) {
             }
             return;
         case EntryKind::WriteIntent:
-            pending_.insert(stored.seq,
-                            {e.Value(QLatin1String(kKeyParameter)).value_or(QString()),
-                             e.Value(QLatin1String(kKeyValueSent)).value_or(QString())});
+            pending_.insert(stored.seq, e);
             return;
         case EntryKind::WriteOutcome:
             break;
@@ -57,14 +55,17 @@ void ParameterHistoryBuilder::Add(const StoredEntry& stored) {
     if (!numbered || !pending_.contains(intent)) {
         return;  // a clock step, or an intent not among the entries
     }
-    const Write write = pending_.take(intent);
-    if (e.Value(QLatin1String(kKeyOutcome)) != OutcomeAnswered()) {
+    const Entry write = pending_.take(intent);
+    // What the meter said it holds after the write; a write it did not answer tells nothing.
+    const std::optional<QString> after = ValueAfter(write, e);
+    if (!after) {
         return;
     }
-    const QStringList names = write.parameters.split(QStringLiteral("; "));
-    const QStringList sent = write.sent.split(QStringLiteral("; "));
-    for (qsizetype i = 0; i < names.size() && i < sent.size(); ++i) {
-        Written(e.time, names[i], sent[i], intent);
+    const QStringList names =
+        write.Value(QLatin1String(kKeyParameter)).value_or(QString()).split(QStringLiteral("; "));
+    const QStringList values = after->split(QStringLiteral("; "));
+    for (qsizetype i = 0; i < names.size() && i < values.size(); ++i) {
+        Written(e.time, names[i], values[i], intent);
     }
 }
 

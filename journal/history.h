@@ -24,7 +24,8 @@ struct HistoryRow {
 // `entries` of one meter, in any order; the rows oldest first. A read gives a row for each
 // parameter whose value differs from the one last known (the first value found counts as a
 // change); "не считано" tells nothing. A write intent whose outcome entry says the meter
-// answered gives a row for each parameter it sent, at the outcome's time and place. Only the
+// answered gives a row for each parameter with the value the meter's echo carried (ValueAfter),
+// at the outcome's time and place. Only the
 // parameter rows 1..13 take part.
 std::vector<HistoryRow> ParameterHistory(const std::vector<StoredEntry>& entries);
 
@@ -37,17 +38,13 @@ class ParameterHistoryBuilder {
     std::vector<HistoryRow> Take();
 
   private:
-    struct Write {
-        QString parameters;
-        QString sent;
-    };
     void Found(const QString& time, const QString& name, const QString& value, qint64 seq);
     void Written(const QString& time, const QString& name, const QString& value, qint64 seq);
     void Row(const QString& time, const QString& name, const QString& value, const QString& how,
              qint64 seq);
 
     QHash<QString, QString> last_;  // parameter -> the value last known
-    QHash<qint64, Write> pending_;  // intent's seq -> what it sent
+    QHash<qint64, Entry> pending_;  // intent's seq -> the intent
     std::vector<HistoryRow> rows_;
 };
 

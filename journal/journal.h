@@ -35,6 +35,8 @@ inline constexpr const char* kKeyValueBefore = "value-before";
 inline constexpr const char* kKeyValueSent = "value-sent";
 inline constexpr const char* kKeyIntent = "intent";
 inline constexpr const char* kKeyOutcome = "outcome";
+// The texts the meter's echo carried; only in an outcome the meter answered.
+inline constexpr const char* kKeyValueAfter = "value-after";
 
 using Content = std::vector<std::pair<QString, QString>>;
 
@@ -82,6 +84,16 @@ QString OutcomeNoAnswer();
 // What an intent without an outcome reads.
 QString OutcomeUnknown();
 Content WriteOutcomeContent(qint64 intentSeq, const QString& outcome);
+// The meter echoed the write with other values than those sent: "прибор сообщил 1000,
+// отправлено 1234".
+QString OutcomeDiffers(const QString& answered, const QString& sent);
+// An outcome the meter answered: with the value its echo carried.
+Content AnsweredOutcomeContent(qint64 intentSeq, const QString& outcome,
+                               const QString& valueAfter);
+// The value after a write intent as its outcome entry states it: the echo's value; for an entry
+// written before outcomes carried it, the value sent when the meter answered; nothing when the
+// meter did not answer.
+std::optional<QString> ValueAfter(const Entry& intent, const Entry& outcome);
 
 // A filter for Entries(); an unset field matches everything. `from`/`to` bound the entry's
 // instant, both ends included.
@@ -131,6 +143,8 @@ class Journal {
     std::optional<StoredEntry> EntryAt(qint64 seq) const;
     // The outcome recorded for the write intent `intentSeq`, or OutcomeUnknown().
     QString OutcomeOf(qint64 intentSeq) const;
+    // The outcome entry of the write intent `intentSeq` (its kind and content), if there is one.
+    std::optional<Entry> OutcomeEntryOf(qint64 intentSeq) const;
 
   private:
     friend class DeliveryQueue;

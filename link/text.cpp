@@ -30,15 +30,28 @@ std::string FillText(std::string_view pattern, std::initializer_list<std::string
     return Fill(pattern, args.size(), [values](std::size_t n) { return values[n]; });
 }
 
+TextArg TextArg::Marked(const MarkedText& text) {
+    TextArg arg = Marked(text.pattern);
+    arg.parts = text.args;
+    return arg;
+}
+
 std::string MarkedText::Compose() const {
-    return Fill(pattern, args.size(),
-                [this](std::size_t n) -> const std::string& { return args[n].value; });
+    return Fill(pattern, args.size(), [this](std::size_t n) {
+        const TextArg& arg = args[n];
+        return arg.parts.empty() ? arg.value : MarkedText{arg.value, arg.parts}.Compose();
+    });
 }
 
 std::string MarkedText::Compose(
     const std::function<std::string(std::string_view)>& translate) const {
     return Fill(translate(pattern), args.size(), [this, &translate](std::size_t n) {
-        return args[n].marked ? translate(args[n].value) : args[n].value;
+        const TextArg& arg = args[n];
+        if (!arg.marked) {
+            return arg.value;
+        }
+        return arg.parts.empty() ? translate(arg.value)
+                                 : MarkedText{arg.value, arg.parts}.Compose(translate);
     });
 }
 

@@ -17,6 +17,8 @@
 
 namespace deln {
 
+struct MarkedText;
+
 // One argument of a text: a plain value (a number's text, a file name) shown as it is, or a
 // marked text (a role, a reason) shown in the reader's language.
 struct TextArg {
@@ -30,9 +32,13 @@ struct TextArg {
         arg.marked = true;
         return arg;
     }
+    // A marked text with parts of its own (a reason inside a status), translated and filled
+    // where it is shown.
+    static TextArg Marked(const MarkedText& text);
 
     std::string value;
     bool marked = false;
+    std::vector<TextArg> parts;  // of a marked text with parts
 
     bool operator==(const TextArg&) const = default;
 };

@@ -1264,6 +1264,18 @@ Device No. %2, differences: %3</translation>
         <translation>Stopped: the request was not sent</translation>
     </message>
     <message>
+        <source>Запись остановлена: журнал недоступен — %1; не записаны регистры %2</source>
+        <translation>Write stopped: the journal is unavailable — %1; registers %2 not written</translation>
+    </message>
+    <message>
+        <source>Журнал %1 недоступен</source>
+        <translation>The journal %1 is unavailable</translation>
+    </message>
+    <message>
+        <source>прибор сообщил %1, отправлено %2</source>
+        <translation>the meter reported %1, %2 was sent</translation>
+    </message>
+    <message>
         <source>Запись остановлена: не записаны регистры %1</source>
         <translation>Write stopped: registers %1 not written</translation>
     </message>

@@ -14,12 +14,23 @@ QString ShownOutcome(const QString& outcome) {
     if (outcome.startsWith(refused) && outcome.size() > refused.size()) {
         return Tr(OutcomeCheckRefused(QStringLiteral("%1"))).arg(Tr(outcome.mid(refused.size())));
     }
+    // "прибор сообщил A, отправлено B": the pattern translated, the values as they stand.
+    const QString said = OutcomeDiffers(QString(), QString());
+    const qsizetype cut = said.indexOf(QLatin1Char(','));
+    const QString head = said.left(cut);
+    const QString middle = said.mid(cut);
+    if (outcome.startsWith(head) && outcome.contains(middle)) {
+        const qsizetype at = outcome.lastIndexOf(middle);
+        return Tr(OutcomeDiffers(QStringLiteral("%1"), QStringLiteral("%2")))
+            .arg(outcome.mid(head.size(), at - head.size()), outcome.mid(at + middle.size()));
+    }
     return Tr(outcome);
 }
 
 }  // namespace
 
-std::vector<DetailRow> EntryDetails(const StoredEntry& stored, const QString& outcome) {
+std::vector<DetailRow> EntryDetails(const StoredEntry& stored, const QString& outcome,
+                                    const std::optional<QString>& valueAfter) {
     const Entry& e = stored.entry;
     std::vector<DetailRow> rows = {
         {Tr(DELN_TR_NOOP("deln", "Номер записи")), QString::number(stored.seq)},
@@ -49,10 +60,13 @@ std::vector<DetailRow> EntryDetails(const StoredEntry& stored, const QString& ou
     const bool clock = e.kind == EntryKind::Clock;
     const QString before =
         e.Value(QLatin1String(clock ? kKeyMeterTime : kKeyValueBefore)).value_or(QString());
-    const QString after =
+    const QString sent =
         e.Value(QLatin1String(clock ? kKeyPcTime : kKeyValueSent)).value_or(QString());
     rows.push_back({Tr(DELN_TR_NOOP("deln", "Значение до")), ShownValue(before)});
-    rows.push_back({Tr(DELN_TR_NOOP("deln", "Значение после")), ShownValue(after)});
+    rows.push_back({Tr(DELN_TR_NOOP("deln", "Отправлено")), ShownValue(sent)});
+    // What the meter said it holds: nothing for a step it refused, lost or left unanswered.
+    rows.push_back(
+        {Tr(DELN_TR_NOOP("deln", "Значение после")), ShownValue(valueAfter.value_or(QString()))});
     rows.push_back({Tr(DELN_TR_NOOP("deln", "Исход")), ShownOutcome(outcome)});
     return rows;
 }

@@ -17,6 +17,7 @@ struct DetailRow {
 
 // In the window's language. `outcome` is Journal::OutcomeOf the entry; unused for kinds that
 // have none.
-std::vector<DetailRow> EntryDetails(const StoredEntry& stored, const QString& outcome);
+std::vector<DetailRow> EntryDetails(const StoredEntry& stored, const QString& outcome,
+                                    const std::optional<QString>& valueAfter = std::nullopt);
 
 }  // namespace deln

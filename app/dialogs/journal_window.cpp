@@ -275,14 +275,18 @@ void JournalWindow::ShowDetails() {
         return;
     }
     QString outcome;
+    std::optional<QString> after;
     try {
         if (HasOutcome(stored->entry.kind)) {
-            outcome = journal_->OutcomeOf(stored->seq);
+            const std::optional<Entry> found = journal_->OutcomeEntryOf(stored->seq);
+            outcome = found ? found->Value(QLatin1String(kKeyOutcome)).value_or(QString())
+                            : OutcomeUnknown();
+            after = found ? ValueAfter(stored->entry, *found) : std::nullopt;
         }
     } catch (const std::exception& e) {
         outcome = TrError(e);
     }
-    const std::vector<DetailRow> rows = EntryDetails(*stored, outcome);
+    const std::vector<DetailRow> rows = EntryDetails(*stored, outcome, after);
     details_->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         details_->setItem(r, 0, Cell(rows[static_cast<std::size_t>(r)].name));

@@ -177,6 +177,31 @@ Content ClockContent(const MeterLine& line, bool read, const WriteRequest& reque
             {QStringLiteral("pc-time"), sent.empty() ? QString() : Q(sent.front())}};
 }
 
+Content StepOutcomeContent(qint64 intent, const WriteStep& step) {
+    const auto joined = [](const std::vector<std::string>& texts) {
+        std::vector<QString> parts;
+        for (const std::string& text : texts) {
+            parts.push_back(Q(text));
+        }
+        return Joined(parts);
+    };
+    switch (step.how) {
+        case WriteStep::How::Answered: {
+            const QString after = joined(step.answered);
+            const QString outcome = step.answered == step.sent
+                                        ? OutcomeAnswered()
+                                        : OutcomeDiffers(after, joined(step.sent));
+            return AnsweredOutcomeContent(intent, outcome, after);
+        }
+        case WriteStep::How::LinkFailed:
+            return WriteOutcomeContent(intent, OutcomeLinkFailed());
+        case WriteStep::How::NoAnswer:
+        case WriteStep::How::Awaiting:
+            break;
+    }
+    return WriteOutcomeContent(intent, OutcomeNoAnswer());
+}
+
 Content ConfigFileContent(const char* action, const QString& path, const QByteArray& bytes) {
     return {
         {QStringLiteral("action"), Q(action)},

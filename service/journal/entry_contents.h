@@ -14,6 +14,7 @@
 
 #include "service/session/calibration_session.h"
 #include "service/session/meter_line.h"
+#include "service/session/write_step.h"
 #include "journal/journal.h"
 #include "link/bus_scan.h"
 #include "link/clock.h"
@@ -45,6 +46,10 @@ Content IntentContent(const MeterLine& line, bool read, const WriteRequest& requ
 Content RefusedContent(const MeterLine& line, bool read, std::uint8_t reg);
 // The clock set: the meter's time as last read and the time sent.
 Content ClockContent(const MeterLine& line, bool read, const WriteRequest& request);
+
+// The outcome of a write step: the meter's echo with the value it carried (and, where it is not
+// the value sent, both), no echo, or a failed line.
+Content StepOutcomeContent(qint64 intent, const WriteStep& step);
 
 // A configuration file saved, loaded or compared (`action`, marked): its full path and the
 // SHA-256 of its bytes.

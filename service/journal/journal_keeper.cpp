@@ -72,14 +72,16 @@ std::optional<qint64> JournalKeeper::Append(Entry entry) {
 }
 
 bool JournalKeeper::AskBeforeWrite() {
-    if (asked_ || Available()) {
-        return false;
-    }
-    asked_ = true;
-    return true;
+    return !Available();
+}
+
+MarkedText JournalKeeper::LastFailure() const {
+    return lastFailure_.value_or(
+        MarkedText{DELN_TR_NOOP("deln", "Журнал %1 недоступен"), {location_.file.toStdString()}});
 }
 
 void JournalKeeper::Announce(const MarkedText& reason) {
+    lastFailure_ = reason;
     if (announced_ && *announced_ == reason) {
         return;
     }

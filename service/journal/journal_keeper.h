@@ -2,7 +2,7 @@
 
 // The journal as the window holds it: opened on first need (start-up never waits for it), and
 // when it cannot be opened or written, said once per reason and worked around: the program goes
-// on, the entry is lost, and a write to a meter asks first (AskBeforeWrite). A journal on a
+// on, the entry is lost, and each write to a meter asks first (AskBeforeWrite). A journal on a
 // server keeps its entries in the local file while the server cannot take them, says so, and
 // delivers them when it can.
 
@@ -40,9 +40,11 @@ class JournalKeeper : public QObject {
     // unavailable or the append fails; the reason is announced.
     std::optional<qint64> Append(Entry entry);
 
-    // Whether a write to a meter must first ask to go on without the journal: true once per
-    // run, while the journal is unavailable.
+    // Whether a write to a meter must first ask to go on without the journal: true before every
+    // write while the journal is unavailable.
     bool AskBeforeWrite();
+    // Why the journal could not be opened or take an entry the last time it could not.
+    MarkedText LastFailure() const;
 
     // How long entries wait after the server failed before it is tried again without a new one.
     void SetRetryInterval(int ms) { retry_.setInterval(ms); }
@@ -63,8 +65,8 @@ class JournalKeeper : public QObject {
     std::optional<Journal> journal_;
     std::unique_ptr<SharedJournal> shared_;
     std::optional<MarkedText> announced_;
+    std::optional<MarkedText> lastFailure_;
     bool serverFailed_ = false;
-    bool asked_ = false;
     QTimer retry_;
 };
 

@@ -1,38 +1,32 @@
 #pragma once
 
-// The record of what the window does on one meter line: an entry for each read-all pass once
-// its answers are in, and for each step of a parameter write an intent committed before the
-// frame leaves, completed by its outcome (the meter's echo, a refusal of the check, a failed
-// line, or no echo in time). An intent whose outcome never came (the program was killed, the
-// journal went) reads "исход неизвестен".
+// The record of one meter line's work: an entry for each read-all pass once its answers are in,
+// and for each step of a parameter write an intent committed before the frame leaves, completed
+// by its outcome (the meter's echo with the value it carried, a refusal of the check, a failed
+// line, or no echo in time). What counts as a whole read or as a write's echo is the line
+// service's to decide; this class only writes what it is told. An intent whose outcome never
+// came (the program was killed, the journal went) reads "исход неизвестен".
 
 #include <QObject>
 #include <QString>
-#include <deque>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 
-#include "service/port/line_passes.h"
 #include "journal/journal.h"
-
-class QTimer;
+#include "link/text.h"
+#include "params/param_write.h"
 
 namespace deln {
 
 class JournalKeeper;
 class MeterLine;
-struct DecodeResult;
+struct WriteStep;
 
 class MeterJournal : public QObject {
     Q_OBJECT
 
   public:
-    // How long the record waits for the rest of a read's answers, or for a write's echo, after
-    // the last one came.
-    static constexpr int kAnswerWaitMs = 3000;
-
     // `port` names the line's port; `number` is the meter number the line addresses now (nothing
     // when it does not convert); `separator` the decimal separator of the texts.
     MeterJournal(JournalKeeper& keeper, MeterLine& line, std::function<QString()> port,
@@ -40,34 +34,31 @@ class MeterJournal : public QObject {
                  std::function<std::string()> separator, QObject* parent = nullptr);
     ~MeterJournal() override;
 
-    // A read-all pass is over: its entry is written when the meter has answered for every
-    // value, or kAnswerWaitMs after its last answer. A pass nothing answered leaves no entry.
-    void ReadAllEnded();
-    // The callbacks a parameter write pass tells its steps to.
-    WriteWatch Watch();
-    // The write pass is over: an echo not come within kAnswerWaitMs is given up.
-    void WriteEnded();
+    // A read-all pass began; an answer of it came; it is whole or given up: its entry is
+    // written with the values as the last answer left them. A read nothing answered leaves no
+    // entry.
+    void ReadBegun();
+    void ReadAnswered();
+    void ReadSettled();
+
+    // The intent of a write request, before its frame is built: its entry's number, or nothing
+    // when the journal could not take it (Why says why).
+    std::optional<qint64> Intent(const WriteRequest& request);
+    // Why the last entry could not be written.
+    MarkedText Why() const;
+    // A step's cells refused by its check: an intent with its outcome.
+    void Refused(std::uint8_t reg, const std::string& message);
+    // How a write step went, for its intent.
+    void Outcome(qint64 intent, const WriteStep& step);
+
     // An entry of another kind, with this line's port and meter.
     std::optional<qint64> Record(EntryKind kind, Content content);
     // An entry about the line rather than one meter (a scan): its port, no meter.
     std::optional<qint64> RecordLine(EntryKind kind, Content content);
-    // A read still waiting for answers is written now, with what came: at the end of the run.
-    // Echoes still awaited stay without an outcome, as nothing more will be heard.
-    void Flush();
-    // No more echo will come for this write: those awaited get `нет ответа прибора` now rather
-    // than kAnswerWaitMs after the write's end.
-    void GiveUpEchoes();
 
   private:
     Entry MakeEntry(EntryKind kind, Content content) const;
-    void ReadAllBegun();
-    void Replied(const DecodeResult& result);
-    bool ReadComplete() const;
-    void WriteRead();
-    void Sending(const WriteRequest& request);
-    void Sent(bool full);
-    void Refused(std::uint8_t reg, const std::string& message);
-    void Outcome(qint64 intent, const QString& outcome);
+    bool SameMeterAsRead() const { return number_() == readNumber_; }
 
     JournalKeeper& keeper_;
     MeterLine& line_;
@@ -76,15 +67,9 @@ class MeterJournal : public QObject {
     std::function<std::string()> separator_;
 
     // The read under way: the number it addressed and its entry as the last answer left it.
-    bool readWaiting_ = false;
+    bool reading_ = false;
     std::optional<QString> readNumber_;
     std::optional<Entry> readSoFar_;
-    QTimer* readQuiet_;
-
-    // The intent of the frame on the line, then the intents awaiting their echo by register.
-    std::optional<std::pair<std::uint8_t, std::optional<qint64>>> sending_;
-    std::map<std::uint8_t, std::deque<qint64>> awaiting_;
-    QTimer* echoWait_;
 };
 
 }  // namespace deln

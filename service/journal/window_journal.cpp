@@ -31,9 +31,4 @@ void WindowJournal::RecordConfigFile(const char* action, const QString& path,
     device_->Record(EntryKind::ConfigFile, ConfigFileContent(action, path, bytes));
 }
 
-void WindowJournal::Flush() {
-    device_->Flush();
-    reference_->Flush();
-}
-
 }  // namespace deln

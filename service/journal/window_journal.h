@@ -40,8 +40,6 @@ class WindowJournal : public QObject {
     void RecordCalibration(bool applied);
     // A configuration file: `action` is kConfigSaved, kConfigLoaded or kConfigCompared.
     void RecordConfigFile(const char* action, const QString& path, const QByteArray& bytes);
-    // Reads still waiting for answers are written with what came: at the end of the run.
-    void Flush();
 
   private:
     JournalKeeper keeper_;

@@ -15,8 +15,9 @@ void ComDataPacket::bind(SerialPort* port) {
 void ComDataPacket::feed(const QByteArray& bytes) {
     const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                              static_cast<std::size_t>(bytes.size()));
+    const ReplyOrigin origin = stamp_ ? stamp_() : ReplyOrigin{};
     for (Packet& p : framer_.Feed(data)) {
-        queue_.push_back(std::move(p));
+        queue_.push_back({std::move(p), origin});
     }
     post();
 }
@@ -34,9 +35,10 @@ void ComDataPacket::dispatch() {
         return;
     }
     while (!queue_.empty()) {
-        const Packet p = std::move(queue_.front());
+        const Stamped p = std::move(queue_.front());
         queue_.pop_front();
-        Q_EMIT packet(p);
+        origin_ = p.origin;
+        Q_EMIT packet(p.packet);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "link/framer.h"
+#include "service/session/meter_line.h"
 
 namespace deln {
 
@@ -34,6 +35,10 @@ class ComDataPacket : public QObject {
     // Nothing goes while `held` says so; they wait for the next dispatch.
     void dispatch();
     void setHeld(std::function<bool()> held) { held_ = std::move(held); }
+    // Where on the line a packet stands, taken when its last byte arrives.
+    void setStamp(std::function<ReplyOrigin()> stamp) { stamp_ = std::move(stamp); }
+    // The stamp of the packet being handed out (within `packet`).
+    const ReplyOrigin& origin() const { return origin_; }
     // A dispatch from the event loop, for packets that waited while held.
     void post();
 
@@ -42,9 +47,16 @@ class ComDataPacket : public QObject {
     void packet(const deln::Packet& bytes);
 
   private:
+    struct Stamped {
+        Packet packet;
+        ReplyOrigin origin;
+    };
+
     PacketFramer framer_;
-    std::deque<Packet> queue_;
+    std::deque<Stamped> queue_;
     std::function<bool()> held_;
+    std::function<ReplyOrigin()> stamp_;
+    ReplyOrigin origin_;
     bool posted_ = false;
 };
 

@@ -37,6 +37,7 @@ LineChannel::LineChannel(SerialPort* port, MeterLine& line, const char* packetNa
     packets_->bind(port_);
     connect(packets_, &ComDataPacket::packet, this, &LineChannel::HandlePacket);
     packets_->setHeld([this] { return running_ != nullptr; });
+    packets_->setStamp([this] { return Now(); });
 }
 
 LineChannel::~LineChannel() {
@@ -59,7 +60,7 @@ bool LineChannel::CommandUnderWay() const {
 }
 
 void LineChannel::Run(std::unique_ptr<LinePass> pass, PassKind kind, PassFinished finished) {
-    waiting_.push_back(Queued{std::move(pass), kind, std::move(finished)});
+    waiting_.push_back(Queued{std::move(pass), kind, std::move(finished), line_.EditSerial()});
     Pump();
 }
 
@@ -90,6 +91,8 @@ void LineChannel::Pump() {
             running_ = std::make_unique<Queued>(std::move(waiting_.front()));
             waiting_.pop_front();
             allFull_ = true;
+            ++passes_;
+            editsBefore_ = running_->editsBefore;
         }
         if (!wasBusy_) {
             wasBusy_ = true;
@@ -126,6 +129,7 @@ void LineChannel::Write(std::vector<std::uint8_t> frame) {
         Q_EMIT writing();
     }
     inFlight_ = true;
+    ++frames_;
     try {
         port_->startWrite(bytes, WriteTimeoutMs(bytes.size()),
                           [this, frame](const WriteResult& result) { Written(frame, result); });
@@ -233,7 +237,7 @@ void LineChannel::HandlePacket(const Packet& packet) {
         tap(packet);
         return;
     }
-    line_.Accept(result);
+    line_.Accept(result, packets_->origin());
 }
 
 void LineChannel::Trace(const char* direction, std::span<const std::uint8_t> bytes,

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "service/port/line_pass.h"
+#include "service/session/meter_line.h"
 #include "link/decode.h"
 #include "link/frame.h"
 #include "link/framer.h"
@@ -70,7 +71,11 @@ class LineChannel : public QObject {
     void Poll(std::span<const std::uint8_t> registers, ShortWrites shortWrites,
               PassFinished finished);
 
-    // Decode, trace, and hand to the meter line. A bad reply is dropped.
+    // Where the line stands now: the pass last begun, the frames started, and the edits that
+    // pass answers for. A reply is stamped with it when it arrives.
+    ReplyOrigin Now() const { return {passes_, frames_, editsBefore_}; }
+
+    // Decode, trace, and hand to the meter line with its stamp. A bad reply is dropped.
     void HandlePacket(const Packet& packet);
     // Packets received but not yet handed over go now, so that what arrived before a tick is
     // shown before the tick's requests go out.
@@ -87,6 +92,7 @@ class LineChannel : public QObject {
         std::unique_ptr<LinePass> pass;
         PassKind kind;
         PassFinished finished;
+        std::uint64_t editsBefore = 0;  // the line's last edit when the pass was asked for
     };
 
     // Takes the passes on until a frame is under way or nothing is left.
@@ -112,6 +118,9 @@ class LineChannel : public QObject {
     bool stopping_ = false;
     bool pumping_ = false;
     bool wasBusy_ = false;
+    std::uint64_t passes_ = 0;       // begun on this line
+    std::uint64_t frames_ = 0;       // started on this line
+    std::uint64_t editsBefore_ = 0;  // of the pass last begun
 };
 
 }  // namespace deln

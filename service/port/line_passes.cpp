@@ -5,6 +5,18 @@
 
 namespace deln {
 
+namespace {
+
+std::string RegisterList(const std::vector<std::uint8_t>& regs) {
+    std::string text;
+    for (const std::uint8_t reg : regs) {
+        text += (text.empty() ? "" : ", ") + std::to_string(reg);
+    }
+    return text;
+}
+
+}  // namespace
+
 RequestPass::RequestPass(std::span<const std::uint8_t> registers, ShortWrites shortWrites,
                          DeviceNumber number, std::function<void()> start,
                          std::function<void(int done, int total)> progress)
@@ -78,7 +90,17 @@ std::optional<std::vector<std::uint8_t>> ParameterWritePass::Next() {
                 // The record states the intent before the frame exists, so a write it does not
                 // know of never reaches the line.
                 if (watch_.sending) {
-                    watch_.sending(action.request);
+                    if (const std::optional<MarkedText> why = watch_.sending(action.request)) {
+                        std::vector<std::uint8_t> notWritten{action.request.reg};
+                        for (const std::uint8_t reg : write_.NotWritten()) {
+                            if (reg != action.request.reg) {
+                                notWritten.push_back(reg);
+                            }
+                        }
+                        throw JournalRefusal(
+                            MarkedText{kJournalStoppedText,
+                                       {TextArg::Marked(*why), RegisterList(notWritten)}});
+                    }
                 }
                 // A device number that does not convert fails the request as a port would.
                 try {
@@ -105,24 +127,21 @@ void ParameterWritePass::Failed(std::exception_ptr error) {
     write_.SendFailed(error);
 }
 
-std::unique_ptr<ParameterWritePass> LineParameterWrite(const MeterLine& line, std::string separator,
-                                                       DeviceNumber number,
-                                                       std::function<void(const std::string&)> show,
-                                                       WriteWatch watch) {
-    ParameterWrite write(
-        [&line](int row) {
-            return line.ValueText({Grid::Parameters, row});
+ParameterWrite LineParameterWrite(const MeterLine& line, std::string separator) {
+    ParamCells cells;
+    for (int row = 1; row < kParamRows; ++row) {
+        cells[static_cast<std::size_t>(row)] = line.ValueText({Grid::Parameters, row});
+    }
+    return ParameterWrite(
+        [cells](int row) {
+            return row >= 0 && row < kParamRows ? cells[static_cast<std::size_t>(row)]
+                                                : std::string();
         },
         &LocalTimeNow, std::move(separator));
-    return std::make_unique<ParameterWritePass>(std::move(write), std::move(number),
-                                                std::move(show), std::move(watch));
 }
 
 MarkedText ParameterWritePass::NotDone() const {
-    std::string regs;
-    for (const std::uint8_t reg : write_.NotWritten()) {
-        regs += (regs.empty() ? "" : ", ") + std::to_string(reg);
-    }
+    const std::string regs = RegisterList(write_.NotWritten());
     if (regs.empty()) {
         return {};
     }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "service/port/line_pass.h"
+#include "link/errors.h"
 #include "link/read_pass.h"
 #include "params/param_write.h"
 
@@ -57,12 +58,20 @@ class FramePass : public LinePass {
 // The parameters and the clock, as ParameterWrite plans them; `show` is the modal message box.
 // What a write pass tells the record of it, step by step; any of them may be empty.
 struct WriteWatch {
-    // Before the request's frame is built and handed to the line.
-    std::function<void(const WriteRequest&)> sending;
+    // Before the request's frame is built and handed to the line: nothing when the intent is
+    // recorded, else why the frame may not go (the pass then ends with a JournalRefusal).
+    std::function<std::optional<MarkedText>(const WriteRequest&)> sending;
     // How that frame went: out in full, or short or failed.
     std::function<void(bool full)> sent;
     // A step's cells refused by its check: its register and the message shown.
     std::function<void(std::uint8_t reg, const std::string& message)> refused;
+};
+
+// A write stopped because the journal could not take a step's intent: that step's frame was
+// never built. text() is the status: what was not written and why.
+class JournalRefusal : public TextError {
+  public:
+    using TextError::TextError;
 };
 
 class ParameterWritePass : public LinePass {
@@ -84,12 +93,10 @@ class ParameterWritePass : public LinePass {
 
 class MeterLine;
 
-// Ctrl+F1 on `line`: what the meter holds overlaid with the pending edits, each step reading its
-// cells when it starts, and the PC's clock at the last step; the numbers in `separator`.
-std::unique_ptr<ParameterWritePass> LineParameterWrite(const MeterLine& line, std::string separator,
-                                                       DeviceNumber number,
-                                                       std::function<void(const std::string&)> show,
-                                                       WriteWatch watch);
+// Ctrl+F1 on `line`: what the meter holds overlaid with the pending edits, taken now, as they
+// are at the key press (edits made while the write runs are not part of it), and the PC's clock
+// at the last step; the numbers in `separator`.
+ParameterWrite LineParameterWrite(const MeterLine& line, std::string separator);
 
 // The status texts of a stopped pass; %1 and %2 are counts, %1 of the write a list of registers.
 inline constexpr const char* kRequestsNotSentText =
@@ -98,7 +105,9 @@ inline constexpr const char* kFrameNotSentText =
     DELN_TR_NOOP("deln", "Остановлено: запрос не отправлен");
 inline constexpr const char* kNotWrittenText =
     DELN_TR_NOOP("deln", "Запись остановлена: не записаны регистры %1");
-inline constexpr std::array<const char*, 2> kPassTextPatterns = {kRequestsNotSentText,
-                                                                 kNotWrittenText};
+inline constexpr const char* kJournalStoppedText = DELN_TR_NOOP(
+    "deln", "Запись остановлена: журнал недоступен — %1; не записаны регистры %2");
+inline constexpr std::array<const char*, 3> kPassTextPatterns = {
+    kRequestsNotSentText, kNotWrittenText, kJournalStoppedText};
 
 }  // namespace deln

@@ -26,7 +26,7 @@ const char* Placeholder(Grid grid) {
 MeterLine::MeterLine(PortRole role, const char* statusAtStart, QObject* parent)
     : QObject(parent), role_(role), status_{statusAtStart, {}} {}
 
-void MeterLine::Accept(const DecodeResult& result) {
+void MeterLine::Accept(const DecodeResult& result, const ReplyOrigin& origin) {
     if (!result.accepted) {
         return;
     }
@@ -35,12 +35,15 @@ void MeterLine::Accept(const DecodeResult& result) {
     for (const ShowText& s : result.show) {
         if (const std::optional<GridRow> at = RowOf(s)) {
             held_[*at] = s.text;
-            if (edits_.erase(*at) > 0) {
+            // An edit made after the request keeps its place over the answer.
+            const auto edit = edits_.find(*at);
+            if (edit != edits_.end() && edit->second.serial <= origin.editsBefore) {
+                edits_.erase(edit);
                 dropped.push_back(*at);
             }
         }
     }
-    Q_EMIT replied(result);
+    Q_EMIT replied(result, origin);
     for (const GridRow& at : dropped) {
         Q_EMIT editChanged(at);
     }
@@ -71,12 +74,13 @@ void MeterLine::SetEdit(GridRow at, const std::string& text, EditOrigin origin) 
         DropEdit(at);
         return;
     }
-    const PendingEdit edit{text, origin};
+    const PendingEdit edit{text, origin, editSerial_ + 1};
     const auto it = edits_.find(at);
     if (it != edits_.end() && it->second == edit) {
         return;
     }
     edits_[at] = edit;
+    ++editSerial_;
     Q_EMIT editChanged(at);
 }
 

@@ -31,8 +31,23 @@ enum class EditOrigin : std::uint8_t {
 struct PendingEdit {
     std::string text;
     EditOrigin origin = EditOrigin::Typed;
+    // Which edit of the line's this is, counted from 1: a reply takes away only the edits made
+    // before its request was asked for.
+    std::uint64_t serial = 0;
 
-    bool operator==(const PendingEdit&) const = default;
+    // The same edit whenever it was made.
+    bool operator==(const PendingEdit& other) const {
+        return text == other.text && origin == other.origin;
+    }
+};
+
+// Where a reply stands on its line: the pass that had last begun when it arrived, how many
+// frames had been started on the line by then, and the last edit made before that pass was
+// asked for. A reply no pass asked for takes away no edit.
+struct ReplyOrigin {
+    std::uint64_t pass = 0;
+    std::uint64_t frames = 0;
+    std::uint64_t editsBefore = 0;
 };
 
 // A value row of one of a meter's two grids.
@@ -56,8 +71,12 @@ class MeterLine : public QObject {
     const DeviceData& Record() const { return record_; }
 
     // A reply that DecodeReply accepted into Record(): the rows it fills hold its texts and lose
-    // their pending edits, and the reply is announced.
-    void Accept(const DecodeResult& result);
+    // their pending edits made before its request, and the reply is announced.
+    void Accept(const DecodeResult& result, const ReplyOrigin& origin);
+    // A reply to a request asked for now, outside any pass.
+    void Accept(const DecodeResult& result) { Accept(result, ReplyOrigin{0, 0, editSerial_}); }
+    // The serial of the last edit made: a pass asked for now answers for the edits up to it.
+    std::uint64_t EditSerial() const { return editSerial_; }
 
     // The row's text as the meter last reported it since the grids were reset, else the
     // placeholder ("Неизвестно", "0%"). Never a pending edit.
@@ -103,7 +122,7 @@ class MeterLine : public QObject {
     bool IdentityShown() const { return identityShown_; }
 
   Q_SIGNALS:
-    void replied(const deln::DecodeResult& result);
+    void replied(const deln::DecodeResult& result, const deln::ReplyOrigin& origin);
     void editChanged(deln::GridRow at);
     void gridsReset();
     void cleared();
@@ -120,6 +139,7 @@ class MeterLine : public QObject {
     DeviceData record_{};
     std::map<GridRow, std::string> held_;
     std::map<GridRow, PendingEdit> edits_;
+    std::uint64_t editSerial_ = 0;
     std::bitset<256> answered_;
     std::chrono::system_clock::time_point readAllStarted_{};
     MarkedText status_;

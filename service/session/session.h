@@ -5,6 +5,9 @@
 // written; the views observe it and hold no state of their own. No widgets.
 
 #include <QObject>
+#include <cstdint>
+#include <optional>
+#include <string>
 
 #include "service/session/calibration_session.h"
 #include "service/session/menu_state.h"
@@ -29,15 +32,31 @@ class Session : public QObject {
     const LinkState& Link() const { return link_; }
     void Happened(LinkEvent event);
 
+    // The meter number the device line addresses, as the engineer typed it (the reference
+    // answers on the same). Number() throws ConversionError when the text is no number.
+    const std::string& NumberText() const { return numberText_; }
+    void SetNumberText(const std::string& text);
+    std::uint8_t Number() const;
+    // The number when it converts, else nothing.
+    std::optional<std::uint8_t> NumberIfValid() const;
+
+    // "Цикл": whether the device is polled once a second.
+    bool Polling() const { return polling_; }
+    void SetPolling(bool on);
+
   Q_SIGNALS:
     // After every event, with the items it decides.
     void linkChanged(const deln::LinkState& state, const deln::MenuEnabling& decided);
+    void numberChanged(const std::string& text);
+    void pollingChanged(bool on);
 
   private:
     MeterLine device_;
     MeterLine reference_;
     CalibrationSession calibration_;
     LinkState link_;
+    std::string numberText_ = "1";
+    bool polling_ = false;
 };
 
 }  // namespace deln

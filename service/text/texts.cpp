@@ -29,7 +29,11 @@ QString Tr(const MarkedText& text) {
         const int n = i + 1 < pattern.size() ? pattern.at(i + 1).digitValue() : -1;
         if (c == QLatin1Char('%') && n >= 1 && static_cast<std::size_t>(n) <= text.args.size()) {
             const TextArg& arg = text.args[static_cast<std::size_t>(n - 1)];
-            out += arg.marked ? Tr(arg.value) : QString::fromStdString(arg.value);
+            if (!arg.marked) {
+                out += QString::fromStdString(arg.value);
+            } else {
+                out += arg.parts.empty() ? Tr(arg.value) : Tr(MarkedText{arg.value, arg.parts});
+            }
             ++i;
         } else {
             out += c;

@@ -122,7 +122,11 @@ QStringList JournalLines(const QString& path) {
                 key == QStringLiteral("meter-time") || key == QStringLiteral("intent") ||
                 (e.entry.kind == deln::EntryKind::WriteIntent &&
                  key == QStringLiteral("value-sent") &&
-                 e.entry.Value(QStringLiteral("register")) == "25");
+                 e.entry.Value(QStringLiteral("register")) == "25") ||
+                (key == QStringLiteral("value-after") &&
+                 QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
+                     .match(value)
+                     .hasMatch());
             content << key + QLatin1Char('=') + (varies ? QStringLiteral("*") : value);
         }
         lines << deln::KindName(e.entry.kind) + QLatin1Char(' ') +
@@ -389,6 +393,85 @@ class CliTest : public QObject {
         const auto outcomes = testing_support::OfKind(entries, deln::EntryKind::WriteOutcome);
         QCOMPARE(outcomes.size(), std::size_t{2});
         QCOMPARE(outcomes[0].entry.Value(QStringLiteral("outcome")), deln::OutcomeAnswered());
+    }
+
+    // How a meter answers a write is its own: meters that echo no write, or not the closing
+    // one, are judged by what they hold when read back. The journal says which echo was missing.
+    void cloneJudgesByReadingBack_data() {
+        QTest::addColumn<QString>("echo");
+        QTest::newRow("no echo") << QStringLiteral("none");
+        QTest::newRow("no closing echo") << QStringLiteral("no-closing");
+    }
+    void cloneJudgesByReadingBack() {
+        QFETCH(QString, echo);
+        SimProcess sim;
+        QVERIFY(StartSim(sim, {QStringLiteral("--write-echo"), echo}));
+        const QString journal = Path(qPrintable(QStringLiteral("echo-%1.sqlite").arg(echo)));
+        const CliRun run = RunCli({"clone", "--port", sim.devicePath(), "--config", file_,
+                                   "--numbers", "3,12", "--journal", journal});
+        const QString out = QString::fromUtf8(run.out);
+        QVERIFY2(run.exit == 0, qPrintable(out + run.err));
+        QVERIFY2(out.contains(QRegularExpression(QStringLiteral("\\n3 +4711 +записан и проверен"))),
+                 qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("Записано и проверено приборов: 2 из 2")),
+                 qPrintable(out));
+        QMap<QString, QString> outcomeOf;  // intent seq -> outcome
+        QMap<QString, int> registerOf;
+        for (const deln::StoredEntry& e : testing_support::AllEntries(journal)) {
+            if (e.entry.kind == deln::EntryKind::WriteIntent) {
+                registerOf[QString::number(e.seq)] =
+                    e.entry.Value(QStringLiteral("register"))->toInt();
+            } else if (e.entry.kind == deln::EntryKind::WriteOutcome) {
+                outcomeOf[*e.entry.Value(QStringLiteral("intent"))] =
+                    *e.entry.Value(QStringLiteral("outcome"));
+            }
+        }
+        QCOMPARE(registerOf.size(), 2 * 7);
+        for (auto it = registerOf.cbegin(); it != registerOf.cend(); ++it) {
+            const bool echoed = echo == QStringLiteral("no-closing") &&
+                                it.value() != deln::reg::kCloseWrite;
+            QCOMPARE(outcomeOf.value(it.key()),
+                     echoed ? deln::OutcomeAnswered() : deln::OutcomeNoAnswer());
+        }
+    }
+
+    // The clock of a meter that does not echo it: read back to say what it holds.
+    void clockOfAMeterThatDoesNotEcho() {
+        SimProcess sim;
+        QVERIFY(StartSim(sim, {QStringLiteral("--write-echo"), QStringLiteral("none")}));
+        const CliRun run = RunCli({"clock", "--port", sim.devicePath(), "--number", "12",
+                                   "--journal", Path("clock-no-echo.sqlite")});
+        QVERIFY2(run.exit == 0, qPrintable(run.err));
+        QStringList expected;
+        for (const std::uint8_t reg : deln::kReadAllList) {
+            expected << QStringLiteral("12:%1").arg(reg);
+        }
+        const QStringList written = {QStringLiteral("12:25 W clock"), QStringLiteral("12:24 W ")};
+        QCOMPARE(Requests(sim.requests()), expected + written + expected);
+    }
+
+    // A journal that cannot take the write's intents (here: a file that is no journal): no
+    // write frame leaves, and the command says why and exits 3.
+    void unusableJournalStopsTheWrite() {
+        const QString journal = Path("not-a-journal.sqlite");
+        {
+            QFile file(journal);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a journal\n");
+        }
+        SimProcess sim;
+        QVERIFY(StartSim(sim));
+        const CliRun run = RunCli({"write", "--port", sim.devicePath(), "--number", "7",
+                                   "--config", file_, "--journal", journal});
+        QCOMPARE(run.exit, 3);
+        QVERIFY2(run.err.contains(QStringLiteral("Запись остановлена: журнал недоступен — Журнал ")),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains(
+                     QStringLiteral("; не записаны регистры 9, 17, 53, 50, 21, 20, 25, 24")),
+                 qPrintable(run.err));
+        for (const QString& r : Requests(sim.requests())) {
+            QVERIFY2(!r.contains(QStringLiteral(" W")), qPrintable(r));
+        }
     }
 
     // A silent meter in the middle: the others are written and checked, the summary names it.

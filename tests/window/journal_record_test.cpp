@@ -1,8 +1,8 @@
 // What the window records in the journal, against an in-memory meter that answers as the
 // simulated meter does: a read-all pass with every value as found, each write step's intent with
 // the value it replaces and its outcome (the meter's echo, the check's refusal, a failed line),
-// the clock, and a journal that cannot be used: its reason shown, and one question before the
-// first write.
+// the clock, and a journal that cannot be used: its reason shown, and a question before every
+// write.
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -19,6 +19,7 @@
 #include "app/dialogs/journal_window.h"
 #include "service/journal/journal_keeper.h"
 #include "service/journal/meter_journal.h"
+#include "service/line_service.h"
 #include "service/text/window_texts.h"
 #include "calibration_window.h"
 #include "journal/delivery_queue.h"
@@ -204,7 +205,7 @@ class JournalRecordTest : public QObject {
         const qint64 last = intents.back().seq;
         QTRY_COMPARE_WITH_TIMEOUT(deln::Journal::Open(path_).OutcomeOf(last),
                                   QStringLiteral("нет ответа прибора"),
-                                  deln::MeterJournal::kAnswerWaitMs * 3);
+                                  deln::LineService::kAnswerWaitMs * 3);
     }
 
     // Another number in Edit12 is another meter: its entries carry that number and no identity.
@@ -219,14 +220,14 @@ class JournalRecordTest : public QObject {
         QCOMPARE(Value(speed, "value-before"), QStringLiteral("не считано"));
     }
 
-    // A file that is no journal: named with its reason on the status line, never altered; the
-    // first write asks once whether to go on, and "No" sends nothing.
-    void unavailableJournalAsksOnce_data() {
+    // A file that is no journal: named with its reason on the status line, never altered; every
+    // write asks whether to go on, and "No" sends nothing.
+    void unavailableJournalAsksBeforeEachWrite_data() {
         QTest::addColumn<bool>("goOn");
         QTest::newRow("no") << false;
         QTest::newRow("yes") << true;
     }
-    void unavailableJournalAsksOnce() {
+    void unavailableJournalAsksBeforeEachWrite() {
         QFETCH(bool, goOn);
         {
             QFile file(path_);
@@ -243,9 +244,10 @@ class JournalRecordTest : public QObject {
         w.write();
         QCOMPARE(w.questions, QStringList{QString::fromUtf8(deln::text::kWriteWithoutJournal)});
         QCOMPARE(w.port1->writes.size() > sent, goOn);
+        const qsizetype afterFirst = w.port1->writes.size();
         w.write();
-        QCOMPARE(w.questions.size(), 1);
-        QVERIFY(w.port1->writes.size() > sent);
+        QCOMPARE(w.questions.size(), 2);
+        QCOMPARE(w.port1->writes.size() > afterFirst, goOn);
         QFile file(path_);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("not a journal\n"));

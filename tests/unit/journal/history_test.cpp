@@ -47,6 +47,14 @@ StoredEntry Outcome(qint64 seq, qint64 intent, const QString& outcome) {
     return At(seq, EntryKind::WriteOutcome, WriteOutcomeContent(intent, outcome));
 }
 
+// An outcome as written since outcomes carry the echo's value.
+StoredEntry Echo(qint64 seq, qint64 intent, const char* after, const char* sent) {
+    const QString a = QString::fromUtf8(after);
+    const QString outcome = a == QString::fromUtf8(sent) ? OutcomeAnswered()
+                                                          : OutcomeDiffers(a, QString::fromUtf8(sent));
+    return At(seq, EntryKind::WriteOutcome, AnsweredOutcomeContent(intent, outcome, a));
+}
+
 HistoryRow Row(qint64 timeSeq, const char* name, const char* value, std::string_view how,
                qint64 seq) {
     return {At(timeSeq, EntryKind::Read, {}).entry.time, QString::fromUtf8(name),
@@ -93,6 +101,15 @@ std::vector<HistoryCase> Cases() {
           Read(3, {{"Коеф скорости", "1"}})},
          {Row(2, "Коеф скорости", "0,9712", kHowWritten, 1),
           Row(3, "Коеф скорости", "1", kHowRead, 3)}},
+        {"an echo gives the values it carried, not those sent",
+         {Read(1, {{"A", "0,5"}, {"B", "2"}, {"N", "0,25"}}), Intent(2, "A; B; N", "0,7; 2; 0,3"),
+          Echo(3, 2, "0,5; 2; 0,3", "0,7; 2; 0,3")},
+         {Row(1, "A", "0,5", kHowRead, 1), Row(1, "B", "2", kHowRead, 1),
+          Row(1, "N", "0,25", kHowRead, 1), Row(3, "N", "0,3", kHowWritten, 2)}},
+        {"a write the meter did not answer gives no row, whatever a read finds later",
+         {Read(1, {{"Диаметр", "1000"}}), Intent(2, "Диаметр", "1234"),
+          Outcome(3, 2, OutcomeNoAnswer()), Read(4, {{"Диаметр", "1000"}})},
+         {Row(1, "Диаметр", "1000", kHowRead, 1)}},
         {"a clock step's outcome gives no row",
          {At(1, EntryKind::Clock, {{"meter-time", "не считано"}, {"pc-time", "17.12.26 10:00:01"}}),
           Outcome(2, 1, OutcomeAnswered())},

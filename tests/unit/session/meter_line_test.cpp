@@ -282,6 +282,50 @@ INSTANTIATE_TEST_SUITE_P(
                   true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- A reply takes away only the edits made before its request --------------------------------
+
+struct OriginCase {
+    const char* name;
+    bool editBeforeRequest;  // else typed while the request was under way
+    bool editKept;
+};
+
+void PrintTo(const OriginCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReplyOriginTest : public testing::TestWithParam<OriginCase> {};
+
+TEST_P(ReplyOriginTest, NewerEditOutlivesTheReply) {
+    const OriginCase& c = GetParam();
+    MeterLine line(PortRole::Device, "");
+    Receive(line, Reply(reg::kDiameter, Hex("E8 03")));
+    line.SetEdit(Param(5), "1200", EditOrigin::Typed);
+    if (!c.editBeforeRequest) {
+        line.DropEdit(Param(5));
+    }
+    const std::uint64_t asked = line.EditSerial();  // the request is asked for here
+    if (!c.editBeforeRequest) {
+        line.SetEdit(Param(5), "1500", EditOrigin::Typed);
+    }
+    const DecodeResult echo =
+        DecodeReply(Reply(reg::kDiameter, Hex("B0 04")), line.Role(), line.Record(), test::kSep);
+    line.Accept(echo, ReplyOrigin{1, 1, asked});
+
+    EXPECT_EQ(line.HeldText(Param(5)), "1200");
+    if (c.editKept) {
+        ASSERT_NE(line.EditAt(Param(5)), nullptr);
+        EXPECT_EQ(line.EditAt(Param(5))->text, "1500");
+    } else {
+        EXPECT_EQ(line.EditAt(Param(5)), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, ReplyOriginTest,
+                         testing::Values(OriginCase{"EditBeforeTheRequest", true, false},
+                                         OriginCase{"EditTypedMeanwhile", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- Resets ----------------------------------------------------------------------------------
 
 struct ResetCase {

@@ -113,6 +113,7 @@ Endpoints MakeEndpoints(const deln::sim::SimOptions& options, deln::sim::Stand* 
                 sensor = std::make_shared<deln::sim::StandSensor>(*stand, role, salt++);
             }
             line.emplace_back(b, start, std::move(sensor));
+            line.back().SetEcho(options.writeEcho);
         }
         return line;
     };

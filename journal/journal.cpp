@@ -1,18 +1,14 @@
+// Opening a journal, for appending or for reading only, and appending to its chain. The queries
+// are in journal_queries.cpp, an entry's contents and texts in entry.cpp.
+
 #include "journal/journal.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSysInfo>
 #include <QVariant>
-#include <array>
 #include <atomic>
-
-#ifdef Q_OS_UNIX
-#include <pwd.h>
-#include <unistd.h>
-#endif
 
 #include "journal/hash.h"
 #include "journal/schema.h"
@@ -21,16 +17,6 @@
 namespace deln {
 
 namespace {
-
-constexpr std::array<std::pair<EntryKind, const char*>, 7> kKindNames{{
-    {EntryKind::Read, "read"},
-    {EntryKind::WriteIntent, "write-intent"},
-    {EntryKind::WriteOutcome, "write-outcome"},
-    {EntryKind::Clock, "clock"},
-    {EntryKind::Calibration, "calibration"},
-    {EntryKind::ConfigFile, "config-file"},
-    {EntryKind::BusScan, "bus-scan"},
-}};
 
 constexpr const char* kSchema[] = {
     "CREATE TABLE entries ("
@@ -104,10 +90,6 @@ class WriteTransaction {
     bool done_ = false;
 };
 
-std::optional<QString> Nullable(const QVariant& value) {
-    return value.isNull() ? std::nullopt : std::optional<QString>(value.toString());
-}
-
 // The driver binds a null QString as NULL: an empty text must stay a text.
 QVariant Text(const QString& value) {
     return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
@@ -117,180 +99,54 @@ QVariant Bindable(const std::optional<QString>& value) {
     return value ? Text(*value) : QVariant(QMetaType(QMetaType::QString));
 }
 
-// The entry at the query's row; nullopt for a kind this program does not write (the verifier
-// says what is wrong with it).
-std::optional<StoredEntry> ReadRow(const QSqlQuery& query) {
-    const std::optional<EntryKind> kind = KindNamed(query.value(1).toString());
-    if (!kind) {
-        return std::nullopt;
-    }
-    StoredEntry stored;
-    stored.seq = query.value(0).toLongLong();
-    Entry& e = stored.entry;
-    e.kind = *kind;
-    e.time = query.value(2).toString();
-    e.user = query.value(3).toString();
-    e.host = query.value(4).toString();
-    e.port = query.value(5).toString();
-    e.meterNumber = Nullable(query.value(6));
-    e.serialNumber = Nullable(query.value(7));
-    e.version = Nullable(query.value(8));
-    e.content = DecodeContent(query.value(9).toString()).value_or(Content{});
-    stored.prevHash = query.value(10).toString();
-    stored.hash = query.value(11).toString();
-    return stored;
-}
-
-std::vector<StoredEntry> ReadEntries(QSqlQuery& query) {
-    std::vector<StoredEntry> out;
-    while (query.next()) {
-        if (std::optional<StoredEntry> stored = ReadRow(query)) {
-            out.push_back(std::move(*stored));
+// Checks a journal that has entries and sets the connection up for appending: write-ahead log,
+// each commit on the disk.
+void SetUpForAppending(QSqlDatabase& db, const QString& path, bool empty) {
+    // Each statement finished before the next: one left open would hold the file.
+    if (!empty) {
+        QSqlQuery check(db);
+        if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next()) {
+            ThrowUnavailable(path, check.lastError());
+        }
+        if (check.value(0).toString() != QLatin1String("ok")) {
+            ThrowUnavailable(path, DELN_TR_NOOP("deln", "файл повреждён"));
         }
     }
-    return out;
+    {
+        QSqlQuery mode(db);
+        if (!mode.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !mode.next()) {
+            ThrowUnavailable(path, mode.lastError());
+        }
+        if (mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+            ThrowUnavailable(path, DELN_TR_NOOP("deln", "файл доступен только для чтения"));
+        }
+    }
+    {
+        QSqlQuery sync(db);
+        if (!sync.exec(QStringLiteral("PRAGMA synchronous = FULL"))) {
+            ThrowUnavailable(path, sync.lastError());
+        }
+    }
 }
 
-QString JulianBound(const QDateTime& time) {
-    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
-}
-
-// The entries `filter` matches, newest first, executed and ready to step through.
-QSqlQuery SelectEntries(const QSqlDatabase& db, const QString& path, const EntryFilter& filter) {
-    QStringList where;
-    QVariantList binds;
-    if (filter.serialNumber) {
-        where << QStringLiteral("serial_number = ?");
-        binds << *filter.serialNumber;
+// Creates the tables in an empty file.
+void LayOutTables(QSqlDatabase& db, const QString& path) {
+    WriteTransaction transaction(db, path);
+    // Another program may have laid the tables out since Open looked.
+    bool stillEmpty = false;
+    if (const std::string_view problem = SchemaProblem(db, path, stillEmpty); !problem.empty()) {
+        ThrowUnavailable(path, problem);
     }
-    if (filter.meterNumber) {
-        where << QStringLiteral("meter_number = ?");
-        binds << *filter.meterNumber;
+    if (stillEmpty) {
+        for (const char* sql : kSchema) {
+            Exec(db, QString::fromLatin1(sql), path);
+        }
+        Exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kJournalSchemaVersion), path);
     }
-    if (filter.kind) {
-        where << QStringLiteral("kind = ?");
-        binds << KindName(*filter.kind);
-    }
-    if (filter.from) {
-        where << QStringLiteral("julianday(time) >= julianday(?)");
-        binds << JulianBound(*filter.from);
-    }
-    if (filter.to) {
-        where << QStringLiteral("julianday(time) <= julianday(?)");
-        binds << JulianBound(*filter.to);
-    }
-    QString sql = QStringLiteral("SELECT %1 FROM entries").arg(QLatin1String(kEntryColumns));
-    if (!where.isEmpty()) {
-        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    }
-    sql +=
-        filter.oldestFirst ? QStringLiteral(" ORDER BY seq") : QStringLiteral(" ORDER BY seq DESC");
-    if (filter.limit > 0) {
-        sql += QStringLiteral(" LIMIT %1").arg(filter.limit);
-    }
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(sql);
-    for (const QVariant& bind : binds) {
-        query.addBindValue(bind);
-    }
-    if (!query.exec()) {
-        ThrowUnavailable(path, query.lastError());
-    }
-    return query;
+    transaction.Commit(path);
 }
 
 }  // namespace
-
-QString KindName(EntryKind kind) {
-    for (const auto& [k, name] : kKindNames) {
-        if (k == kind) {
-            return QString::fromLatin1(name);
-        }
-    }
-    return {};
-}
-
-std::optional<EntryKind> KindNamed(const QString& name) {
-    for (const auto& [k, text] : kKindNames) {
-        if (name == QLatin1String(text)) {
-            return k;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> Entry::Value(const QString& key) const {
-    for (const auto& [k, v] : content) {
-        if (k == key) {
-            return v;
-        }
-    }
-    return std::nullopt;
-}
-
-QString JournalTime(const QDateTime& time) {
-    const int offset = time.offsetFromUtc();
-    const int minutes = std::abs(offset) / 60;
-    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
-           (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
-           QStringLiteral("%1:%2")
-               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
-
-QString CurrentUser() {
-    for (const char* name : {"USER", "LOGNAME", "USERNAME"}) {
-        const QString user = qEnvironmentVariable(name);
-        if (!user.isEmpty()) {
-            return user;
-        }
-    }
-#ifdef Q_OS_UNIX
-    // A service or a container may set none of them.
-    if (const passwd* entry = getpwuid(geteuid())) {
-        return QString::fromLocal8Bit(entry->pw_name);
-    }
-#endif
-    return {};
-}
-
-QString CurrentHost() {
-    return QSysInfo::machineHostName();
-}
-
-Content WriteIntentContent(const QString& reg, const std::optional<QString>& before,
-                           const QString& sent) {
-    return {{QLatin1String(kKeyRegister), reg},
-            {QLatin1String(kKeyValueBefore),
-             before ? *before : QString::fromUtf8(DELN_TR_NOOP("deln", "не считано"))},
-            {QLatin1String(kKeyValueSent), sent}};
-}
-
-QString OutcomeAnswered() {
-    return QString::fromUtf8(DELN_TR_NOOP("deln", "ответ прибора"));
-}
-
-QString OutcomeCheckRefused(const QString& message) {
-    return QString::fromUtf8(DELN_TR_NOOP("deln", "отказ проверки: %1")).arg(message);
-}
-
-QString OutcomeLinkFailed() {
-    return QString::fromUtf8(DELN_TR_NOOP("deln", "Сбой связи"));
-}
-
-QString OutcomeNoAnswer() {
-    return QString::fromUtf8(DELN_TR_NOOP("deln", "нет ответа прибора"));
-}
-
-QString OutcomeUnknown() {
-    return QString::fromUtf8(DELN_TR_NOOP("deln", "исход неизвестен"));
-}
-
-Content WriteOutcomeContent(qint64 intentSeq, const QString& outcome) {
-    return {{QLatin1String(kKeyIntent), QString::number(intentSeq)},
-            {QLatin1String(kKeyOutcome), outcome}};
-}
 
 Journal::Journal(QString path, QString connection)
     : path_(std::move(path)), connection_(std::move(connection)) {}
@@ -336,46 +192,9 @@ Journal Journal::Open(const QString& path, int busyTimeoutMs) {
     if (const std::string_view problem = SchemaProblem(db, path, empty); !problem.empty()) {
         ThrowUnavailable(path, problem);
     }
-    // Each statement finished before the next: one left open would hold the file.
-    if (!empty) {
-        QSqlQuery check(db);
-        if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next()) {
-            ThrowUnavailable(path, check.lastError());
-        }
-        if (check.value(0).toString() != QLatin1String("ok")) {
-            ThrowUnavailable(path, DELN_TR_NOOP("deln", "файл повреждён"));
-        }
-    }
-    {
-        QSqlQuery mode(db);
-        if (!mode.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !mode.next()) {
-            ThrowUnavailable(path, mode.lastError());
-        }
-        if (mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
-            ThrowUnavailable(path, DELN_TR_NOOP("deln", "файл доступен только для чтения"));
-        }
-    }
-    {
-        QSqlQuery sync(db);
-        if (!sync.exec(QStringLiteral("PRAGMA synchronous = FULL"))) {
-            ThrowUnavailable(path, sync.lastError());
-        }
-    }
+    SetUpForAppending(db, path, empty);
     if (empty) {
-        WriteTransaction transaction(db, path);
-        // Another program may have laid the tables out since the look above.
-        bool stillEmpty = false;
-        if (const std::string_view problem = SchemaProblem(db, path, stillEmpty);
-            !problem.empty()) {
-            ThrowUnavailable(path, problem);
-        }
-        if (stillEmpty) {
-            for (const char* sql : kSchema) {
-                Exec(db, QString::fromLatin1(sql), path);
-            }
-            Exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kJournalSchemaVersion), path);
-        }
-        transaction.Commit(path);
+        LayOutTables(db, path);
     }
     return journal;
 }
@@ -434,61 +253,6 @@ qint64 Journal::AppendWith(std::span<const Entry> entries,
     return seq;
 }
 
-std::vector<StoredEntry> Journal::Entries(const EntryFilter& filter) const {
-    QSqlQuery query = SelectEntries(Db(), path_, filter);
-    return ReadEntries(query);
-}
-
-std::vector<StoredEntry> Journal::History(const QString& serialNumber, int limit) const {
-    EntryFilter filter;
-    filter.serialNumber = serialNumber;
-    filter.limit = limit;
-    return Entries(filter);
-}
-
-std::optional<StoredEntry> Journal::EntryAt(qint64 seq) const {
-    QSqlQuery query(Db());
-    query.prepare(
-        QStringLiteral("SELECT %1 FROM entries WHERE seq = ?").arg(QLatin1String(kEntryColumns)));
-    query.addBindValue(seq);
-    if (!query.exec()) {
-        ThrowUnavailable(path_, query.lastError());
-    }
-    std::vector<StoredEntry> found = ReadEntries(query);
-    if (found.empty()) {
-        return std::nullopt;
-    }
-    return std::move(found.front());
-}
-
-QString Journal::OutcomeOf(qint64 intentSeq) const {
-    QSqlQuery query(Db());
-    // The intent's number is the first pair of an outcome's content.
-    query.prepare(
-        QStringLiteral("SELECT content FROM entries WHERE kind = ? AND seq > ? AND "
-                       "content LIKE ? ORDER BY seq"));
-    query.addBindValue(KindName(EntryKind::WriteOutcome));
-    query.addBindValue(intentSeq);
-    query.addBindValue(QStringLiteral("%1=%2\n%").arg(QLatin1String(kKeyIntent)).arg(intentSeq));
-    if (!query.exec()) {
-        ThrowUnavailable(path_, query.lastError());
-    }
-    while (query.next()) {
-        const std::optional<Content> content = DecodeContent(query.value(0).toString());
-        if (!content || content->empty() ||
-            content->front() !=
-                std::pair(QString::fromLatin1(kKeyIntent), QString::number(intentSeq))) {
-            continue;
-        }
-        for (const auto& [key, value] : *content) {
-            if (key == QLatin1String(kKeyOutcome)) {
-                return value;
-            }
-        }
-    }
-    return OutcomeUnknown();
-}
-
 // Reading only: the window's view of a journal another part of the program may be writing.
 
 Journal Journal::OpenForReading(const QString& path) {
@@ -524,19 +288,6 @@ Journal Journal::OpenForReading(const QString& path) {
         Exec(memory, QString::fromLatin1(sql), path);
     }
     return journal;
-}
-
-void Journal::ForEach(const EntryFilter& filter,
-                      const std::function<void(const StoredEntry&)>& visit) const {
-    QSqlQuery query = SelectEntries(Db(), path_, filter);
-    while (query.next()) {
-        if (const std::optional<StoredEntry> stored = ReadRow(query)) {
-            visit(*stored);
-        }
-    }
-    if (query.lastError().isValid()) {
-        ThrowUnavailable(path_, query.lastError());
-    }
 }
 
 }  // namespace deln

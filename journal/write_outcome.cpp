@@ -1,11 +1,7 @@
 // What a write's outcome entry says of the meter's answer: the value its echo carried.
 
-#include <QSqlQuery>
-
 #include "journal/captions.h"
-#include "journal/hash.h"
 #include "journal/journal.h"
-#include "journal/schema.h"
 #include "link/text.h"
 
 namespace deln {
@@ -31,31 +27,6 @@ std::optional<QString> ValueAfter(const Entry& intent, const Entry& outcome) {
     if (outcome.Value(QLatin1String(kKeyOutcome)) == OutcomeAnswered()) {
         return intent.Value(
             QLatin1String(intent.kind == EntryKind::Clock ? kKeyPcTime : kKeyValueSent));
-    }
-    return std::nullopt;
-}
-
-std::optional<Entry> Journal::OutcomeEntryOf(qint64 intentSeq) const {
-    QSqlQuery query(Db());
-    // The intent's number is the first pair of an outcome's content.
-    query.prepare(QStringLiteral("SELECT content FROM entries WHERE kind = ? AND seq > ? AND "
-                                 "content LIKE ? ORDER BY seq"));
-    query.addBindValue(KindName(EntryKind::WriteOutcome));
-    query.addBindValue(intentSeq);
-    query.addBindValue(QStringLiteral("%1=%2\n%").arg(QLatin1String(kKeyIntent)).arg(intentSeq));
-    if (!query.exec()) {
-        ThrowUnavailable(path_, query.lastError());
-    }
-    while (query.next()) {
-        std::optional<Content> content = DecodeContent(query.value(0).toString());
-        if (content && !content->empty() &&
-            content->front() ==
-                std::pair(QString::fromLatin1(kKeyIntent), QString::number(intentSeq))) {
-            Entry outcome;
-            outcome.kind = EntryKind::WriteOutcome;
-            outcome.content = std::move(*content);
-            return outcome;
-        }
     }
     return std::nullopt;
 }

@@ -40,6 +40,18 @@ bool FloatsFinite(const RegisterInfo& r, std::span<const std::uint8_t> payload) 
     return true;
 }
 
+bool Echoes(WriteEcho echo, std::uint8_t reg) {
+    switch (echo) {
+        case WriteEcho::All:
+            return true;
+        case WriteEcho::None:
+            return false;
+        case WriteEcho::NoClosing:
+            return reg != reg::kCloseWrite;
+    }
+    return true;
+}
+
 }  // namespace
 
 const std::array<std::uint8_t, 24> Meter::kAfterRegister19 = {
@@ -289,6 +301,9 @@ std::vector<Bytes> Meter::Write(std::uint8_t reg, std::span<const std::uint8_t> 
     } else {
         StoreValue(*r, payload.data(), bank_);
         accountingDay_ = AccountingDay();  // a new day start begins no new day
+    }
+    if (!Echoes(echo_, reg)) {
+        return {};
     }
     return {Reply(Command::Write, reg, Value(*r))};
 }

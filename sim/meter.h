@@ -69,6 +69,14 @@ enum class RequestStatus {
     BadPayload,   // a write whose payload has the wrong length or a value the meter refuses
 };
 
+// Which writes the meter echoes. Every write it takes is applied all the same; a write it does
+// not echo gets no reply at all.
+enum class WriteEcho {
+    All,        // every write, as the meters of the family do
+    None,       // no write
+    NoClosing,  // every write but the closing one (register 24)
+};
+
 struct RequestRecord {
     std::uint8_t device = 0;
     std::uint8_t command = 0;
@@ -94,7 +102,8 @@ class Meter {
                    std::shared_ptr<const FlowLine> line = nullptr);
 
     // Bytes from the line, in any chunking. Returns the whole reply frames (FF FF, markers and
-    // all) that the completed requests caused, in order. Bad requests get no reply.
+    // all) that the completed requests caused, in order. Bad requests get no reply, nor do the
+    // writes the meter does not echo (SetEcho).
     std::vector<Bytes> Receive(std::span<const std::uint8_t> bytes);
 
     // Lets time pass: the clock runs, the flows accumulate, the measured point moves. A span
@@ -108,6 +117,8 @@ class Meter {
     const RegisterBank& Bank() const { return bank_; }
     std::uint8_t DeviceNumber() const { return bank_.deviceNumber; }
     void SetDeviceNumber(std::uint8_t number) { bank_.deviceNumber = number; }
+
+    void SetEcho(WriteEcho echo) { echo_ = echo; }
 
     ClockBytes Clock() const;
     // False, and nothing changed, when a field is out of range or the day does not exist.
@@ -147,6 +158,8 @@ class Meter {
     double daily_ = 0;
     double third_ = 0;
     std::int64_t accountingDay_ = 0;
+
+    WriteEcho echo_ = WriteEcho::All;
 
     std::shared_ptr<const FlowLine> line_;
     PacketFramer framer_;

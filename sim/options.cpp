@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <string>
+#include <utility>
 
 namespace deln::sim {
 
@@ -37,6 +38,21 @@ std::optional<std::vector<T>> List(std::string_view text) {
     }
 }
 
+constexpr std::pair<std::string_view, WriteEcho> kWriteEchoNames[] = {
+    {"all", WriteEcho::All},
+    {"none", WriteEcho::None},
+    {"no-closing", WriteEcho::NoClosing},
+};
+
+std::optional<WriteEcho> WriteEchoNamed(std::string_view name) {
+    for (const auto& [text, echo] : kWriteEchoNames) {
+        if (name == text) {
+            return echo;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string Usage() {
@@ -53,6 +69,9 @@ std::string Usage() {
            "  --split N             send replies in pieces of at most N bytes\n"
            "  --silent              receive requests but never answer\n"
            "  --baud RATE           pace replies at about RATE/10 bytes a second\n"
+           "  --write-echo WHICH    which writes the meters echo: all (default), none, or\n"
+           "                        no-closing (all but the closing write of register 24);\n"
+           "                        a write is applied whether it is echoed or not\n"
            "  --seed N              seed of the fault choices (default 1)\n"
            "  --trace FILE          append a line for every request the device gets: local time,\n"
            "                        port, RX and the bytes in hex, tab-separated\n"
@@ -177,6 +196,13 @@ ParsedOptions ParseOptions(std::span<const std::string_view> args) {
                 return fail("--baud needs a positive rate");
             }
             options.baud = *n;
+        } else if (name == "--write-echo") {
+            const auto text = value();
+            const auto echo = text ? WriteEchoNamed(*text) : std::nullopt;
+            if (!echo) {
+                return fail("--write-echo needs all, none or no-closing");
+            }
+            options.writeEcho = *echo;
         } else if (name == "--seed") {
             const auto text = value();
             const auto n = text ? Number<std::uint64_t>(*text) : std::nullopt;

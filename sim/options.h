@@ -22,6 +22,8 @@ struct SimOptions {
     std::string trace;       // file for the device's received requests
     std::string referenceTrace;
     std::string refusals;  // file for the device's requests it refused, with the reason
+    // Which writes the meters echo, on both lines.
+    WriteEcho writeEcho = WriteEcho::All;
     // The meters sit on the calibration stand's flow line; its seed is the faults' seed.
     std::optional<StandOptions> stand;
     bool help = false;

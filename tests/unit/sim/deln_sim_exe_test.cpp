@@ -511,6 +511,53 @@ TEST(DelnSimExe, RefusedRequestsAreLoggedWithTheirReason) {
     std::remove(refusals.c_str());
 }
 
+struct EchoOnTheLine {
+    const char* mode;
+    // Command and register of each reply, in order.
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> replies;
+};
+
+class DelnSimWriteEcho : public ::testing::TestWithParam<EchoOnTheLine> {};
+
+// --write-echo reaches the meters of both lines. Each line gets a write of the diameter, the
+// closing write and a read of the diameter; the read's reply comes last, so what arrives before
+// it is every echo there is.
+TEST_P(DelnSimWriteEcho, BothLinesEchoAsAsked) {
+    SimProcess sim({"--reference", "--write-echo", GetParam().mode});
+    ASSERT_TRUE(sim.Started());
+    const auto [device, reference] = ReadPaths(sim);
+    ASSERT_FALSE(device.empty());
+    ASSERT_FALSE(reference.empty());
+    for (const std::string& path : {device, reference}) {
+        SCOPED_TRACE(path);
+        Line line(path);
+        ASSERT_TRUE(line.Open());
+        ASSERT_TRUE(line.Send(test::WriteRequest(9, test::Hex("96 00"))));
+        ASSERT_TRUE(line.Send(test::WriteRequest(reg::kCloseWrite, {})));
+        ASSERT_TRUE(line.Send(test::ReadRequest(9)));
+        const auto packets = line.Receive(GetParam().replies.size(), After(kBound));
+        std::vector<std::pair<std::uint8_t, std::uint8_t>> replies;
+        for (const Packet& p : packets) {
+            replies.emplace_back(p.at(5), p.at(6));
+        }
+        EXPECT_EQ(replies, GetParam().replies);
+        ASSERT_FALSE(packets.empty());
+        EXPECT_EQ(Bytes(packets.back().begin() + 7, packets.back().end() - 2), test::Hex("96 00"))
+            << "the write was applied";
+    }
+    EXPECT_EQ(sim.Stop(SIGTERM, After(kBound)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(DelnSimExe, DelnSimWriteEcho,
+                         ::testing::Values(EchoOnTheLine{"all", {{1, 9}, {1, 24}, {2, 9}}},
+                                           EchoOnTheLine{"none", {{2, 9}}},
+                                           EchoOnTheLine{"no-closing", {{1, 9}, {2, 9}}}),
+                         [](const auto& info) {
+                             std::string name = info.param.mode;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
 TEST(DelnSimExe, HelpAndBadOptions) {
     {
         SimProcess sim({"--help"});
@@ -522,7 +569,8 @@ TEST(DelnSimExe, HelpAndBadOptions) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--no-such-option"},
           std::vector<std::string>{"--stand", "--ramp", "-1"},
-          std::vector<std::string>{"--stand", "--reading-noise", "6"}}) {
+          std::vector<std::string>{"--stand", "--reading-noise", "6"},
+          std::vector<std::string>{"--write-echo", "sometimes"}}) {
         SimProcess sim(args);
         ASSERT_TRUE(sim.Started());
         EXPECT_EQ(sim.ReadToEnd(After(kBound)), "") << "nothing a test could take for a path";

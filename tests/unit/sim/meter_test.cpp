@@ -347,6 +347,99 @@ TEST(MeterWrite, LeapDayIsAValidClock) {
     EXPECT_EQ(meter.Clock()[3], 29);
 }
 
+// ---- meters that do not echo writes -------------------------------------------------------
+
+struct EchoCase {
+    const char* name;
+    WriteEcho echo;
+    std::uint8_t reg;
+    Bytes payload;
+    bool echoed;
+};
+
+class WriteEchoes : public ::testing::TestWithParam<EchoCase> {};
+
+// A write the meter does not echo is applied all the same and counts as served: only the reply
+// is missing. Reads are answered whatever the meter does with writes.
+TEST_P(WriteEchoes, AppliedEchoedOnlyWhereTheMeterEchoes) {
+    const EchoCase& c = GetParam();
+    Meter meter;
+    meter.SetEcho(c.echo);
+    const auto replies = meter.Receive(WriteRequest(c.reg, c.payload));
+    ASSERT_EQ(replies.size(), c.echoed ? 1u : 0u);
+    if (c.echoed) {
+        EXPECT_EQ(ReplyCommand(replies[0]), 1);
+        EXPECT_EQ(ReplyRegister(replies[0]), c.reg);
+        EXPECT_EQ(ReplyValue(replies[0]), c.payload);
+    }
+    ASSERT_EQ(meter.Log().size(), 1u);
+    EXPECT_EQ(meter.Log().back().status, RequestStatus::Served);
+    EXPECT_EQ(meter.Log().back().replies, replies.size());
+
+    // Register 24 holds nothing to read back; the diameter shows that reads are still answered.
+    const std::uint8_t readBack = c.reg == reg::kCloseWrite ? std::uint8_t{9} : c.reg;
+    const auto read = meter.Receive(ReadRequest(readBack));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(ReplyCommand(read[0]), 2);
+    EXPECT_EQ(ReplyValue(read[0]), c.reg == reg::kCloseWrite ? Hex("C8 00") : c.payload);
+}
+
+const EchoCase kEchoCases[] = {
+    {"AllDiameter", WriteEcho::All, 9, Hex("96 00"), true},
+    {"AllClosingWrite", WriteEcho::All, reg::kCloseWrite, {}, true},
+    {"NoneDiameter", WriteEcho::None, 9, Hex("96 00"), false},
+    {"NoneSpeedCoefficient", WriteEcho::None, 50, Floats({2.5f}), false},
+    {"NoneCoefficients", WriteEcho::None, 17, Floats({1.5f, 2.25f, 0.75f}), false},
+    {"NoneClock", WriteEcho::None, reg::kClock, Hex("09 07 0E 05 02 68 05"), false},
+    {"NoneClosingWrite", WriteEcho::None, reg::kCloseWrite, {}, false},
+    {"NoClosingDiameter", WriteEcho::NoClosing, 9, Hex("96 00"), true},
+    {"NoClosingDayStart", WriteEcho::NoClosing, 21, Hex("00 00 00 00"), true},
+    {"NoClosingClock", WriteEcho::NoClosing, reg::kClock, Hex("09 07 0E 05 02 68 05"), true},
+    {"NoClosingClosingWrite", WriteEcho::NoClosing, reg::kCloseWrite, {}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Meter, WriteEchoes, ::testing::ValuesIn(kEchoCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct EchoedSequence {
+    const char* name;
+    WriteEcho echo;
+    std::vector<std::uint8_t> echoed;  // registers of the replies, in order
+};
+
+class WriteSequenceEchoes : public ::testing::TestWithParam<EchoedSequence> {};
+
+// The program's whole parameter write in one go: every write is applied, and only the echoes
+// differ.
+TEST_P(WriteSequenceEchoes, EveryWriteAppliedTheEchoesAsTheMeterGivesThem) {
+    Meter meter;
+    meter.SetEcho(GetParam().echo);
+    Bytes line;
+    for (const auto& frame :
+         {WriteRequest(9, Hex("96 00")), WriteRequest(50, Hex("00 00 A0 40")),
+          WriteRequest(21, Hex("00 00 00 00")), WriteRequest(25, Hex("3A 3B 17 1F 0B 7C 02")),
+          WriteRequest(reg::kCloseWrite, {})}) {
+        line.insert(line.end(), frame.begin(), frame.end());
+    }
+    std::vector<std::uint8_t> regs;
+    for (const auto& reply : meter.Receive(line)) {
+        EXPECT_EQ(ReplyCommand(reply), 1);
+        regs.push_back(ReplyRegister(reply));
+    }
+    EXPECT_EQ(regs, GetParam().echoed);
+    EXPECT_EQ(meter.Bank().pipeDiameter, 150);
+    EXPECT_EQ(meter.Bank().speedCoefficient, 5.0f);
+    EXPECT_EQ(meter.Bank().dayStart, 0);
+    EXPECT_EQ(meter.Clock(), (ClockBytes{0x3A, 0x3B, 0x17, 0x1F, 0x0B, 0x7C, 0x02}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meter, WriteSequenceEchoes,
+    ::testing::Values(EchoedSequence{"All", WriteEcho::All, {9, 50, 21, 25, 24}},
+                      EchoedSequence{"None", WriteEcho::None, {}},
+                      EchoedSequence{"NoClosing", WriteEcho::NoClosing, {9, 50, 21, 25}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- every register of the table ---------------------------------------------------------
 
 class TableRegisters : public ::testing::TestWithParam<RegisterInfo> {};

@@ -23,6 +23,7 @@ TEST(SimOptions, DefaultsServeOneHonestMeter) {
     EXPECT_EQ(o.faults.splitSize, 0u);
     EXPECT_FALSE(o.faults.silent);
     EXPECT_EQ(o.baud, 0u);
+    EXPECT_EQ(o.writeEcho, WriteEcho::All);
     EXPECT_TRUE(o.trace.empty());
     EXPECT_FALSE(o.help);
 }
@@ -144,6 +145,47 @@ INSTANTIATE_TEST_SUITE_P(
                            "reading noise must be from 0 to 5"},
         RefusedStandOption{{"--stand", "--noise=0.5"}, "unknown option: --noise=0.5"}));
 
+struct WriteEchoArgs {
+    std::vector<std::string_view> args;
+    WriteEcho echo;
+};
+
+class WriteEchoTaken : public ::testing::TestWithParam<WriteEchoArgs> {};
+
+TEST_P(WriteEchoTaken, AsNamed) {
+    const auto parsed = Parse(GetParam().args);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->writeEcho, GetParam().echo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SimOptions, WriteEchoTaken,
+    ::testing::Values(
+        WriteEchoArgs{{"--write-echo", "all"}, WriteEcho::All},
+        WriteEchoArgs{{"--write-echo", "none"}, WriteEcho::None},
+        WriteEchoArgs{{"--write-echo=none"}, WriteEcho::None},
+        WriteEchoArgs{{"--write-echo", "no-closing"}, WriteEcho::NoClosing},
+        WriteEchoArgs{{"--reference", "--write-echo=no-closing", "--silent"}, WriteEcho::NoClosing},
+        WriteEchoArgs{{"--write-echo", "none", "--write-echo", "all"}, WriteEcho::All}));
+
+class WriteEchoRefused : public ::testing::TestWithParam<std::vector<std::string_view>> {};
+
+TEST_P(WriteEchoRefused, NamesTheValuesItTakes) {
+    const auto parsed = Parse(GetParam());
+    EXPECT_FALSE(parsed.options);
+    EXPECT_EQ(parsed.error, "--write-echo needs all, none or no-closing");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SimOptions, WriteEchoRefused,
+    ::testing::Values(std::vector<std::string_view>{"--write-echo"},
+                      std::vector<std::string_view>{"--write-echo="},
+                      std::vector<std::string_view>{"--write-echo", "None"},
+                      std::vector<std::string_view>{"--write-echo", "some"},
+                      std::vector<std::string_view>{"--write-echo", "no_closing"},
+                      std::vector<std::string_view>{"--write-echo=all,none"},
+                      std::vector<std::string_view>{"--write-echo", "--noise"}));
+
 TEST(SimOptions, HelpIsAsked) {
     const auto parsed = Parse({"--help"});
     ASSERT_TRUE(parsed.options);
@@ -151,6 +193,8 @@ TEST(SimOptions, HelpIsAsked) {
     EXPECT_NE(Usage().find("--bad-checksum"), std::string::npos);
     EXPECT_NE(Usage().find("--ramp SECONDS"), std::string::npos);
     EXPECT_NE(Usage().find("--reading-noise PERCENT"), std::string::npos);
+    EXPECT_NE(Usage().find("--write-echo WHICH"), std::string::npos);
+    EXPECT_NE(Usage().find("no-closing"), std::string::npos);
 }
 
 class BadOptions : public ::testing::TestWithParam<std::vector<std::string_view>> {};

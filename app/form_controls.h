@@ -135,5 +135,5 @@ struct TForm1Controls {
     QAction* JournalItem;        // Журнал ...
     QAction* ConditionsItem;  // Условия калибровки ..., in "Калибровка"
     QAction* AsLeftItem;  // Калибровка после регулировки, in "Калибровка"
-    QAction* TrendItem;              // Тренд ..., in "Файл"
+    QAction* TrendItem;  // Тренд ..., in "Файл"
 };

@@ -20,17 +20,17 @@
 #include "app/calibration/capture_control.h"
 #include "app/calibration/report_printer.h"
 #include "app/dialogs/conditions_dialog.h"
-#include "service/journal/window_journal.h"
 #include "app/main_window.h"
+#include "app/trend/trend_feed.h"
+#include "calib/captions.h"
+#include "link/registers.h"
+#include "service/journal/window_journal.h"
 #include "service/line_service.h"
 #include "service/port/line_channel.h"
 #include "service/port/serial_port.h"
 #include "service/session/session.h"
 #include "service/session/session_report.h"
 #include "service/text/texts.h"
-#include "app/trend/trend_feed.h"
-#include "calib/captions.h"
-#include "link/registers.h"
 
 using deln::Tr;
 

@@ -8,17 +8,17 @@
 
 #include "app/dialogs/configuration_files.h"
 #include "app/dialogs/journal_window.h"
+#include "app/main_window.h"
+#include "journal/location.h"
+#include "journal/verify.h"
+#include "link/frame.h"
 #include "service/journal/entry_contents.h"
 #include "service/journal/window_journal.h"
-#include "app/main_window.h"
 #include "service/line_service.h"
 #include "service/port/serial_port.h"
 #include "service/session/session.h"
 #include "service/text/texts.h"
 #include "service/text/window_texts.h"
-#include "journal/location.h"
-#include "journal/verify.h"
-#include "link/frame.h"
 
 using deln::Tr;
 

@@ -10,6 +10,9 @@
 #include "app/dialogs/bus_scan_dialog.h"
 #include "app/main_window.h"
 
+#include "link/errors.h"
+#include "link/registers.h"
+#include "params/param_write.h"
 #include "service/journal/entry_contents.h"
 #include "service/journal/window_journal.h"
 #include "service/line_service.h"
@@ -19,9 +22,6 @@
 #include "service/session/session.h"
 #include "service/text/texts.h"
 #include "service/text/window_texts.h"
-#include "link/errors.h"
-#include "link/registers.h"
-#include "params/param_write.h"
 
 using deln::Tr;
 
@@ -272,27 +272,27 @@ void TForm1::Timer1Timer(QObject* /*Sender*/) {
     }
     const bool wasOpen = ComPort1->isOpen();
     device_->Channel().Poll(deln::kDevicePollList, deln::ShortWrites::EndThePass,
-                  Guarded(
-                      [this, wasOpen](const deln::PassEnd& end) {
-                          if (Stopped(end, session_->Device())) {
-                              return;
-                          }
-                          if (end.error) {
-                              // Lost during the write: stop polling, so this is the only
-                              // message.
-                              if (wasOpen && !ComPort1->isOpen()) {
-                                  FailedTick();
-                              }
-                              std::rethrow_exception(end.error);
-                          }
-                          if (!end.allFull) {
-                              FailedTick();
-                              return;
-                          }
-                          session_->Device().SetStatus(deln::text::kLinkOk);
-                          device_->Channel().HandleQueued();
-                      },
-                      &timer1MessageOpen_));
+                            Guarded(
+                                [this, wasOpen](const deln::PassEnd& end) {
+                                    if (Stopped(end, session_->Device())) {
+                                        return;
+                                    }
+                                    if (end.error) {
+                                        // Lost during the write: stop polling, so this is the only
+                                        // message.
+                                        if (wasOpen && !ComPort1->isOpen()) {
+                                            FailedTick();
+                                        }
+                                        std::rethrow_exception(end.error);
+                                    }
+                                    if (!end.allFull) {
+                                        FailedTick();
+                                        return;
+                                    }
+                                    session_->Device().SetStatus(deln::text::kLinkOk);
+                                    device_->Channel().HandleQueued();
+                                },
+                                &timer1MessageOpen_));
 }
 
 void TForm1::Timer2Timer(QObject* /*Sender*/) {
@@ -300,13 +300,13 @@ void TForm1::Timer2Timer(QObject* /*Sender*/) {
         return;
     }
     reference_->Channel().Poll(deln::kReferencePollList, deln::ShortWrites::GoOn,
-                     Guarded(
-                         [this](const deln::PassEnd& end) {
-                             if (!Stopped(end, session_->Reference()) && end.error) {
-                                 std::rethrow_exception(end.error);
-                             }
-                         },
-                         &timer2MessageOpen_));
+                               Guarded(
+                                   [this](const deln::PassEnd& end) {
+                                       if (!Stopped(end, session_->Reference()) && end.error) {
+                                           std::rethrow_exception(end.error);
+                                       }
+                                   },
+                                   &timer2MessageOpen_));
 }
 
 void TForm1::Button1Click(QObject* /*Sender*/) {

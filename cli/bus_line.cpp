@@ -74,8 +74,7 @@ PassEnd BusLine::RunPass(const std::function<void(PassFinished)>& start) {
     return *ended;
 }
 
-void BusLine::WaitSettled(const std::function<bool()>& settling,
-                          void (LineService::*settled)()) {
+void BusLine::WaitSettled(const std::function<bool()>& settling, void (LineService::*settled)()) {
     if (!settling()) {
         return;
     }

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "link/bus_scan.h"
+#include "link/trace.h"
 #include "service/port/line_pass.h"
 #include "service/port/line_passes.h"
 #include "service/session/meter_line.h"
 #include "service/session/write_step.h"
-#include "link/bus_scan.h"
-#include "link/trace.h"
 
 namespace deln {
 class JournalKeeper;

@@ -1,23 +1,23 @@
 #include "cli/commands.h"
 
 #include <QCryptographicHash>
-#include <algorithm>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <algorithm>
 
-#include "service/journal/entry_contents.h"
-#include "service/journal/meter_journal.h"
-#include "service/session/meter_configuration.h"
-#include "service/text/texts.h"
-#include "service/text/window_texts.h"
 #include "cli/bus_line.h"
 #include "cli/meter_write.h"
 #include "cli/printer.h"
 #include "cli/texts.h"
 #include "link/registers.h"
 #include "link/trace.h"
+#include "service/journal/entry_contents.h"
+#include "service/journal/meter_journal.h"
+#include "service/session/meter_configuration.h"
+#include "service/text/texts.h"
+#include "service/text/window_texts.h"
 
 namespace deln::cli {
 

@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "cli/bus_line.h"
+#include "cli/texts.h"
+#include "link/frame.h"
+#include "link/rows.h"
 #include "service/journal/entry_contents.h"
 #include "service/journal/meter_journal.h"
 #include "service/port/line_passes.h"
@@ -10,22 +14,10 @@
 #include "service/session/meter_line.h"
 #include "service/text/separator.h"
 #include "service/text/window_texts.h"
-#include "cli/bus_line.h"
-#include "cli/texts.h"
-#include "link/frame.h"
-#include "link/rows.h"
 
 namespace deln::cli {
 
 namespace {
-
-std::string RegisterList(const std::vector<std::uint8_t>& regs) {
-    std::string text;
-    for (const std::uint8_t reg : regs) {
-        text += (text.empty() ? "" : ", ") + std::to_string(reg);
-    }
-    return text;
-}
 
 // The error that ended a pass, as its text.
 MarkedText ErrorText(const std::exception_ptr& error, int number) {

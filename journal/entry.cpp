@@ -10,6 +10,9 @@
 #ifdef Q_OS_UNIX
 #include <pwd.h>
 #include <unistd.h>
+#elif defined(Q_OS_WIN)
+#define NOMINMAX
+#include <windows.h>
 #endif
 
 #include "link/text.h"
@@ -67,20 +70,37 @@ QString JournalTime(const QDateTime& time) {
                .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString CurrentUser() {
-    for (const char* name : {"USER", "LOGNAME", "USERNAME"}) {
-        const QString user = qEnvironmentVariable(name);
+namespace {
+
+QString AccountName() {
+    // The operating system's account, not the environment: anyone can set $USER to another name.
+#ifdef Q_OS_UNIX
+    if (const passwd* entry = getpwuid(geteuid())) {
+        return QString::fromLocal8Bit(entry->pw_name);
+    }
+#elif defined(Q_OS_WIN)
+    std::array<wchar_t, 257> name{};  // UNLEN + 1
+    auto size = static_cast<DWORD>(name.size());
+    if (GetUserNameW(name.data(), &size) != 0 && size > 0) {
+        return QString::fromWCharArray(name.data(), static_cast<qsizetype>(size) - 1);
+    }
+#endif
+    // Only where the system cannot say.
+    for (const char* variable : {"USER", "LOGNAME", "USERNAME"}) {
+        const QString user = qEnvironmentVariable(variable);
         if (!user.isEmpty()) {
             return user;
         }
     }
-#ifdef Q_OS_UNIX
-    // A service or a container may set none of them.
-    if (const passwd* entry = getpwuid(geteuid())) {
-        return QString::fromLocal8Bit(entry->pw_name);
-    }
-#endif
     return {};
+}
+
+}  // namespace
+
+QString CurrentUser() {
+    // Asked once: the account a process runs as does not change.
+    static const QString user = AccountName();
+    return user;
 }
 
 QString CurrentHost() {

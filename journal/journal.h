@@ -88,8 +88,7 @@ Content WriteOutcomeContent(qint64 intentSeq, const QString& outcome);
 // отправлено 1234".
 QString OutcomeDiffers(const QString& answered, const QString& sent);
 // An outcome the meter answered: with the value its echo carried.
-Content AnsweredOutcomeContent(qint64 intentSeq, const QString& outcome,
-                               const QString& valueAfter);
+Content AnsweredOutcomeContent(qint64 intentSeq, const QString& outcome, const QString& valueAfter);
 // The value after a write intent as its outcome entry states it: the echo's value; for an entry
 // written before outcomes carried it, the value sent when the meter answered; nothing when the
 // meter did not answer.

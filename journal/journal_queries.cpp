@@ -133,8 +133,9 @@ std::optional<StoredEntry> Journal::EntryAt(qint64 seq) const {
 std::optional<Entry> Journal::OutcomeEntryOf(qint64 intentSeq) const {
     QSqlQuery query(Db());
     // The intent's number is the first pair of an outcome's content.
-    query.prepare(QStringLiteral("SELECT content FROM entries WHERE kind = ? AND seq > ? AND "
-                                 "content LIKE ? ORDER BY seq"));
+    query.prepare(
+        QStringLiteral("SELECT content FROM entries WHERE kind = ? AND seq > ? AND "
+                       "content LIKE ? ORDER BY seq"));
     query.addBindValue(KindName(EntryKind::WriteOutcome));
     query.addBindValue(intentSeq);
     query.addBindValue(QStringLiteral("%1=%2\n%").arg(QLatin1String(kKeyIntent)).arg(intentSeq));

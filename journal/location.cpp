@@ -1,6 +1,7 @@
 #include "journal/location.h"
 
 #include <QSettings>
+#include <QStringList>
 #include <QUrl>
 
 #include "journal/verify.h"
@@ -32,6 +33,23 @@ QString ServerAddress::Text() const {
         text += QLatin1Char('/') + database;
     }
     return text;
+}
+
+QString ServerAddress::ConnectOptions(int connectTimeoutS) const {
+    // Keepalives and tcp_user_timeout notice a server whose host stops answering mid-connection
+    // (a cable, a VPN) in about 10 s instead of the kernel's quarter of an hour;
+    // statement_timeout bounds a server that answers but does not finish.
+    QString options = QStringLiteral(
+                          "connect_timeout=%1;keepalives=1;keepalives_idle=4;"
+                          "keepalives_interval=2;keepalives_count=3;tcp_user_timeout=10000;"
+                          "options='-c statement_timeout=10000';sslmode=%2;"
+                          "application_name=deln-setup")
+                          .arg(connectTimeoutS)
+                          .arg(sslMode);
+    if (!sslRootCert.isEmpty()) {
+        options += QStringLiteral(";sslrootcert='%1'").arg(sslRootCert);
+    }
+    return options;
 }
 
 QString JournalLocation::Name() const {
@@ -78,17 +96,51 @@ JournalLocation ParseJournalLocation(const QString& text, const QString& localFi
     return {localFile.isEmpty() ? DefaultJournalPath() : localFile, server};
 }
 
-JournalLocation ChooseJournal(const std::optional<QString>& given, const QSettings* settings) {
-    if (given && !given->isEmpty()) {
-        return ParseJournalLocation(*given);
+namespace {
+
+// The PC's TLS settings for a server: sslmode (checked) and the CA file.
+void TakeTlsSettings(ServerAddress& server, const QSettings& settings) {
+    static const QStringList kModes = {QStringLiteral("disable"),   QStringLiteral("allow"),
+                                       QStringLiteral("prefer"),    QStringLiteral("require"),
+                                       QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+    const QString mode = settings.value(QLatin1String(kJournalSslModeKey)).toString().trimmed();
+    if (!mode.isEmpty()) {
+        if (!kModes.contains(mode)) {
+            throw TextError(
+                MarkedText{DELN_TR_NOOP("deln",
+                                        "Проверка сервера журнала не понята: sslmode=%1 (нужно "
+                                        "disable, allow, prefer, require, verify-ca или "
+                                        "verify-full)"),
+                           {mode.toStdString()}});
+        }
+        server.sslMode = mode;
     }
-    if (settings != nullptr) {
+    server.sslRootCert = settings.value(QLatin1String(kJournalSslRootCertKey)).toString();
+    // The value goes into a libpq option between quotes: a file name with one is refused.
+    if (server.sslRootCert.contains(QLatin1Char('\'')) ||
+        server.sslRootCert.contains(QLatin1Char('\\'))) {
+        throw TextError(
+            MarkedText{DELN_TR_NOOP("deln", "Файл сертификатов сервера журнала не подходит: %1"),
+                       {server.sslRootCert.toStdString()}});
+    }
+}
+
+}  // namespace
+
+JournalLocation ChooseJournal(const std::optional<QString>& given, const QSettings* settings) {
+    JournalLocation location{DefaultJournalPath(), std::nullopt};
+    if (given && !given->isEmpty()) {
+        location = ParseJournalLocation(*given);
+    } else if (settings != nullptr) {
         const QString stored = settings->value(QLatin1String(kJournalSettingsKey)).toString();
         if (!stored.isEmpty()) {
-            return ParseJournalLocation(stored);
+            location = ParseJournalLocation(stored);
         }
     }
-    return {DefaultJournalPath(), std::nullopt};
+    if (location.server && settings != nullptr) {
+        TakeTlsSettings(*location.server, *settings);
+    }
+    return location;
 }
 
 }  // namespace deln

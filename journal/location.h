@@ -19,9 +19,16 @@ struct ServerAddress {
     QString host;
     std::optional<int> port;
     QString database;
+    // How the server's certificate is checked (libpq's sslmode), and the laboratory's CA file
+    // for verify-ca and verify-full: settings of the PC beside the location, never in it.
+    QString sslMode = QStringLiteral("prefer");
+    QString sslRootCert;
 
     // The address as the engineer wrote it, to name the journal in messages.
     QString Text() const;
+    // libpq's options for a connection: the time-outs that give a silent server up within
+    // about 10 s, and the TLS check.
+    QString ConnectOptions(int connectTimeoutS) const;
     bool operator==(const ServerAddress&) const = default;
 };
 
@@ -46,6 +53,8 @@ JournalLocation ParseJournalLocation(const QString& text, const QString& localFi
 
 // The settings file's key for the journal's location.
 inline constexpr const char* kJournalSettingsKey = "journal/location";
+inline constexpr const char* kJournalSslModeKey = "journal/sslmode";
+inline constexpr const char* kJournalSslRootCertKey = "journal/sslrootcert";
 
 // The journal this run uses: `given` on the command line, else the settings' location (when
 // `settings` is not null), else the default file. With a server the default file is the queue.

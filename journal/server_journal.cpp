@@ -214,9 +214,7 @@ ServerJournal ServerJournal::Open(const ServerAddress& address, bool create, int
         db.setPort(*address.port);
     }
     // No password here: libpq reads ~/.pgpass and PGPASSWORD itself.
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1;sslmode=prefer;"
-                                        "application_name=deln-setup")
-                             .arg(connectTimeoutS));
+    db.setConnectOptions(address.ConnectOptions(connectTimeoutS));
     if (!db.open()) {
         throw ServerUnavailable(address, ReasonOf(db.lastError()));
     }

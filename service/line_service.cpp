@@ -114,17 +114,16 @@ void LineService::Write(ParameterWrite write,
     writing_ = true;
     // The message of a step comes after its refusal is recorded.
     auto refused = std::make_shared<bool>(false);
-    WriteWatch watch{
-        [this, journalRequired](const WriteRequest& request) {
-            return Sending(request, journalRequired);
-        },
-        [this](bool full) { Sent(full); },
-        [this, refused](std::uint8_t reg, const std::string& message) {
-            if (journal_ != nullptr) {
-                journal_->Refused(reg, message);
-            }
-            *refused = true;
-        }};
+    WriteWatch watch{[this, journalRequired](const WriteRequest& request) {
+                         return Sending(request, journalRequired);
+                     },
+                     [this](bool full) { Sent(full); },
+                     [this, refused](std::uint8_t reg, const std::string& message) {
+                         if (journal_ != nullptr) {
+                             journal_->Refused(reg, message);
+                         }
+                         *refused = true;
+                     }};
     auto pass = std::make_unique<ParameterWritePass>(
         std::move(write), [this] { return channel_.DeviceNumber(); },
         [show = std::move(show), refused](const std::string& message) {
@@ -143,8 +142,7 @@ void LineService::Write(ParameterWrite write,
                  });
 }
 
-std::optional<MarkedText> LineService::Sending(const WriteRequest& request,
-                                               bool journalRequired) {
+std::optional<MarkedText> LineService::Sending(const WriteRequest& request, bool journalRequired) {
     WriteStep step;
     step.reg = request.reg;
     step.sent = SentTexts(request, DecimalSeparator());

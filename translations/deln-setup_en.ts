@@ -1268,6 +1268,14 @@ Device No. %2, differences: %3</translation>
         <translation>Write stopped: the journal is unavailable — %1; registers %2 not written</translation>
     </message>
     <message>
+        <source>Проверка сервера журнала не понята: sslmode=%1 (нужно disable, allow, prefer, require, verify-ca или verify-full)</source>
+        <translation>The journal server's check is not understood: sslmode=%1 (disable, allow, prefer, require, verify-ca or verify-full is needed)</translation>
+    </message>
+    <message>
+        <source>Файл сертификатов сервера журнала не подходит: %1</source>
+        <translation>The journal server's certificate file cannot be used: %1</translation>
+    </message>
+    <message>
         <source>Журнал %1 недоступен</source>
         <translation>The journal %1 is unavailable</translation>
     </message>

@@ -12,13 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include "service/session/calibration_session.h"
-#include "service/session/meter_line.h"
-#include "service/session/write_step.h"
 #include "journal/journal.h"
 #include "link/bus_scan.h"
 #include "link/clock.h"
 #include "params/param_write.h"
+#include "service/session/calibration_session.h"
+#include "service/session/meter_line.h"
+#include "service/session/write_step.h"
 
 namespace deln {
 

@@ -1,11 +1,11 @@
 #include "service/journal/meter_journal.h"
 
-#include "service/journal/entry_contents.h"
-#include "service/journal/journal_keeper.h"
-#include "service/session/write_step.h"
-#include "service/session/meter_line.h"
 #include "link/register_table.h"
 #include "link/registers.h"
+#include "service/journal/entry_contents.h"
+#include "service/journal/journal_keeper.h"
+#include "service/session/meter_line.h"
+#include "service/session/write_step.h"
 
 namespace deln {
 

@@ -6,13 +6,13 @@
 #include <optional>
 #include <vector>
 
+#include "link/registers.h"
 #include "service/port/com_data_packet.h"
 #include "service/port/line_passes.h"
 #include "service/port/serial_port.h"
 #include "service/port/serial_system.h"
 #include "service/session/meter_line.h"
 #include "service/text/separator.h"
-#include "link/registers.h"
 
 namespace deln {
 

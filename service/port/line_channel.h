@@ -15,13 +15,13 @@
 #include <span>
 #include <string>
 
-#include "service/port/line_pass.h"
-#include "service/session/meter_line.h"
 #include "link/decode.h"
 #include "link/frame.h"
 #include "link/framer.h"
 #include "link/read_pass.h"
 #include "link/trace.h"
+#include "service/port/line_pass.h"
+#include "service/session/meter_line.h"
 
 namespace deln {
 

@@ -1,11 +1,9 @@
 #include "service/port/line_passes.h"
 
-#include "service/session/meter_line.h"
 #include "link/frame.h"
+#include "service/session/meter_line.h"
 
 namespace deln {
-
-namespace {
 
 std::string RegisterList(const std::vector<std::uint8_t>& regs) {
     std::string text;
@@ -14,8 +12,6 @@ std::string RegisterList(const std::vector<std::uint8_t>& regs) {
     }
     return text;
 }
-
-}  // namespace
 
 RequestPass::RequestPass(std::span<const std::uint8_t> registers, ShortWrites shortWrites,
                          DeviceNumber number, std::function<void()> start,

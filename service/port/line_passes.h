@@ -10,10 +10,10 @@
 #include <span>
 #include <string>
 
-#include "service/port/line_pass.h"
 #include "link/errors.h"
 #include "link/read_pass.h"
 #include "params/param_write.h"
+#include "service/port/line_pass.h"
 
 namespace deln {
 
@@ -98,6 +98,9 @@ class MeterLine;
 // at the last step; the numbers in `separator`.
 ParameterWrite LineParameterWrite(const MeterLine& line, std::string separator);
 
+// Registers as the status lists them: "9, 17, 53".
+std::string RegisterList(const std::vector<std::uint8_t>& regs);
+
 // The status texts of a stopped pass; %1 and %2 are counts, %1 of the write a list of registers.
 inline constexpr const char* kRequestsNotSentText =
     DELN_TR_NOOP("deln", "Остановлено: не отправлено запросов %1 из %2");
@@ -105,8 +108,8 @@ inline constexpr const char* kFrameNotSentText =
     DELN_TR_NOOP("deln", "Остановлено: запрос не отправлен");
 inline constexpr const char* kNotWrittenText =
     DELN_TR_NOOP("deln", "Запись остановлена: не записаны регистры %1");
-inline constexpr const char* kJournalStoppedText = DELN_TR_NOOP(
-    "deln", "Запись остановлена: журнал недоступен — %1; не записаны регистры %2");
+inline constexpr const char* kJournalStoppedText =
+    DELN_TR_NOOP("deln", "Запись остановлена: журнал недоступен — %1; не записаны регистры %2");
 inline constexpr std::array<const char*, 3> kPassTextPatterns = {
     kRequestsNotSentText, kNotWrittenText, kJournalStoppedText};
 

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "service/port/serial_port.h"
 #include "link/decode.h"
+#include "service/port/serial_port.h"
 
 namespace deln {
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <stdexcept>
 
-#include "service/session/meter_line.h"
 #include "link/errors.h"
 #include "link/numtext.h"
 #include "link/registers.h"
+#include "service/session/meter_line.h"
 
 namespace deln {
 

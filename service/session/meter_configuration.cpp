@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "service/session/meter_line.h"
 #include "link/register_table.h"
 #include "link/registers.h"
+#include "service/session/meter_line.h"
 
 namespace deln {
 

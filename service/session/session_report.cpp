@@ -2,9 +2,9 @@
 
 #include <QDateTime>
 
-#include "service/session/session.h"
 #include "link/registers.h"
 #include "link/rows.h"
+#include "service/session/session.h"
 
 namespace deln {
 

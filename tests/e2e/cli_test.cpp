@@ -12,12 +12,12 @@
 #include <QTemporaryDir>
 
 #include "app/dialogs/configuration_files.h"
-#include "service/text/languages.h"
-#include "service/text/texts.h"
 #include "cli/texts.h"
 #include "link/registers.h"
 #include "meter_session.h"
 #include "pseudo_terminal.h"
+#include "service/text/languages.h"
+#include "service/text/texts.h"
 #include "tests/journal_entries.h"
 #include "tests/window/cyrillic.h"
 #include "tests/window/scan_dialog.h"
@@ -124,7 +124,8 @@ QStringList JournalLines(const QString& path) {
                  key == QStringLiteral("value-sent") &&
                  e.entry.Value(QStringLiteral("register")) == "25") ||
                 (key == QStringLiteral("value-after") &&
-                 QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
+                 QRegularExpression(
+                     QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
                      .match(value)
                      .hasMatch());
             content << key + QLatin1Char('=') + (varies ? QStringLiteral("*") : value);
@@ -428,8 +429,8 @@ class CliTest : public QObject {
         }
         QCOMPARE(registerOf.size(), 2 * 7);
         for (auto it = registerOf.cbegin(); it != registerOf.cend(); ++it) {
-            const bool echoed = echo == QStringLiteral("no-closing") &&
-                                it.value() != deln::reg::kCloseWrite;
+            const bool echoed =
+                echo == QStringLiteral("no-closing") && it.value() != deln::reg::kCloseWrite;
             QCOMPARE(outcomeOf.value(it.key()),
                      echoed ? deln::OutcomeAnswered() : deln::OutcomeNoAnswer());
         }
@@ -461,11 +462,12 @@ class CliTest : public QObject {
         }
         SimProcess sim;
         QVERIFY(StartSim(sim));
-        const CliRun run = RunCli({"write", "--port", sim.devicePath(), "--number", "7",
-                                   "--config", file_, "--journal", journal});
+        const CliRun run = RunCli({"write", "--port", sim.devicePath(), "--number", "7", "--config",
+                                   file_, "--journal", journal});
         QCOMPARE(run.exit, 3);
-        QVERIFY2(run.err.contains(QStringLiteral("Запись остановлена: журнал недоступен — Журнал ")),
-                 qPrintable(run.err));
+        QVERIFY2(
+            run.err.contains(QStringLiteral("Запись остановлена: журнал недоступен — Журнал ")),
+            qPrintable(run.err));
         QVERIFY2(run.err.contains(
                      QStringLiteral("; не записаны регистры 9, 17, 53, 50, 21, 20, 25, 24")),
                  qPrintable(run.err));

@@ -17,16 +17,16 @@
 
 #include "app/dialogs/configuration_files.h"
 #include "app/dialogs/journal_window.h"
-#include "service/journal/journal_keeper.h"
-#include "service/journal/meter_journal.h"
-#include "service/line_service.h"
-#include "service/text/window_texts.h"
 #include "calibration_window.h"
 #include "journal/delivery_queue.h"
 #include "journal/journal.h"
 #include "journal/verify.h"
 #include "link/registers.h"
 #include "meter_window.h"
+#include "service/journal/journal_keeper.h"
+#include "service/journal/meter_journal.h"
+#include "service/line_service.h"
+#include "service/text/window_texts.h"
 #include "tests/journal_entries.h"
 
 using testing_support::MeterWindow;

@@ -19,9 +19,9 @@
 
 #include "app/dialogs/journal_entries_model.h"
 #include "app/dialogs/journal_window.h"
-#include "service/text/languages.h"
 #include "journal/captions.h"
 #include "journal/journal.h"
+#include "service/text/languages.h"
 
 using deln::Entry;
 using deln::EntryKind;
@@ -212,17 +212,22 @@ class JournalWindowTest : public QObject {
         QCOMPARE(Detail(w, QStringLiteral("Откуда значение")), QStringLiteral("введено"));
         QCOMPARE(Detail(w, QStringLiteral("Было")), QStringLiteral("<none>"));  // said once
         QCOMPARE(Detail(w, QStringLiteral("Значение до")), QStringLiteral("0,5; 2; не считано"));
+        QCOMPARE(Detail(w, QStringLiteral("Отправлено")), QStringLiteral("0,7; 2; 0,25"));
+        // An answer written before outcomes carried the echo's value: the value sent, as then.
         QCOMPARE(Detail(w, QStringLiteral("Значение после")), QStringLiteral("0,7; 2; 0,25"));
         QCOMPARE(Detail(w, QStringLiteral("Исход")), QStringLiteral("ответ прибора"));
 
+        // A clock step without an outcome: what was sent, and nothing after.
         Select(w, 5);
         QCOMPARE(Detail(w, QStringLiteral("Значение до")), QStringLiteral("17.12.26 11:58:00"));
-        QCOMPARE(Detail(w, QStringLiteral("Значение после")), QStringLiteral("17.12.26 12:00:00"));
+        QCOMPARE(Detail(w, QStringLiteral("Отправлено")), QStringLiteral("17.12.26 12:00:00"));
+        QCOMPARE(Detail(w, QStringLiteral("Значение после")), QString());
         QCOMPARE(Detail(w, QStringLiteral("Исход")), QStringLiteral("исход неизвестен"));
 
         Select(w, 8);
         QCOMPARE(Detail(w, QStringLiteral("Исход")),
                  QStringLiteral("отказ проверки: Неверно задан диаметр трубопровода"));
+        QCOMPARE(Detail(w, QStringLiteral("Значение после")), QString());  // nothing was written
 
         // A read has no outcome.
         Select(w, 1);

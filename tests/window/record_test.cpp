@@ -158,8 +158,11 @@ class RecordTest : public QObject {
             QCOMPARE(ParameterOf(now, kCoefficientName), applied);
             QCOMPARE(PendingLines(now), QStringList{});
         };
-        // The meter's reply to the write of register 50.
+        // Register 50 asked for after the edit (as Ctrl+F1 does), and the meter's reply: only a
+        // reply to a request made after an edit takes the edit away.
         const float value = QLocale().toFloat(applied);
+        QVERIFY(
+            f.SendFrame(deln::Command::Read, deln::reg::kSpeedCoefficient, f.ComPort1, nullptr, 0));
         w.port1->inject(CoefficientReply(value));
         QCoreApplication::processEvents();
         QCOMPARE(f.DeviceRecord.speedCoefficient, value);

@@ -33,10 +33,10 @@ namespace row = deln::param_row;
 
 // How the meter takes a write.
 enum class Writes {
-    Echoed,      // applies it and echoes it, as the simulated meter does
-    Unanswered,  // applies it and answers nothing
-    Ignored,     // neither applies nor answers it
-    NoClosing,   // echoes every write but the closing one (register 24)
+    Echoed,         // applies it and echoes it, as the simulated meter does
+    Unanswered,     // applies it and answers nothing
+    Ignored,        // neither applies nor answers it
+    NoClosing,      // echoes every write but the closing one (register 24)
     KeepsDiameter,  // refuses the diameter and answers its write with the value it keeps
 };
 
@@ -47,8 +47,8 @@ struct EchoWindow : MeterWindow {
         }
         port1->onWrite = [this, writes](const QByteArray& frame) {
             const auto reg = static_cast<std::uint8_t>(frame.at(deln::kFrameRegister));
-            const bool write = frame.at(deln::kFrameCommand) ==
-                               static_cast<char>(deln::Command::Write);
+            const bool write =
+                frame.at(deln::kFrameCommand) == static_cast<char>(deln::Command::Write);
             QByteArray asked = frame;
             if (write && writes == Writes::KeepsDiameter && reg == deln::reg::kDiameter) {
                 const std::vector<std::uint8_t> read =
@@ -60,10 +60,11 @@ struct EchoWindow : MeterWindow {
                 return;
             }
             const auto* data = reinterpret_cast<const std::uint8_t*>(asked.constData());
-            for (const auto& reply : meter.Receive({data, static_cast<std::size_t>(asked.size())})) {
-                const bool silent = write && (writes == Writes::Unanswered ||
-                                              (writes == Writes::NoClosing &&
-                                               reg == deln::reg::kCloseWrite));
+            for (const auto& reply :
+                 meter.Receive({data, static_cast<std::size_t>(asked.size())})) {
+                const bool silent =
+                    write && (writes == Writes::Unanswered ||
+                              (writes == Writes::NoClosing && reg == deln::reg::kCloseWrite));
                 if (!silent) {
                     port1->inject(QByteArray(reinterpret_cast<const char*>(reply.data()),
                                              static_cast<qsizetype>(reply.size())));
@@ -83,8 +84,8 @@ struct EchoWindow : MeterWindow {
 // Every write step's register and outcome, in the order the intents were written; the outcome
 // entries once all have come.
 struct Outcomes {
-    QMap<int, QString> outcome;       // register -> outcome
-    QMap<int, QString> after;         // register -> value-after, where there is one
+    QMap<int, QString> outcome;  // register -> outcome
+    QMap<int, QString> after;    // register -> value-after, where there is one
     std::vector<deln::StoredEntry> all;
 };
 
@@ -115,7 +116,8 @@ Outcomes AllOutcomes(const QString& path) {
         out = OutcomesOf(path);
         return out.outcome.size() == 8;
     };
-    static_cast<void>(QTest::qWaitFor(whole, deln::LineService::kAnswerWaitMs * 3));  // checked by the caller
+    static_cast<void>(
+        QTest::qWaitFor(whole, deln::LineService::kAnswerWaitMs * 3));  // checked by the caller
     return out;
 }
 
@@ -200,12 +202,12 @@ class WriteEchoTest : public QObject {
                                   : QStringLiteral("ответ прибора");
         QCOMPARE(out.outcome[deln::reg::kDiameter],
                  diameterAnswered ? said : QStringLiteral("нет ответа прибора"));
-        QCOMPARE(out.after.value(deln::reg::kDiameter, QStringLiteral("<none>")),
-                 diameterAnswered ? (kept ? before : QStringLiteral("1234"))
-                                  : QStringLiteral("<none>"));
-        QCOMPARE(out.outcome[deln::reg::kCloseWrite],
-                 closingAnswered ? QStringLiteral("ответ прибора")
-                                 : QStringLiteral("нет ответа прибора"));
+        QCOMPARE(
+            out.after.value(deln::reg::kDiameter, QStringLiteral("<none>")),
+            diameterAnswered ? (kept ? before : QStringLiteral("1234")) : QStringLiteral("<none>"));
+        QCOMPARE(out.outcome[deln::reg::kCloseWrite], closingAnswered
+                                                          ? QStringLiteral("ответ прибора")
+                                                          : QStringLiteral("нет ответа прибора"));
         QCOMPARE(HistoryHas(out.all, QStringLiteral("1234")), diameterAnswered && !kept);
         QVERIFY(deln::VerifyJournal(path_).Holds());
     }
@@ -235,8 +237,9 @@ class WriteEchoTest : public QObject {
         const QString status = w.form->Edit1->text();
         QVERIFY2(status.startsWith(QStringLiteral("Запись остановлена: журнал недоступен — ")),
                  qPrintable(status));
-        QVERIFY2(status.endsWith(QStringLiteral("; не записаны регистры 9, 17, 53, 50, 21, 20, 25, 24")),
-                 qPrintable(status));
+        QVERIFY2(
+            status.endsWith(QStringLiteral("; не записаны регистры 9, 17, 53, 50, 21, 20, 25, 24")),
+            qPrintable(status));
 
         QVERIFY(QSqlQuery(holder).exec(QStringLiteral("ROLLBACK")));
         holder.close();

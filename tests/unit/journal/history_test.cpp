@@ -50,8 +50,9 @@ StoredEntry Outcome(qint64 seq, qint64 intent, const QString& outcome) {
 // An outcome as written since outcomes carry the echo's value.
 StoredEntry Echo(qint64 seq, qint64 intent, const char* after, const char* sent) {
     const QString a = QString::fromUtf8(after);
-    const QString outcome = a == QString::fromUtf8(sent) ? OutcomeAnswered()
-                                                          : OutcomeDiffers(a, QString::fromUtf8(sent));
+    const QString outcome = a == QString::fromUtf8(sent)
+                                ? OutcomeAnswered()
+                                : OutcomeDiffers(a, QString::fromUtf8(sent));
     return At(seq, EntryKind::WriteOutcome, AnsweredOutcomeContent(intent, outcome, a));
 }
 

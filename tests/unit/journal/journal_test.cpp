@@ -12,6 +12,11 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 #include "journal/hash.h"
 #include "journal/verify.h"
 #include "journal_fixture.h"
@@ -46,6 +51,22 @@ TEST(JournalTime, LocalTimeWithMillisecondsAndOffset) {
         EXPECT_EQ(JournalTime(time), QString::fromLatin1(c.expected));
     }
 }
+
+#ifndef _WIN32
+// Who did it is the account the program runs as: a name put into $USER or $LOGNAME is not it.
+TEST(JournalUser, IsTheAccountNotTheEnvironment) {
+    const passwd* account = getpwuid(geteuid());
+    ASSERT_NE(account, nullptr);
+    const QByteArray user = qgetenv("USER");
+    const QByteArray logname = qgetenv("LOGNAME");
+    qputenv("USER", "someone-else");
+    qputenv("LOGNAME", "someone-else");
+    const QString recorded = CurrentUser();
+    qputenv("USER", user);
+    qputenv("LOGNAME", logname);
+    EXPECT_EQ(recorded, QString::fromLocal8Bit(account->pw_name));
+}
+#endif
 
 TEST(JournalKinds, NamesAreStableAndComeBack) {
     const std::pair<EntryKind, const char*> kinds[] = {

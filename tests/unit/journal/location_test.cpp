@@ -93,5 +93,43 @@ TEST(JournalLocation, TheCommandLineWinsOverTheSettingsFile) {
     EXPECT_EQ(ChooseJournal(server, &settings).Name(), server);
 }
 
+// The server's certificate check is a setting of the PC beside the location: prefer unless set,
+// verify-full with the laboratory's CA file where it is; a mode libpq does not know, or a CA
+// file name that would break out of its quotes, is refused. The connection gives a silent server
+// up within about 10 s.
+TEST(JournalLocation, TlsSettingsAndTimeOutsOfTheServer) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QSettings settings(dir.filePath(QStringLiteral("deln-setup.ini")), QSettings::IniFormat);
+    const QString server = QStringLiteral("postgresql://lab@db/deln");
+
+    const ServerAddress plain = *ChooseJournal(server, &settings).server;
+    EXPECT_EQ(plain.sslMode, QStringLiteral("prefer"));
+    const QString options = plain.ConnectOptions(5);
+    for (const char* part : {"connect_timeout=5", "keepalives=1", "tcp_user_timeout=10000",
+                             "options='-c statement_timeout=10000'", "sslmode=prefer"}) {
+        EXPECT_TRUE(options.contains(QLatin1String(part)))
+            << part << " in " << options.toStdString();
+    }
+    EXPECT_FALSE(options.contains(QLatin1String("sslrootcert")));
+
+    settings.setValue(QLatin1String(kJournalSslModeKey), QStringLiteral("verify-full"));
+    settings.setValue(QLatin1String(kJournalSslRootCertKey), QStringLiteral("/etc/lab/ca.pem"));
+    const ServerAddress checked = *ChooseJournal(server, &settings).server;
+    EXPECT_EQ(checked.sslMode, QStringLiteral("verify-full"));
+    EXPECT_TRUE(checked.ConnectOptions(5).contains(QLatin1String(
+        "sslmode=verify-full;application_name=deln-setup;sslrootcert='/etc/lab/ca.pem'")));
+    EXPECT_EQ(ChooseJournal(QStringLiteral("/tmp/j.sqlite"), &settings).server, std::nullopt);
+
+    for (const char* mode : {"verify", "VERIFY-FULL", "prefer sslrootcert=x"}) {
+        settings.setValue(QLatin1String(kJournalSslModeKey), QLatin1String(mode));
+        EXPECT_THROW(ChooseJournal(server, &settings), TextError) << mode;
+    }
+    settings.setValue(QLatin1String(kJournalSslModeKey), QStringLiteral("require"));
+    settings.setValue(QLatin1String(kJournalSslRootCertKey),
+                      QStringLiteral("/tmp/a' sslmode='disable"));
+    EXPECT_THROW(ChooseJournal(server, &settings), TextError);
+}
+
 }  // namespace
 }  // namespace deln

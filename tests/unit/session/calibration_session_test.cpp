@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "service/session/session.h"
 #include "link/registers.h"
+#include "service/session/session.h"
 #include "tests/unit/session/session_helpers.h"
 
 namespace deln {

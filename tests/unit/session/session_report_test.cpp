@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "service/session/session.h"
 #include "link/registers.h"
 #include "link/rows.h"
+#include "service/session/session.h"
 #include "tests/support/hex.h"
 #include "tests/unit/session/session_helpers.h"
 

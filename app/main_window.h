@@ -1,8 +1,8 @@
 #pragma once
 
 // The main window as the engineer sees it, and the façade over the session and the rooms that
-// do the work. The session (service/session/) holds what the meters reported, the pending edits, the
-// calibration and the link state; the views (the two meter panels, the calibration view and the
+// do the work. The session (service/session/) holds what the meters reported, the pending edits,
+// the calibration and the link state; the views (the two meter panels, the calibration view and the
 // menu) observe it. Every control, menu item and handler keeps its form name here, so the
 // controls are members that point into the rooms and the handlers are short forwards. Rules
 // about bytes, numbers and texts live in the plain code of link/, params/, calib/ and config/.
@@ -16,8 +16,6 @@
 #include <memory>
 
 #include "app/form_controls.h"
-#include "service/port/line_pass.h"
-#include "service/session/menu_state.h"
 #include "calib/model.h"
 #include "calib/points.h"
 #include "calib/report.h"
@@ -26,6 +24,8 @@
 #include "link/frame.h"
 #include "link/framer.h"
 #include "link/trace.h"
+#include "service/port/line_pass.h"
+#include "service/session/menu_state.h"
 
 QT_BEGIN_NAMESPACE
 class QAction;
@@ -222,7 +222,16 @@ class TForm1 : public QMainWindow, public TForm1Controls {
 
   private:
     void CentreOnScreen();
+    // The controls by area of the form, in the order that gives the tab order and stacking.
     void BuildControls();
+    void BuildRequestButton(QWidget* client);  // Button1
+    void BuildNumberGroup(QWidget* client);    // the device number and "Цикл"
+    void BuildFlowGroup(QWidget* client);      // "Текущие расходы"
+    // The form's names of both meter panels' controls.
+    void NamePanelControls();
+    void BuildStopButton(QWidget* client);  // "Стоп" and Esc
+    // The calibration view, its widgets named by the form's members once built.
+    void BuildCalibrationView(QWidget* client);
     // Points the form members `device` and `reference` at the control `get` picks from each
     // meter panel.
     template <class Control, class Get>

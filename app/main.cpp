@@ -14,13 +14,13 @@
 #include "app/calibration/capture_control.h"
 #include "app/dialogs/about_window.h"
 #include "app/main_window.h"
+#include "journal/location.h"
+#include "journal/verify.h"
 #include "service/port/port_memory.h"
 #include "service/port/qt_serial_port.h"
 #include "service/port/serial_port.h"
 #include "service/text/languages.h"
 #include "service/text/texts.h"
-#include "journal/location.h"
-#include "journal/verify.h"
 
 namespace {
 
@@ -157,36 +157,26 @@ int RunJournalCheck(int argc, char* argv[], QString path) {
         path, stdout, stderr, [](std::string_view text) { return deln::Tr(text).toStdString(); });
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-    if (const std::optional<QString> journal = JournalToVerify(argc, argv)) {
-        return RunJournalCheck(argc, argv, *journal);
-    }
-    if (AsksForInformation(argc, argv)) {
-        QCoreApplication core(argc, argv);
-        QCommandLineParser parser;
-        const Options options;
-        Describe(parser, options);
-        parser.process(core);  // prints and exits
-        return 0;
-    }
-
-    QApplication app(argc, argv);
+// The help or the version, printed; nothing else runs.
+int ShowInformation(int argc, char* argv[]) {
+    QCoreApplication core(argc, argv);
     QCommandLineParser parser;
     const Options options;
     Describe(parser, options);
-    QApplication::setDesktopFileName(QStringLiteral("deln-setup"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/deln-setup.png")));
-    parser.process(app);
-    // The window, and Qt's own dialogs and buttons, in the user's language or the one asked for.
+    parser.process(core);  // prints and exits
+    return 0;
+}
+
+// The window, and Qt's own dialogs and buttons, in the user's language or the one asked for.
+// False, said on the terminal, for a language --lang does not know.
+bool InstallLanguage(QApplication& app, const QCommandLineParser& parser, const Options& options) {
     deln::Language language = deln::LanguageOf(QLocale::system());
     if (parser.isSet(options.lang)) {
         const std::optional<deln::Language> asked = deln::LanguageNamed(parser.value(options.lang));
         if (!asked) {
             std::fprintf(stderr, "deln-setup: --lang takes ru or en, not %s\n",
                          parser.value(options.lang).toUtf8().constData());
-            return 1;
+            return false;
         }
         language = *asked;
     }
@@ -198,63 +188,111 @@ int main(int argc, char* argv[]) {
                          .toUtf8()
                          .constData());
     }
+    return true;
+}
+
+// The remembered ports, unless --no-settings; a settings file that cannot be used is said.
+std::unique_ptr<deln::PortMemory> OpenPortMemory(const QCommandLineParser& parser,
+                                                 const Options& options) {
+    if (parser.isSet(options.noSettings)) {
+        return nullptr;
+    }
+    auto memory = std::make_unique<deln::PortMemory>(deln::PortMemory::UserSettings());
+    if (!memory->Problem().isEmpty()) {
+        std::fprintf(stderr, "deln-setup: %s\n", memory->Problem().toUtf8().constData());
+    }
+    return memory;
+}
+
+std::optional<QString> Given(const QCommandLineParser& parser, const QCommandLineOption& option) {
+    return parser.isSet(option) ? std::optional<QString>(parser.value(option)) : std::nullopt;
+}
+
+// The main window on its two ports. A port named on the command line is for this run only: it
+// is not remembered.
+std::unique_ptr<TForm1> MakeWindow(const QCommandLineParser& parser, const Options& options,
+                                   deln::PortMemory* memory) {
+    const std::optional<QString> devicePort = Given(parser, options.port);
+    const std::optional<QString> referencePort = Given(parser, options.refPort);
+    auto form1 = std::make_unique<TForm1>(
+        new deln::QtSerialPort(deln::StartSettings(deln::PortRole::Device, devicePort, memory)),
+        new deln::QtSerialPort(
+            deln::StartSettings(deln::PortRole::Reference, referencePort, memory)));
+    if (memory && !devicePort) {
+        deln::RememberWhenOpened(*form1->ComPort1, deln::PortRole::Device, *memory);
+    }
+    if (memory && !referencePort) {
+        deln::RememberWhenOpened(*form1->ComPort2, deln::PortRole::Reference, *memory);
+    }
+    return form1;
+}
+
+// The calibration's conditions kept in the settings file; ones it refuses are said.
+void RememberConditions(TForm1& form1) {
+    const QString refused = form1.Capture().Remember(deln::PortMemory::UserSettings());
+    if (!refused.isEmpty()) {
+        std::fprintf(stderr, "deln-setup: %s\n",
+                     deln::Tr(DELN_TR_NOOP("deln",
+                                           "условия калибровки из файла настроек не "
+                                           "используются: %1"))
+                         .arg(refused)
+                         .toUtf8()
+                         .constData());
+    }
+}
+
+// The trace, the journal and the view asked for on the command line, then the device port.
+// `withSettings`: the settings file is read (no --no-settings).
+void StartWindow(TForm1& form1, const QCommandLineParser& parser, const Options& options,
+                 bool withSettings) {
+    if (parser.isSet(options.trace)) {
+        form1.SetTrace(
+            std::make_unique<deln::TraceFile>(parser.value(options.trace).toStdString()));
+    }
+    // Opened when the first entry comes, not here: start-up never waits for the journal.
+    const std::unique_ptr<QSettings> settings =
+        withSettings ? deln::PortMemory::UserSettings() : nullptr;
+    const deln::JournalLocation journal =
+        deln::ChooseJournal(Given(parser, options.journal), settings.get());
+    form1.SetJournal(journal.server ? journal.server->Text() : journal.file);
+    if (parser.isSet(options.calibration)) {
+        form1.ShowCalibrationView();
+    }
+    form1.OpenAtStart();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (const std::optional<QString> journal = JournalToVerify(argc, argv)) {
+        return RunJournalCheck(argc, argv, *journal);
+    }
+    if (AsksForInformation(argc, argv)) {
+        return ShowInformation(argc, argv);
+    }
+
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    const Options options;
+    Describe(parser, options);
+    QApplication::setDesktopFileName(QStringLiteral("deln-setup"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/deln-setup.png")));
+    parser.process(app);
+    if (!InstallLanguage(app, parser, options)) {
+        return 1;
+    }
     QCoreApplication::setApplicationName(deln::Tr(kTitle));
 
-    // The remembered ports; outlive the window, whose ports write to them.
-    std::unique_ptr<deln::PortMemory> memory;
-    if (!parser.isSet(options.noSettings)) {
-        memory = std::make_unique<deln::PortMemory>(deln::PortMemory::UserSettings());
-        if (!memory->Problem().isEmpty()) {
-            std::fprintf(stderr, "deln-setup: %s\n", memory->Problem().toUtf8().constData());
-        }
-    }
+    // Outlives the window, whose ports write to it.
+    const std::unique_ptr<deln::PortMemory> memory = OpenPortMemory(parser, options);
     std::unique_ptr<TForm1> form1;
     std::unique_ptr<TForm2> form2;
     try {
-        // A port named on the command line is for this run only: it is not remembered.
-        const auto given = [&parser](const QCommandLineOption& option) {
-            return parser.isSet(option) ? std::optional<QString>(parser.value(option))
-                                        : std::nullopt;
-        };
-        const std::optional<QString> devicePort = given(options.port);
-        const std::optional<QString> referencePort = given(options.refPort);
-        form1 =
-            std::make_unique<TForm1>(new deln::QtSerialPort(deln::StartSettings(
-                                         deln::PortRole::Device, devicePort, memory.get())),
-                                     new deln::QtSerialPort(deln::StartSettings(
-                                         deln::PortRole::Reference, referencePort, memory.get())));
-        if (memory && !devicePort) {
-            deln::RememberWhenOpened(*form1->ComPort1, deln::PortRole::Device, *memory);
-        }
-        if (memory && !referencePort) {
-            deln::RememberWhenOpened(*form1->ComPort2, deln::PortRole::Reference, *memory);
-        }
+        form1 = MakeWindow(parser, options, memory.get());
         if (memory) {
-            const QString refused = form1->Capture().Remember(deln::PortMemory::UserSettings());
-            if (!refused.isEmpty()) {
-                std::fprintf(stderr, "deln-setup: %s\n",
-                             deln::Tr(DELN_TR_NOOP("deln",
-                                                   "условия калибровки из файла настроек не "
-                                                   "используются: %1"))
-                                 .arg(refused)
-                                 .toUtf8()
-                                 .constData());
-            }
+            RememberConditions(*form1);
         }
-        if (parser.isSet(options.trace)) {
-            form1->SetTrace(
-                std::make_unique<deln::TraceFile>(parser.value(options.trace).toStdString()));
-        }
-        // Opened when the first entry comes, not here: start-up never waits for the journal.
-        const std::unique_ptr<QSettings> settings =
-            memory ? deln::PortMemory::UserSettings() : nullptr;
-        const deln::JournalLocation journal =
-            deln::ChooseJournal(given(options.journal), settings.get());
-        form1->SetJournal(journal.server ? journal.server->Text() : journal.file);
-        if (parser.isSet(options.calibration)) {
-            form1->ShowCalibrationView();
-        }
-        form1->OpenAtStart();
+        StartWindow(*form1, parser, options, memory != nullptr);
         form2 = std::make_unique<TForm2>(form1.get());
         form1->SetAboutWindow(form2.get());
     } catch (const std::exception& e) {

@@ -222,7 +222,16 @@ class TForm1 : public QMainWindow, public TForm1Controls {
 
   private:
     void CentreOnScreen();
+    // The controls by area of the form, in the order that gives the tab order and stacking.
     void BuildControls();
+    void BuildRequestButton(QWidget* client);  // Button1
+    void BuildNumberGroup(QWidget* client);    // the device number and "Цикл"
+    void BuildFlowGroup(QWidget* client);      // "Текущие расходы"
+    // The form's names of both meter panels' controls.
+    void NamePanelControls();
+    void BuildStopButton(QWidget* client);  // "Стоп" and Esc
+    // The calibration view, its widgets named by the form's members once built.
+    void BuildCalibrationView(QWidget* client);
     // Points the form members `device` and `reference` at the control `get` picks from each
     // meter panel.
     template <class Control, class Get>

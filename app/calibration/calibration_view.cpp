@@ -15,15 +15,15 @@
 
 #include "app/calibration/calibration_chart.h"
 #include "app/calibration/column_fit.h"
-#include "service/session/calibration_session.h"
-#include "service/session/meter_line.h"
-#include "service/text/texts.h"
 #include "app/widgets/form_builders.h"
 #include "app/widgets/string_grid.h"
 #include "calib/captions.h"
 #include "calib/report.h"
 #include "link/numtext.h"
 #include "link/registers.h"
+#include "service/session/calibration_session.h"
+#include "service/session/meter_line.h"
+#include "service/text/texts.h"
 
 namespace deln {
 
@@ -294,6 +294,21 @@ void CalibrationView::ShowCapture() {
 }
 
 QRect CalibrationView::Place(int top, int width, int height) {
+    PlaceChart(top, height);
+    const QRect composition = PlaceResults(top, width, height);
+    CalibrationChart& chart = Chart();
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             chart.view, table_, chart.speedReadout, chart.overheatReadout, limitLabel_,
+             permittedError, verdict_, suggestion_, correctedVerdict_, apply, runCaption_,
+             captureStatus_, ruleLabel_, rule}) {
+        w->show();
+    }
+    placed_ = true;
+    ShowAsFound();
+    return composition;
+}
+
+void CalibrationView::PlaceChart(int top, int height) {
     CalibrationChart& chart = Chart();
     // On the left: which run, the rule, and how the capture goes; under them the chart with its
     // read-out on one line.
@@ -314,7 +329,9 @@ QRect CalibrationView::Place(int top, int width, int height) {
     chart.ReadoutPlaceholders();
     chart.speedReadout->move(kChartLeft + 4, readoutTop);
     chart.overheatReadout->move(kChartLeft + kChartWidth / 2, readoutTop);
+}
 
+QRect CalibrationView::PlaceResults(int top, int width, int height) {
     // On the right: the table, the permitted error with the verdict, the suggestion, and under
     // it the deviations after the change beside the composition.
     const int left = kChartLeft + kChartWidth + kGap;
@@ -348,15 +365,6 @@ QRect CalibrationView::Place(int top, int width, int height) {
     y += kLineHeight + 4;
     apply->adjustSize();
     apply->move(left, y);
-
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             chart.view, table_, chart.speedReadout, chart.overheatReadout, limitLabel_,
-             permittedError, verdict_, suggestion_, correctedVerdict_, apply, runCaption_,
-             captureStatus_, ruleLabel_, rule}) {
-        w->show();
-    }
-    placed_ = true;
-    ShowAsFound();
     return composition;
 }
 

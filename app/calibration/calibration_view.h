@@ -64,6 +64,11 @@ class CalibrationView {
 
   private:
     void Build();
+    // Place's left column: the run, the rule, the capture's status, the chart and its read-out.
+    void PlaceChart(int top, int height);
+    // Place's right column: the table, the verdicts, the suggestion and the deviations after
+    // the change. Returns the place left for the composition grid.
+    QRect PlaceResults(int top, int width, int height);
     void ClearSeries(int series);
     void AddPoint(const ChartPoint& point);
     void ShowAssessment();

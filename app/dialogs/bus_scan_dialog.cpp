@@ -13,12 +13,12 @@
 #include <initializer_list>
 #include <utility>
 
+#include "app/widgets/form_builders.h"
 #include "service/port/line_channel.h"
 #include "service/port/line_scan.h"
 #include "service/port/serial_port.h"
 #include "service/text/texts.h"
 #include "service/text/window_texts.h"
-#include "app/widgets/form_builders.h"
 
 namespace deln {
 
@@ -63,7 +63,18 @@ BusScanDialog::BusScanDialog(LineChannel& channel, QWidget* parent)
     setObjectName(QStringLiteral("BusScanDialog"));
     setWindowTitle(tr("Поиск приборов"));
     setModal(true);
+    BuildControls();
+    LayOut();
+    resize(420, 340);
 
+    scanner_ = new LineScan(channel_, this);
+    connect(scanner_, &LineScan::changed, this, &BusScanDialog::Update);
+    ConnectButtons();
+    start_->setDefault(true);
+    ShowRunning(false);
+}
+
+void BusScanDialog::BuildControls() {
     port_ = form::Edit(this, "ScanPort", {}, PortText(*channel_.Port()),
                        form::EditKind::ReadOnlyValue, tr("Порт"));
     first_ = NumberBox(this, "ScanFirst", kScanFirstDefault, tr("Первый номер"));
@@ -86,7 +97,9 @@ BusScanDialog::BusScanDialog(LineChannel& channel, QWidget* parent)
     found_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     found_->setColumnWidth(kNumberColumn, 70);
     found_->setColumnWidth(kSerialColumn, 130);
+}
 
+void BusScanDialog::LayOut() {
     auto* portLabel = new QLabel(tr("Порт"), this);
     portLabel->setBuddy(port_);
     auto* firstLabel = new QLabel(tr("Номера с"), this);
@@ -115,11 +128,9 @@ BusScanDialog::BusScanDialog(LineChannel& channel, QWidget* parent)
     layout->addWidget(found_, 3, 0, 1, 2);
     layout->addWidget(status_, 4, 0, 1, 2);
     layout->addLayout(buttons, 5, 0, 1, 2);
-    resize(420, 340);
+}
 
-    scanner_ = new LineScan(channel_, this);
-    connect(scanner_, &LineScan::changed, this, &BusScanDialog::Update);
-
+void BusScanDialog::ConnectButtons() {
     connect(start_, &QPushButton::clicked, this, &BusScanDialog::StartScan);
     connect(stop_, &QPushButton::clicked, this, &BusScanDialog::StopScan);
     connect(choose_, &QPushButton::clicked, this, &BusScanDialog::Choose);
@@ -127,9 +138,6 @@ BusScanDialog::BusScanDialog(LineChannel& channel, QWidget* parent)
     connect(found_, &QTableWidget::cellDoubleClicked, this, &BusScanDialog::Choose);
     connect(found_, &QTableWidget::itemSelectionChanged, this,
             [this] { choose_->setEnabled(SelectedNumber().has_value()); });
-
-    start_->setDefault(true);
-    ShowRunning(false);
 }
 
 BusScanDialog::~BusScanDialog() = default;

@@ -48,6 +48,12 @@ class BusScanDialog : public QDialog {
     void done(int result) override;
 
   private:
+    // The controls in the order the Tab key goes through them; the table of the meters found
+    // comes last.
+    void BuildControls();
+    void LayOut();
+    // The buttons, and a double click on a meter found, to what they do.
+    void ConnectButtons();
     void StartScan();
     void StopScan();
     void Choose();

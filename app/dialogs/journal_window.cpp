@@ -22,11 +22,11 @@
 #include "app/dialogs/journal_details.h"
 #include "app/dialogs/journal_entries_model.h"
 #include "app/dialogs/journal_history_model.h"
-#include "service/text/texts.h"
 #include "app/widgets/form_builders.h"
 #include "journal/captions.h"
 #include "journal/csv_export.h"
 #include "journal/history.h"
+#include "service/text/texts.h"
 
 namespace deln {
 
@@ -121,6 +121,33 @@ void JournalWindow::BuildFilters() {
 }
 
 void JournalWindow::BuildViews() {
+    BuildEntries();
+    details_ =
+        Table(this, "JournalDetails", tr("Подробности записи"), {tr("Поле"), tr("Значение")});
+    details_->setColumnWidth(0, 200);
+    history_ = new QPushButton(tr("История прибора"), this);
+    form::Name(history_, "JournalHistoryButton", tr("История прибора"));
+    history_->setAutoDefault(false);
+    history_->setEnabled(false);
+    connect(history_, &QPushButton::clicked, this, &JournalWindow::ShowHistory);
+
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(entries_);
+    split->addWidget(details_);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    BuildTabs(split, BuildHistoryPage());
+
+    note_ = new QLabel(this);
+    form::Name(note_, "JournalNote", tr("Сколько записей показано"));
+    message_ = new QLabel(this);
+    form::Name(message_, "JournalMessage", tr("Сообщение"));
+    message_->setWordWrap(true);
+    message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LayOut();
+}
+
+void JournalWindow::BuildEntries() {
     model_ = new JournalEntriesModel(this);
     entries_ = new QTableView(this);
     form::Name(entries_, "JournalEntries", tr("Записи журнала"));
@@ -137,22 +164,9 @@ void JournalWindow::BuildViews() {
     entries_->setColumnWidth(JournalEntriesModel::kSerial, 130);
     connect(entries_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &JournalWindow::ShowDetails);
+}
 
-    details_ =
-        Table(this, "JournalDetails", tr("Подробности записи"), {tr("Поле"), tr("Значение")});
-    details_->setColumnWidth(0, 200);
-    history_ = new QPushButton(tr("История прибора"), this);
-    form::Name(history_, "JournalHistoryButton", tr("История прибора"));
-    history_->setAutoDefault(false);
-    history_->setEnabled(false);
-    connect(history_, &QPushButton::clicked, this, &JournalWindow::ShowHistory);
-
-    auto* split = new QSplitter(Qt::Vertical, this);
-    split->addWidget(entries_);
-    split->addWidget(details_);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-
+QWidget* JournalWindow::BuildHistoryPage() {
     historyTitle_ = new QLabel(this);
     form::Name(historyTitle_, "JournalHistoryTitle", tr("Прибор истории"));
     historyModel_ = new JournalHistoryModel(this);
@@ -170,10 +184,13 @@ void JournalWindow::BuildViews() {
     auto* historyLayout = new QVBoxLayout(historyPage);
     historyLayout->addWidget(historyTitle_);
     historyLayout->addWidget(historyTable_);
+    return historyPage;
+}
 
+void JournalWindow::BuildTabs(QWidget* entriesPage, QWidget* historyPage) {
     tabs_ = new QTabWidget(this);
     form::Name(tabs_, "JournalTabs", tr("Вкладки журнала"));
-    tabs_->addTab(split, tr("Записи"));
+    tabs_->addTab(entriesPage, tr("Записи"));
     tabs_->addTab(historyPage, tr("История прибора"));
     // The tab chosen by itself shows the history of the selected entry's meter as the button
     // does.
@@ -184,14 +201,9 @@ void JournalWindow::BuildViews() {
         }
     });
     historyTitle_->setText(tr("Выберите на вкладке «Записи» запись прибора с заводским номером"));
+}
 
-    note_ = new QLabel(this);
-    form::Name(note_, "JournalNote", tr("Сколько записей показано"));
-    message_ = new QLabel(this);
-    form::Name(message_, "JournalMessage", tr("Сообщение"));
-    message_->setWordWrap(true);
-    message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-
+void JournalWindow::LayOut() {
     auto* filters = new QHBoxLayout;
     for (const auto& [label, field] : std::initializer_list<std::pair<QString, QWidget*>>{
              {tr("Заводской номер"), serial_}, {tr("Прибор"), meter_}, {tr("Вид"), kind_}}) {

@@ -47,7 +47,12 @@ class JournalWindow : public QDialog {
 
   private:
     void BuildFilters();
+    // Created in the order the Tab key goes through them, after the filters.
     void BuildViews();
+    void BuildEntries();  // the list of entries, which shows the details of the current one
+    QWidget* BuildHistoryPage();
+    void BuildTabs(QWidget* entriesPage, QWidget* historyPage);
+    void LayOut();
     void ShowDetails();
     void AskExport();
     void ShowMessage(const QString& text);

@@ -40,7 +40,16 @@ PortSettingsDialog::PortSettingsDialog(const PortSettings& current, QWidget* par
     setObjectName(QStringLiteral("PortSettingsDialog"));
     setWindowTitle(tr("Параметры порта"));
     setModal(true);
+    buildPortBoxes();
+    buildFrameBoxes();
+    layOut();
+    refreshPorts();
+    showSettings(current);
+    connect(name_, &QComboBox::currentTextChanged, this, &PortSettingsDialog::showDescription);
+    showDescription();
+}
 
+void PortSettingsDialog::buildPortBoxes() {
     name_ = NewBox("PortName", tr("Порт"), this);
     name_->setEditable(true);
     name_->setInsertPolicy(QComboBox::NoInsert);
@@ -54,7 +63,9 @@ PortSettingsDialog::PortSettingsDialog(const PortSettings& current, QWidget* par
     for (int rate : {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200}) {
         baud_->addItem(QString::number(rate));
     }
+}
 
+void PortSettingsDialog::buildFrameBoxes() {
     dataBits_ = NewBox("DataBits", tr("Биты данных"), this);
     for (auto bits :
          {QSerialPort::Data5, QSerialPort::Data6, QSerialPort::Data7, QSerialPort::Data8}) {
@@ -74,7 +85,9 @@ PortSettingsDialog::PortSettingsDialog(const PortSettings& current, QWidget* par
     AddChoice(flow_, tr("Нет"), QSerialPort::NoFlowControl);
     AddChoice(flow_, tr("Аппаратное (RTS/CTS)"), QSerialPort::HardwareControl);
     AddChoice(flow_, tr("Программное (XON/XOFF)"), QSerialPort::SoftwareControl);
+}
 
+void PortSettingsDialog::layOut() {
     auto* form = new QFormLayout;
     form->addRow(tr("Порт"), name_);
     form->addRow(QString(), description_);
@@ -93,16 +106,15 @@ PortSettingsDialog::PortSettingsDialog(const PortSettings& current, QWidget* par
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
+}
 
-    refreshPorts();
+void PortSettingsDialog::showSettings(const PortSettings& current) {
     name_->setEditText(current.name);
     baud_->setEditText(QString::number(current.baudRate));
     Select(dataBits_, current.dataBits);
     Select(stopBits_, current.stopBits);
     Select(parity_, current.parity);
     Select(flow_, current.flowControl);
-    connect(name_, &QComboBox::currentTextChanged, this, &PortSettingsDialog::showDescription);
-    showDescription();
 }
 
 void PortSettingsDialog::refreshPorts() {

@@ -26,6 +26,12 @@ class PortSettingsDialog : public QDialog {
     void refreshPorts();
 
   private:
+    // The port's name with its description, and the speed.
+    void buildPortBoxes();
+    // Data bits, stop bits, parity and flow control.
+    void buildFrameBoxes();
+    void layOut();
+    void showSettings(const PortSettings& current);
     void showDescription();
 
     PortSettings initial_;

@@ -10,7 +10,9 @@
 #include <functional>
 #include <utility>
 
+class QMouseEvent;
 class QRubberBand;
+class QWheelEvent;
 class QWidget;
 
 namespace deln {
@@ -32,6 +34,12 @@ class TrendMouse : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // A bool says whether the event was taken.
+    bool Moved(const QMouseEvent& e);    // the read-out, and a pan or a span under way
+    bool Pressed(const QMouseEvent& e);  // a pan with Shift, else a span begins
+    bool Released();                     // ends a pan, or zooms into the span chosen
+    void Wheeled(const QWheelEvent& e);  // zooms about the time under the mouse
+
     QWidget* viewport_;
     Hooks hooks_;
     double panFrom_ = -1;          // the time where a pan began, -1 while none

@@ -17,12 +17,12 @@
 #include <cmath>
 #include <limits>
 
-#include "service/text/texts.h"
 #include "app/trend/trend_feed.h"
 #include "app/trend/trend_mouse.h"
 #include "app/trend/trend_plot.h"
 #include "app/widgets/form_builders.h"
 #include "link/errors.h"
+#include "service/text/texts.h"
 #include "trend/axis_range.h"
 
 namespace deln {
@@ -86,6 +86,16 @@ void TrendView::Build(bool live) {
     setWindowFlag(Qt::Window);
     setObjectName(QStringLiteral("TrendView"));
     setWindowTitle(Tr(DELN_TR_NOOP("deln", "Тренд")));
+    BuildChart();
+    auto* side = new QVBoxLayout;
+    AddSeriesBoxes(side);
+    AddSpanChoice(side);
+    AddButtons(side, live);
+    LayOut(side);
+    resize(1000, 600);
+}
+
+void TrendView::BuildChart() {
     plot_ = new QChart;
     plot_->legend()->hide();
     plot_->setLocalizeNumbers(true);  // the user's decimal separator on the axes
@@ -117,8 +127,9 @@ void TrendView::Build(bool live) {
             Draw(t0_, t1_);
         }
     });
+}
 
-    auto* side = new QVBoxLayout;
+void TrendView::AddSeriesBoxes(QVBoxLayout* side) {
     for (std::size_t s = 0; s < kTrendSeriesTitles.size(); ++s) {
         const QColor colour(QLatin1String(kColours[s]));
         lines->SetSeries(s, colour, s >= kFirstFlow && s < kReference ? flows_ : values_);
@@ -130,6 +141,9 @@ void TrendView::Build(bool live) {
         connect(visible[s], &QCheckBox::toggled, this, [this] { Draw(t0_, t1_); });
         side->addWidget(visible[s]);
     }
+}
+
+void TrendView::AddSpanChoice(QVBoxLayout* side) {
     auto* spanLabel = new QLabel(Tr(DELN_TR_NOOP("deln", "Показать")));
     span = new QComboBox;
     form::Name(span, "TrendSpan", Tr(DELN_TR_NOOP("deln", "Показать")));
@@ -145,6 +159,9 @@ void TrendView::Build(bool live) {
     side->addSpacing(8);
     side->addWidget(spanLabel);
     side->addWidget(span);
+}
+
+void TrendView::AddButtons(QVBoxLayout* side, bool live) {
     pause = new QPushButton(Tr(DELN_TR_NOOP("deln", "Пауза")));
     form::Name(pause, "TrendPause");
     pause->setCheckable(true);
@@ -170,7 +187,9 @@ void TrendView::Build(bool live) {
     connect(record, &QPushButton::clicked, this, [this] { RecordClick(); });
     connect(mark, &QPushButton::clicked, this, [this] { MarkClick(); });
     connect(open, &QPushButton::clicked, this, [this] { OpenClick(); });
+}
 
+void TrendView::LayOut(QVBoxLayout* side) {
     readout = new QLabel(QStringLiteral("—"));
     form::Name(readout, "TrendReadout");
     status = new QLabel;
@@ -183,7 +202,6 @@ void TrendView::Build(bool live) {
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
     layout->addLayout(side);
-    resize(1000, 600);
 }
 
 void TrendView::Redraw() {

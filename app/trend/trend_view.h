@@ -25,6 +25,7 @@ class QComboBox;
 class QDateTimeAxis;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 class QValueAxis;
 
 namespace deln {
@@ -72,6 +73,16 @@ class TrendView : public QWidget {
 
   private:
     void Build(bool live);
+    // The chart with its axes, the mouse over it and the lines drawn.
+    void BuildChart();
+    // The side column: a box per series, in its colour, that shows or hides it;
+    void AddSeriesBoxes(QVBoxLayout* side);
+    // the span shown, with its caption;
+    void AddSpanChoice(QVBoxLayout* side);
+    // the buttons, of which a recording opened from a file shows only "Открыть запись ...".
+    void AddButtons(QVBoxLayout* side, bool live);
+    // The read-out and the status under the chart, the side column beside it.
+    void LayOut(QVBoxLayout* side);
     const SeriesBuffer& Samples() const;
     // Decimates every visible series over [t0, t1] and fits the value axes.
     void Draw(double t0, double t1);

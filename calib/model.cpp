@@ -124,6 +124,162 @@ float AtPressure(float at1, float at20, double pressure) {
     return Single(((b - a) * pressure + 20 * a - b) * (1.0 / 19.0));
 }
 
+// The temperatures the later steps work from, in double as they use them.
+struct FilmTemperatures {
+    double dT, thetaF, thetaW;  // wall minus film; film and wall in kelvin
+};
+
+// The overheat guard, then wall and film temperature and the heat flow. The guard's wall
+// temperature is the one computed right after it.
+FilmTemperatures TraceTemperatures(const ModelInputs& in, ModelTrace& t) {
+    const double tg = in.gasTemp;
+    const double dTd = in.tempDrop;
+    const double kT = in.tempCorrection;
+    double ts = in.sensorTemp;
+    const double guardWall = Single(ts - dTd);
+    const double overheat = (ts - tg) - (guardWall - tg) * kT - dTd;
+    if (!(overheat >= kGuardLimit)) {
+        ts = Single(ts + dTd + kGuardLift);
+        t.guardApplied = true;
+    }
+    t.wallTemp = Single(ts - dTd);
+    t.filmTemp = Single(tg - (t.wallTemp - tg) * kT);
+    const double dT = static_cast<double>(t.wallTemp) - t.filmTemp;
+    t.heatFlow = Single(kHeatingPower - dT / in.thermalResistance);
+    return FilmTemperatures{dT, t.filmTemp + kKelvin, t.wallTemp + kKelvin};
+}
+
+// Gas properties at the gas and at the wall temperature.
+void TraceGasProperties(const ModelInputs& in, const FilmTemperatures& temps, ModelTrace& t) {
+    const GasLaws& g = t.laws;
+    const double gasConstant = t.sums.gasConstant;
+    const double thetaF = temps.thetaF;
+    const double thetaW = temps.thetaW;
+    t.lambdaF = Single(g.lambda1 * thetaF + g.lambda0);
+    t.lambdaW = Single(g.lambda1 * thetaW + g.lambda0);
+    t.muF = Single(g.mu1 * thetaF + g.mu0);
+    t.muW = Single(g.mu1 * thetaW + g.mu0);
+    t.cpF = Single(1000 * (g.c1 * thetaF + g.c0 + g.c2 * thetaF * thetaF));
+    t.cpW = Single(1000 * (g.c1 * thetaW + g.c0 + g.c2 * thetaW * thetaW));
+    t.density = Single(in.pressure / (thetaF * gasConstant));
+    t.prandtlF = Single(static_cast<double>(t.muF) * t.cpF / t.lambdaF);
+    t.prandtlW = Single(static_cast<double>(t.muW) * t.cpW / t.lambdaW);
+}
+
+// Heat transfer, and the part of it that natural convection explains.
+void TraceHeatTransfer(const Math& math, const FilmTemperatures& temps, ModelTrace& t) {
+    const double d = kSensorDiameter;
+    const double len = kLength;
+    const double dT = temps.dT;
+    const double q = t.heatFlow;
+    const double lambdaF = t.lambdaF;
+    const double muF = t.muF;
+    const double cpF = t.cpF;
+    const double rho = t.density;
+    const double prF = t.prandtlF;
+    t.alpha = Single(q / (kPi * d * len * dT));
+    t.k = Single(math.Sqrt(math.Sqrt(prF / t.prandtlW)));
+    t.rayleigh =
+        Single(kGravity * cpF * dT * len * len * len * rho * rho / (muF * lambdaF * temps.thetaF));
+    const bool strong = t.rayleigh >= 1000;
+    t.naturalC = strong ? kStrongConvectionC : kWeakConvectionC;
+    t.naturalN = strong ? kStrongConvectionN : kWeakConvectionN;
+    t.alphaNatural = Single(math.Pow(t.rayleigh, t.naturalN) * (lambdaF / len * t.naturalC) * t.k);
+    t.nusselt = Single((t.alpha - static_cast<double>(t.alphaNatural)) * d / lambdaF);
+}
+
+// Where the Reynolds range selection left: its constants and its last pass's Prf^n and Re.
+struct ReynoldsChoice {
+    Correlation corr;
+    float pn, re;
+};
+
+// The Reynolds range selection; false when natural convection explains the whole heat flow.
+// The loop may leave with constants newer than its last pass: the speed uses them with that
+// pass's Prf^n.
+bool SelectReynolds(const Math& math, ModelTrace& t, ReynoldsChoice& choice) {
+    const double prF = t.prandtlF;
+    const double k = t.k;
+    Correlation corr = kLaminar;
+    int count = 1;
+    float pn = 0;
+    float re = 0;
+    for (;;) {
+        pn = Single(math.Pow(prF, corr.n));
+        if (!(t.nusselt > 0)) {
+            return false;
+        }
+        re = Single(math.Pow(t.nusselt / (corr.c * static_cast<double>(pn) * k), 1.0 / corr.m));
+        t.passes.push_back(ReynoldsPass{corr.c, corr.m, corr.n, pn, re});
+        if (re > 200000) {
+            if (corr == kTurbulent) {
+                break;
+            }
+            corr = kTurbulent;
+            ++count;
+            continue;
+        }
+        if (re >= 1000) {
+            break;
+        }
+        corr = kSlow;
+        ++count;
+        if (count > 2) {
+            break;
+        }
+    }
+    choice = ReynoldsChoice{corr, pn, re};
+    return true;
+}
+
+// Heat conducted away along the sensor wall, and the heat transfer that is left.
+void TraceWallLoss(const Math& math, const FilmTemperatures& temps, ModelTrace& t) {
+    const double d = kSensorDiameter;
+    const double len = kLength;
+    const double alpha = t.alpha;
+    const double s = math.Sqrt(alpha / (static_cast<double>(kWallConductivity) * kWallThickness));
+    t.mL = Single(s * len);
+    const float mL2 = Single(s * kLength2);
+    t.e1 = Single(1 / (2 * static_cast<double>(t.mL)));
+    t.e2 = Single(d / (4 * len));
+    if (t.mL < 10) {
+        const double e = math.Exp(t.mL);
+        const float ch = Single((1 / e + e) * 0.5);
+        const float sh = Single((e - 1 / e) * 0.5);
+        const float cth = Single(static_cast<double>(ch) / sh);
+        const double e2 = math.Exp(mL2);
+        const float th = Single((e2 - 1 / e2) / (1 / e2 + e2));
+        t.e1 = Single(1 / ((static_cast<double>(cth) + th) * t.mL));
+        t.e2 = Single((1 - 1 / (static_cast<double>(th) * sh + ch)) * d / (4 * len));
+    }
+    const double q = t.heatFlow;
+    t.alpha2 = Single((1 - static_cast<double>(t.e1)) * q /
+                      (kPi * d * len * temps.dT * (1 + static_cast<double>(t.e2))));
+}
+
+// The local speed from the heat transfer left after the wall loss, then the mean speed over
+// the pipe profile.
+void TraceSpeed(const Math& math, const ModelInputs& in, const ReynoldsChoice& choice,
+                ModelTrace& t) {
+    const double d = kSensorDiameter;
+    const double lambdaF = t.lambdaF;
+    const double muF = t.muF;
+    const double rho = t.density;
+    const double k = t.k;
+    const double alphaN = t.alphaNatural;
+    const Correlation& corr = choice.corr;
+    t.nusselt2 = Single((t.alpha2 - alphaN) * d / lambdaF);
+    t.reynolds2 =
+        Single(math.Pow(t.nusselt2 / (corr.c * static_cast<double>(choice.pn) * k), 1.0 / corr.m));
+    t.localSpeed = Single(static_cast<double>(t.reynolds2) * muF / (d * rho));
+
+    const float diameter = Single(in.diameterMm * 0.001);
+    const float q2 = Single(2 * static_cast<double>(kProfileLength) / diameter);
+    t.profile = math.Pow(1 - math.Pow(1 - static_cast<double>(q2), kProfileInner), kProfileOuter);
+    t.meanSpeed = Single(kProfileFactor * t.localSpeed / t.profile);
+    t.result = static_cast<double>(in.speedCoefficient) * t.meanSpeed;
+}
+
 }  // namespace
 
 std::string MathErrorText(const MathError& error) {
@@ -214,132 +370,26 @@ GasLaws LawsAtPressure(const MixtureSums& sums, float pressure) {
 ModelTrace TraceModel(const ModelInputs& in, MathErrors* errors) {
     const Math math(errors);
     ModelTrace t;
-    const double d = kSensorDiameter;
-    const double len = kLength;
-
     t.sums = MixGas(in.composition);
     t.laws = LawsAtPressure(t.sums, in.pressure);
-    const GasLaws& g = t.laws;
-    const double gasConstant = t.sums.gasConstant;
+    const FilmTemperatures temps = TraceTemperatures(in, t);
+    TraceGasProperties(in, temps, t);
+    TraceHeatTransfer(math, temps, t);
 
-    // Overheat guard. Its wall temperature is the one computed right after it.
-    const double tg = in.gasTemp;
-    const double dTd = in.tempDrop;
-    const double kT = in.tempCorrection;
-    double ts = in.sensorTemp;
-    const double guardWall = Single(ts - dTd);
-    const double overheat = (ts - tg) - (guardWall - tg) * kT - dTd;
-    if (!(overheat >= kGuardLimit)) {
-        ts = Single(ts + dTd + kGuardLift);
-        t.guardApplied = true;
+    ReynoldsChoice choice{};
+    if (!SelectReynolds(math, t, choice)) {
+        return t;  // natural convection explains the whole heat flow: no speed
     }
-    t.wallTemp = Single(ts - dTd);
-    t.filmTemp = Single(tg - (t.wallTemp - tg) * kT);
-    const double dT = static_cast<double>(t.wallTemp) - t.filmTemp;
-    const double thetaF = t.filmTemp + kKelvin;
-    const double thetaW = t.wallTemp + kKelvin;
-    t.heatFlow = Single(kHeatingPower - dT / in.thermalResistance);
-    const double q = t.heatFlow;
-
-    // Gas properties at the gas and at the wall temperature.
-    t.lambdaF = Single(g.lambda1 * thetaF + g.lambda0);
-    t.lambdaW = Single(g.lambda1 * thetaW + g.lambda0);
-    t.muF = Single(g.mu1 * thetaF + g.mu0);
-    t.muW = Single(g.mu1 * thetaW + g.mu0);
-    t.cpF = Single(1000 * (g.c1 * thetaF + g.c0 + g.c2 * thetaF * thetaF));
-    t.cpW = Single(1000 * (g.c1 * thetaW + g.c0 + g.c2 * thetaW * thetaW));
-    t.density = Single(in.pressure / (thetaF * gasConstant));
-    t.prandtlF = Single(static_cast<double>(t.muF) * t.cpF / t.lambdaF);
-    t.prandtlW = Single(static_cast<double>(t.muW) * t.cpW / t.lambdaW);
-    const double lambdaF = t.lambdaF;
-    const double muF = t.muF;
-    const double cpF = t.cpF;
-    const double rho = t.density;
-    const double prF = t.prandtlF;
-
-    // Heat transfer, and the part of it that natural convection explains.
-    t.alpha = Single(q / (kPi * d * len * dT));
-    t.k = Single(math.Sqrt(math.Sqrt(prF / t.prandtlW)));
-    t.rayleigh =
-        Single(kGravity * cpF * dT * len * len * len * rho * rho / (muF * lambdaF * thetaF));
-    const bool strong = t.rayleigh >= 1000;
-    t.naturalC = strong ? kStrongConvectionC : kWeakConvectionC;
-    t.naturalN = strong ? kStrongConvectionN : kWeakConvectionN;
-    t.alphaNatural = Single(math.Pow(t.rayleigh, t.naturalN) * (lambdaF / len * t.naturalC) * t.k);
-    t.nusselt = Single((t.alpha - static_cast<double>(t.alphaNatural)) * d / lambdaF);
-    const double alpha = t.alpha;
-    const double k = t.k;
-    const double alphaN = t.alphaNatural;
-
-    // Reynolds range selection. The loop may leave with constants newer than its last pass:
-    // the speed below uses them with that pass's Prf^n.
-    Correlation corr = kLaminar;
-    int count = 1;
-    float pn = 0;
-    float re = 0;
-    for (;;) {
-        pn = Single(math.Pow(prF, corr.n));
-        if (!(t.nusselt > 0)) {
-            return t;  // natural convection explains the whole heat flow: no speed
-        }
-        re = Single(math.Pow(t.nusselt / (corr.c * static_cast<double>(pn) * k), 1.0 / corr.m));
-        t.passes.push_back(ReynoldsPass{corr.c, corr.m, corr.n, pn, re});
-        if (re > 200000) {
-            if (corr == kTurbulent) {
-                break;
-            }
-            corr = kTurbulent;
-            ++count;
-            continue;
-        }
-        if (re >= 1000) {
-            break;
-        }
-        corr = kSlow;
-        ++count;
-        if (count > 2) {
-            break;
-        }
-    }
-    t.finalC = corr.c;
-    t.finalM = corr.m;
-    t.finalN = corr.n;
-
-    t.massFlux = Single(static_cast<double>(re) * muF / d);
-    if (!(alpha > 0)) {
+    t.finalC = choice.corr.c;
+    t.finalM = choice.corr.m;
+    t.finalN = choice.corr.n;
+    t.massFlux = Single(static_cast<double>(choice.re) * t.muF / kSensorDiameter);
+    if (!(t.alpha > 0)) {
         t.result = static_cast<double>(in.speedCoefficient) * t.massFlux;
         return t;
     }
-
-    // Heat conducted away along the sensor wall.
-    const double s = math.Sqrt(alpha / (static_cast<double>(kWallConductivity) * kWallThickness));
-    t.mL = Single(s * len);
-    const float mL2 = Single(s * kLength2);
-    t.e1 = Single(1 / (2 * static_cast<double>(t.mL)));
-    t.e2 = Single(d / (4 * len));
-    if (t.mL < 10) {
-        const double e = math.Exp(t.mL);
-        const float ch = Single((1 / e + e) * 0.5);
-        const float sh = Single((e - 1 / e) * 0.5);
-        const float cth = Single(static_cast<double>(ch) / sh);
-        const double e2 = math.Exp(mL2);
-        const float th = Single((e2 - 1 / e2) / (1 / e2 + e2));
-        t.e1 = Single(1 / ((static_cast<double>(cth) + th) * t.mL));
-        t.e2 = Single((1 - 1 / (static_cast<double>(th) * sh + ch)) * d / (4 * len));
-    }
-    t.alpha2 = Single((1 - static_cast<double>(t.e1)) * q /
-                      (kPi * d * len * dT * (1 + static_cast<double>(t.e2))));
-    t.nusselt2 = Single((t.alpha2 - alphaN) * d / lambdaF);
-    t.reynolds2 =
-        Single(math.Pow(t.nusselt2 / (corr.c * static_cast<double>(pn) * k), 1.0 / corr.m));
-    t.localSpeed = Single(static_cast<double>(t.reynolds2) * muF / (d * rho));
-
-    // Pipe profile.
-    const float diameter = Single(in.diameterMm * 0.001);
-    const float q2 = Single(2 * static_cast<double>(kProfileLength) / diameter);
-    t.profile = math.Pow(1 - math.Pow(1 - static_cast<double>(q2), kProfileInner), kProfileOuter);
-    t.meanSpeed = Single(kProfileFactor * t.localSpeed / t.profile);
-    t.result = static_cast<double>(in.speedCoefficient) * t.meanSpeed;
+    TraceWallLoss(math, temps, t);
+    TraceSpeed(math, in, choice, t);
     return t;
 }
 

@@ -188,10 +188,19 @@ char CsvFieldSeparator(std::string_view decimalSeparator) {
     return decimalSeparator == "," ? ';' : ',';
 }
 
-std::string ReportCsv(const CalibrationReport& report, std::string_view decimalSeparator,
-                      const ReportTranslator& translate) {
+namespace {
+
+using NamedValues = std::vector<std::pair<std::string, std::string>>;
+
+void WriteNamedValues(CsvWriter& csv, const NamedValues& values) {
+    for (const auto& [name, value] : values) {
+        csv.row(name, value);
+    }
+}
+
+// The title, the date and the meters with the standard they were held against.
+void WriteCsvHeading(CsvWriter& csv, const CalibrationReport& report) {
     using namespace report_text;
-    CsvWriter csv(CsvFieldSeparator(decimalSeparator), translate);
     csv.row(kTitle);
     csv.row(kDateTime, report.dateTime);
     csv.row("");
@@ -203,10 +212,13 @@ std::string ReportCsv(const CalibrationReport& report, std::string_view decimalS
         csv.row(kStandard, report.standard);
     }
     csv.row("");
+}
+
+// The parameters as read, the edits not yet written, the composition and the conditions.
+void WriteCsvSettings(CsvWriter& csv, const CalibrationReport& report) {
+    using namespace report_text;
     csv.row(kParameters);
-    for (const auto& [name, value] : report.parameters) {
-        csv.row(name, value);
-    }
+    WriteNamedValues(csv, report.parameters);
     if (!report.pending.empty()) {
         csv.row("");
         csv.row(kPending);
@@ -217,60 +229,80 @@ std::string ReportCsv(const CalibrationReport& report, std::string_view decimalS
     }
     csv.row("");
     csv.row(kComposition);
-    for (const auto& [name, value] : report.composition) {
-        csv.row(name, value);
-    }
+    WriteNamedValues(csv, report.composition);
     csv.row("");
     if (!report.conditions.empty()) {
         csv.row(kConditions);
-        for (const auto& [name, value] : report.conditions) {
-            csv.row(name, value);
-        }
+        WriteNamedValues(csv, report.conditions);
         csv.row("");
     }
+}
+
+void WriteCsvRun(CsvWriter& csv, const ReportRun& run) {
+    using namespace report_text;
+    csv.rowOf(kCalibrationColumns);
+    for (const CalibrationRow& r : run.points) {
+        csv.rowOf(r);
+    }
+    csv.line(run.verdict);
+    if (run.HasBudget()) {
+        csv.row(kBudget);
+        csv.rowOf(kBudgetColumns);
+        for (const BudgetRow& r : run.budget) {
+            csv.rowOf(r);
+        }
+    }
+}
+
+// The points: the run as found before the one as left when there are two.
+void WriteCsvPoints(CsvWriter& csv, const CalibrationReport& report) {
+    using namespace report_text;
     csv.row(kPoints);
     csv.row(kPermittedError,
             report.permittedError.empty() ? kNoPermittedError : report.permittedError);
-    const auto writeRun = [&csv](const ReportRun& run) {
-        csv.rowOf(kCalibrationColumns);
-        for (const CalibrationRow& r : run.points) {
-            csv.rowOf(r);
-        }
-        csv.line(run.verdict);
-        if (run.HasBudget()) {
-            csv.row(kBudget);
-            csv.rowOf(kBudgetColumns);
-            for (const BudgetRow& r : run.budget) {
-                csv.rowOf(r);
-            }
-        }
-    };
     if (report.asFound) {
         csv.row(kAsFound);
-        writeRun(*report.asFound);
+        WriteCsvRun(csv, *report.asFound);
         csv.row("");
         csv.row(kAsLeft);
     }
-    writeRun(report.CurrentRun());
+    WriteCsvRun(csv, report.CurrentRun());
     if (report.asFound && !report.verdict.empty()) {
         csv.row(kFinalVerdict, report.verdict);
     }
-    if (!report.suggestedCoefficient.empty() || !report.noSuggestion.empty()) {
-        csv.row("");
-        csv.row(kCorrection);
-        if (!report.suggestedCoefficient.empty()) {
-            csv.row(kSuggestedCoefficient, report.suggestedCoefficient);
-            csv.rowOf(kCorrectionColumns);
-            for (const CorrectionRow& r : report.corrected) {
-                csv.rowOf(r);
-            }
-            csv.line(report.correctedVerdict);
-        } else {
-            csv.line(report.noSuggestion);
-        }
+}
+
+// The suggested coefficient with the points it would give, or why there is none.
+void WriteCsvCorrection(CsvWriter& csv, const CalibrationReport& report) {
+    using namespace report_text;
+    if (report.suggestedCoefficient.empty() && report.noSuggestion.empty()) {
+        return;
     }
     csv.row("");
-    for (const std::string_view label : kSignatureLines) {
+    csv.row(kCorrection);
+    if (!report.suggestedCoefficient.empty()) {
+        csv.row(kSuggestedCoefficient, report.suggestedCoefficient);
+        csv.rowOf(kCorrectionColumns);
+        for (const CorrectionRow& r : report.corrected) {
+            csv.rowOf(r);
+        }
+        csv.line(report.correctedVerdict);
+    } else {
+        csv.line(report.noSuggestion);
+    }
+}
+
+}  // namespace
+
+std::string ReportCsv(const CalibrationReport& report, std::string_view decimalSeparator,
+                      const ReportTranslator& translate) {
+    CsvWriter csv(CsvFieldSeparator(decimalSeparator), translate);
+    WriteCsvHeading(csv, report);
+    WriteCsvSettings(csv, report);
+    WriteCsvPoints(csv, report);
+    WriteCsvCorrection(csv, report);
+    csv.row("");
+    for (const std::string_view label : report_text::kSignatureLines) {
         csv.row(label, "");
     }
     return "\xEF\xBB\xBF" + csv.take();

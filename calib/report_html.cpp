@@ -162,11 +162,14 @@ std::string HtmlEscape(std::string_view text) {
     return out;
 }
 
-std::string ReportHtml(const CalibrationReport& report, const ReportTranslator& translate) {
+namespace {
+
+constexpr std::array<std::string_view, 0> kNoTitles{};
+constexpr std::string_view kNewPage = " style=\"page-break-before: always\"";
+
+// The title, the date and the meters with the standard they were held against.
+void WriteHtmlHeading(HtmlWriter& html, const CalibrationReport& report) {
     using namespace report_text;
-    constexpr std::array<std::string_view, 0> kNoTitles{};
-    HtmlWriter html(translate);
-    html.line("<html><body>");
     html.block("h2", kTitle);
     html.labelled(kDateTime, report.dateTime);
     std::vector<std::array<std::string, 3>> meters;
@@ -177,7 +180,11 @@ std::string ReportHtml(const CalibrationReport& report, const ReportTranslator& 
     if (!report.standard.empty()) {
         html.labelled(kStandard, report.standard);
     }
+}
 
+// The parameters beside the composition, then the conditions of the points.
+void WriteHtmlSettings(HtmlWriter& html, const CalibrationReport& report) {
+    using namespace report_text;
     html.line("<table cellspacing=\"0\" cellpadding=\"0\"><tr><td valign=\"top\">");
     html.block("h3", kParameters);
     html.table(kTableOpen, kNoTitles, PairRows(report.parameters), Cells::kNameAndValue);
@@ -200,30 +207,38 @@ std::string ReportHtml(const CalibrationReport& report, const ReportTranslator& 
         html.block("h3", kConditions);
         html.table(kTableOpen, kNoTitles, PairRows(report.conditions), Cells::kNameAndValue);
     }
+}
+
+void WriteHtmlRun(HtmlWriter& html, const ReportRun& run) {
+    using namespace report_text;
+    html.table(kWideTableOpen, kCalibrationColumns, run.points, Cells::kCentred);
+    html.verdict(run.verdict);
+    if (run.HasBudget()) {
+        html.block("p", kBudget);
+        html.table(kWideTableOpen, kBudgetColumns, run.budget, Cells::kCentred);
+    }
+}
+
+// The points: the run as found before the one as left when there are two.
+void WriteHtmlPoints(HtmlWriter& html, const CalibrationReport& report) {
+    using namespace report_text;
     html.block("h3", kPoints);
     html.labelled(kPermittedError,
                   report.permittedError.empty() ? kNoPermittedError : report.permittedError);
-    const auto writeRun = [&html](const ReportRun& run) {
-        html.table(kWideTableOpen, kCalibrationColumns, run.points, Cells::kCentred);
-        html.verdict(run.verdict);
-        if (run.HasBudget()) {
-            html.block("p", kBudget);
-            html.table(kWideTableOpen, kBudgetColumns, run.budget, Cells::kCentred);
-        }
-    };
     if (report.asFound) {
         html.block("h4", kAsFound);
-        writeRun(*report.asFound);
+        WriteHtmlRun(html, *report.asFound);
         html.block("h4", kAsLeft);
     }
-    writeRun(report.CurrentRun());
+    WriteHtmlRun(html, report.CurrentRun());
     if (report.asFound && !report.verdict.empty()) {
         html.verdict(kFinalVerdict, report.verdict);
     }
+}
 
-    // A new page after the points: the correction, if any, then the chart and the signature
-    // lines.
-    constexpr std::string_view kNewPage = " style=\"page-break-before: always\"";
+// The correction, if any, on a new page; true when there was one to write.
+bool WriteHtmlCorrection(HtmlWriter& html, const CalibrationReport& report) {
+    using namespace report_text;
     const bool correction = !report.suggestedCoefficient.empty() || !report.noSuggestion.empty();
     if (correction) {
         html.block("h3", kCorrection, kNewPage);
@@ -235,14 +250,33 @@ std::string ReportHtml(const CalibrationReport& report, const ReportTranslator& 
     } else if (!report.noSuggestion.empty()) {
         html.block("p", report.noSuggestion);
     }
+    return correction;
+}
 
-    html.block("h3", kChart, correction ? std::string_view() : kNewPage);
+// The chart, on a new page unless the correction already began one, and the signature lines.
+void WriteHtmlChartAndSignatures(HtmlWriter& html, bool onNewPage) {
+    using namespace report_text;
+    html.block("h3", kChart, onNewPage ? kNewPage : std::string_view());
     html.line("<p><img src=\"" + HtmlEscape(kReportChartImage) + "\" width=\"" +
               WholeToText(kReportChartWidth) + "\" height=\"" + WholeToText(kReportChartHeight) +
               "\"></p>");
     for (const std::string_view label : kSignatureLines) {
         html.labelled(label, kBlank);
     }
+}
+
+}  // namespace
+
+std::string ReportHtml(const CalibrationReport& report, const ReportTranslator& translate) {
+    HtmlWriter html(translate);
+    html.line("<html><body>");
+    WriteHtmlHeading(html, report);
+    WriteHtmlSettings(html, report);
+    WriteHtmlPoints(html, report);
+    // A new page after the points: the correction, if any, then the chart and the signature
+    // lines.
+    const bool correction = WriteHtmlCorrection(html, report);
+    WriteHtmlChartAndSignatures(html, !correction);
     html.line("</body></html>");
     return html.take();
 }

@@ -118,37 +118,39 @@ std::vector<int> ParseNumberList(std::string_view text) {
     return numbers;
 }
 
-Options ParseArguments(std::span<const std::string> args) {
-    Options o;
-    if (args.empty()) {
-        throw UsageError(MarkedText{kNoCommandText, {}});
-    }
-    const std::string_view first = args[0];
-    if (first == "--help" || first == "-h" || first == "help") {
-        return o;
-    }
-    if (first == "--version") {
-        o.command = Command::Version;
-        return o;
-    }
-    const auto known = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                    [first](const CommandInfo& c) { return c.name == first; });
-    if (known == std::end(kCommands)) {
-        throw UsageError(MarkedText{kUnknownCommandText, {std::string(first)}});
-    }
-    o.command = known->command;
-    const std::string name(known->name);
+namespace {
 
-    std::map<std::string, std::string, std::less<>> values;
+// Each option given with its value, a flag's empty; of an option given twice, the last.
+using OptionValues = std::map<std::string, std::string, std::less<>>;
+
+// The words after the subcommand, sorted into its options and the other arguments.
+struct Arguments {
+    OptionValues values;
     std::vector<std::string> positional;
+    bool help = false;  // --help came: nothing after it is read
+};
+
+const CommandInfo& FindCommand(std::string_view word) {
+    const auto known = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                    [word](const CommandInfo& c) { return c.name == word; });
+    if (known == std::end(kCommands)) {
+        throw UsageError(MarkedText{kUnknownCommandText, {std::string(word)}});
+    }
+    return *known;
+}
+
+// "--option value", "--option=value" and flags, each checked against what `command` takes.
+Arguments SortArguments(std::span<const std::string> args, Command command,
+                        const std::string& name) {
+    Arguments sorted;
     for (std::size_t i = 1; i < args.size(); ++i) {
         std::string option = args[i];
         if (option == "--help" || option == "-h") {
-            o.command = Command::Help;
-            return o;
+            sorted.help = true;
+            return sorted;
         }
         if (!option.starts_with("--")) {
-            positional.push_back(option);
+            sorted.positional.push_back(option);
             continue;
         }
         std::optional<std::string> value;
@@ -156,14 +158,14 @@ Options ParseArguments(std::span<const std::string> args) {
             value = option.substr(eq + 1);
             option.resize(eq);
         }
-        if (!Takes(o.command, option)) {
+        if (!Takes(command, option)) {
             throw UsageError(MarkedText{kUnknownOptionText, {name, option}});
         }
         if (IsFlag(option)) {
             if (value) {
                 throw UsageError(MarkedText{kUnknownOptionText, {name, args[i]}});
             }
-            values[option] = "";
+            sorted.values[option] = "";
             continue;
         }
         if (!value) {
@@ -172,59 +174,72 @@ Options ParseArguments(std::span<const std::string> args) {
             }
             value = args[++i];
         }
-        values[option] = *value;
+        sorted.values[option] = *value;
     }
-    const auto given = [&values](std::string_view option) -> const std::string* {
-        const auto it = values.find(option);
-        return it != values.end() ? &it->second : nullptr;
-    };
+    return sorted;
+}
 
-    o.json = given("--json") != nullptr;
-    o.dryRun = given("--dry-run") != nullptr;
-    if (const auto* v = given("--trace")) {
-        o.trace = *v;
-    }
-    if (const auto* v = given("--journal")) {
-        o.journal = *v;
-    }
-    if (const auto* v = given("--lang")) {
-        if (*v != "ru" && *v != "en") {
-            throw UsageError(MarkedText{kLangText, {*v}});
+struct OptionHandler {
+    std::string_view name;
+    void (*apply)(const std::string& value, Options& o);
+};
+
+// The options of the line and the output, in the order they are checked: of two that do not
+// hold, the first is reported.
+constexpr OptionHandler kGeneralOptions[] = {
+    {"--trace", [](const std::string& v, Options& o) { o.trace = v; }},
+    {"--journal", [](const std::string& v, Options& o) { o.journal = v; }},
+    {"--lang",
+     [](const std::string& v, Options& o) {
+         if (v != "ru" && v != "en") {
+             throw UsageError(MarkedText{kLangText, {v}});
+         }
+         o.lang = v;
+     }},
+    {"--port", [](const std::string& v, Options& o) { o.port = v; }},
+};
+
+// The options of the meters, in the order they are checked.
+constexpr OptionHandler kMeterOptions[] = {
+    {"--baud",
+     [](const std::string& v, Options& o) {
+         const std::optional<int> baud = Whole(v);
+         if (!baud || *baud <= 0) {
+             throw UsageError(MarkedText{kBaudText, {v}});
+         }
+         o.baud = *baud;
+     }},
+    {"--from", [](const std::string& v, Options& o) { o.from = ScanNumber(v); }},
+    {"--to", [](const std::string& v, Options& o) { o.to = ScanNumber(v); }},
+    {"--number", [](const std::string& v, Options& o) { o.number = MeterNumber(v); }},
+    {"--numbers", [](const std::string& v, Options& o) { o.numbers = ParseNumberList(v); }},
+    {"--config", [](const std::string& v, Options& o) { o.config = v; }},
+};
+
+void Apply(std::span<const OptionHandler> handlers, const OptionValues& values, Options& o) {
+    for (const OptionHandler& handler : handlers) {
+        if (const auto it = values.find(handler.name); it != values.end()) {
+            handler.apply(it->second, o);
         }
-        o.lang = *v;
     }
-    if (const auto* v = given("--port")) {
-        o.port = *v;
-    }
+}
+
+void ApplyOptions(const OptionValues& values, Options& o) {
+    o.json = values.contains("--json");
+    o.dryRun = values.contains("--dry-run");
+    Apply(kGeneralOptions, values, o);
     // A dry run opens no port.
     Require(!o.port.empty() || o.dryRun, o.command, "--port");
-    if (const auto* v = given("--baud")) {
-        const std::optional<int> baud = Whole(*v);
-        if (!baud || *baud <= 0) {
-            throw UsageError(MarkedText{kBaudText, {*v}});
-        }
-        o.baud = *baud;
-    }
-    if (const auto* v = given("--from")) {
-        o.from = ScanNumber(*v);
-    }
-    if (const auto* v = given("--to")) {
-        o.to = ScanNumber(*v);
-    }
+    // Only a scan takes --from and --to, and it takes none of the options after them.
+    Apply(kMeterOptions, values, o);
     if (o.from > o.to) {
         throw UsageError(
             MarkedText{kScanRangeText, {std::to_string(o.from), std::to_string(o.to)}});
     }
-    if (const auto* v = given("--number")) {
-        o.number = MeterNumber(*v);
-    }
-    if (const auto* v = given("--numbers")) {
-        o.numbers = ParseNumberList(*v);
-    }
-    if (const auto* v = given("--config")) {
-        o.config = *v;
-    }
+}
 
+// The options a subcommand cannot do without, and the file save writes to.
+void RequireOptions(Options& o, std::vector<std::string>& positional) {
     switch (o.command) {
         case Command::Read:
         case Command::Clock:
@@ -249,6 +264,32 @@ Options ParseArguments(std::span<const std::string> args) {
     if (!positional.empty()) {
         throw UsageError(MarkedText{kExtraArgumentText, {positional.front()}});
     }
+}
+
+}  // namespace
+
+Options ParseArguments(std::span<const std::string> args) {
+    Options o;
+    if (args.empty()) {
+        throw UsageError(MarkedText{kNoCommandText, {}});
+    }
+    const std::string_view first = args[0];
+    if (first == "--help" || first == "-h" || first == "help") {
+        return o;
+    }
+    if (first == "--version") {
+        o.command = Command::Version;
+        return o;
+    }
+    const CommandInfo& known = FindCommand(first);
+    o.command = known.command;
+    Arguments sorted = SortArguments(args, o.command, std::string(known.name));
+    if (sorted.help) {
+        o.command = Command::Help;
+        return o;
+    }
+    ApplyOptions(sorted.values, o);
+    RequireOptions(o, sorted.positional);
     return o;
 }
 

@@ -244,20 +244,71 @@ ServerJournal ServerJournal::Open(const ServerAddress& address, bool create, int
     return journal;
 }
 
+namespace {
+
+// The newest entry on the server: its number and hash, 0 and the genesis hash when none.
+struct ChainTip {
+    qint64 seq = 0;
+    QString hash = GenesisHash();
+};
+
+ChainTip ReadChainTip(QSqlDatabase& db, const ServerAddress& address) {
+    Statement last(db, address);
+    last.Prepare(QStringLiteral("SELECT seq, hash FROM entries ORDER BY seq DESC LIMIT 1"));
+    QSqlQuery& tip = last.Run();
+    ChainTip chainTip;
+    if (tip.next()) {
+        chainTip.seq = tip.value(0).toLongLong();
+        chainTip.hash = tip.value(1).toString();
+    }
+    return chainTip;
+}
+
+// A write outcome names its intent by local number: the server's number replaces it where it
+// is known, from this delivery (`here`) or from an earlier one.
+void NameIntentByServerSeq(Entry& entry, const std::map<qint64, qint64>& here,
+                           const std::function<std::optional<qint64>(qint64)>& serverSeqOf) {
+    if (entry.kind == EntryKind::WriteOutcome && !entry.content.empty() &&
+        entry.content.front().first == QLatin1String(kKeyIntent)) {
+        const qint64 intent = entry.content.front().second.toLongLong();
+        const auto known = here.find(intent);
+        const std::optional<qint64> onServer =
+            known != here.end() ? std::optional<qint64>(known->second) : serverSeqOf(intent);
+        if (onServer) {
+            entry.content.front().second = QString::number(*onServer);
+        }
+    }
+}
+
+// The values of one row of the insert, in the order of kServerColumns.
+void BindEntryRow(QSqlQuery& row, qint64 seq, const EntryColumns& columns, const QString& prevHash,
+                  const QString& hash, const Arrival& arrival) {
+    row.addBindValue(seq);
+    row.addBindValue(columns.kind);
+    row.addBindValue(columns.time);
+    row.addBindValue(Bindable(columns.user));
+    row.addBindValue(Bindable(columns.host));
+    row.addBindValue(Bindable(columns.port));
+    row.addBindValue(Bindable(columns.meterNumber));
+    row.addBindValue(Bindable(columns.serialNumber));
+    row.addBindValue(Bindable(columns.version));
+    row.addBindValue(Bindable(columns.content));
+    row.addBindValue(prevHash);
+    row.addBindValue(hash);
+    row.addBindValue(arrival.id);
+    row.addBindValue(arrival.delivered);
+}
+
+}  // namespace
+
 std::vector<qint64> ServerJournal::Deliver(
     std::span<const Parcel> parcels,
     const std::function<std::optional<qint64>(qint64)>& serverSeqOf) {
     QSqlDatabase db = Db();
     Transaction transaction(db, address_);
-    Statement last(db, address_);
-    last.Prepare(QStringLiteral("SELECT seq, hash FROM entries ORDER BY seq DESC LIMIT 1"));
-    QSqlQuery& tip = last.Run();
-    qint64 seq = 0;
-    QString prevHash = GenesisHash();
-    if (tip.next()) {
-        seq = tip.value(0).toLongLong();
-        prevHash = tip.value(1).toString();
-    }
+    const ChainTip tip = ReadChainTip(db, address_);
+    qint64 seq = tip.seq;
+    QString prevHash = tip.hash;
     Statement find(db, address_);
     find.Prepare(QStringLiteral("SELECT seq FROM entries WHERE id = ?"));
     Statement insert(db, address_);
@@ -277,35 +328,12 @@ std::vector<qint64> ServerJournal::Deliver(
             continue;
         }
         Entry entry = parcel.entry;
-        if (entry.kind == EntryKind::WriteOutcome && !entry.content.empty() &&
-            entry.content.front().first == QLatin1String(kKeyIntent)) {
-            const qint64 intent = entry.content.front().second.toLongLong();
-            const auto known = here.find(intent);
-            const std::optional<qint64> onServer =
-                known != here.end() ? std::optional<qint64>(known->second) : serverSeqOf(intent);
-            if (onServer) {
-                entry.content.front().second = QString::number(*onServer);
-            }
-        }
+        NameIntentByServerSeq(entry, here, serverSeqOf);
         ++seq;
         const EntryColumns columns = ColumnsOf(seq, entry);
         const Arrival arrival{parcel.id, JournalTime(QDateTime::currentDateTime())};
         const QString hash = EntryHash(prevHash, columns, arrival);
-        QSqlQuery& row = insert.Query();
-        row.addBindValue(seq);
-        row.addBindValue(columns.kind);
-        row.addBindValue(columns.time);
-        row.addBindValue(Bindable(columns.user));
-        row.addBindValue(Bindable(columns.host));
-        row.addBindValue(Bindable(columns.port));
-        row.addBindValue(Bindable(columns.meterNumber));
-        row.addBindValue(Bindable(columns.serialNumber));
-        row.addBindValue(Bindable(columns.version));
-        row.addBindValue(Bindable(columns.content));
-        row.addBindValue(prevHash);
-        row.addBindValue(hash);
-        row.addBindValue(arrival.id);
-        row.addBindValue(arrival.delivered);
+        BindEntryRow(insert.Query(), seq, columns, prevHash, hash, arrival);
         insert.Run();
         prevHash = hash;
         numbers.push_back(seq);

@@ -95,145 +95,232 @@ std::string Usage() {
            "Runs until SIGTERM or SIGINT.\n";
 }
 
-ParsedOptions ParseOptions(std::span<const std::string_view> args) {
-    SimOptions options;
-    bool stand = false;
-    bool standDetails = false;  // one of the stand's own options given
-    StandOptions standOptions;
-    ParsedOptions result;
-    auto fail = [&](std::string message) {
-        result.error = std::move(message);
-        return result;
-    };
+namespace {
 
+// What the options fill in as the command line is read.
+struct Reading {
+    SimOptions options;
+    StandOptions stand;
+    bool standAsked = false;    // --stand given
+    bool standDetails = false;  // one of the stand's own options given
+};
+
+using Value = std::optional<std::string_view>;  // none: the command line ended before it
+using Problem = std::optional<std::string>;     // the message of an option that does not hold
+
+enum class Takes {
+    Nothing,      // a flag; "--flag=..." is no option at all
+    Value,        // the next argument, or the one attached with '='
+    AnyAttached,  // a flag that lets a value attached with '=' pass unread
+};
+
+struct SimOption {
+    std::string_view name;
+    Takes takes;
+    Problem (*apply)(Value value, Reading& r);  // an option with a value
+    bool& (*flag)(Reading& r) = nullptr;        // a flag: what it turns on
+};
+
+Problem DeviceNumbers(Value text, Reading& r) {
+    const auto numbers = text ? List<int>(*text) : std::nullopt;
+    if (!numbers ||
+        std::any_of(numbers->begin(), numbers->end(), [](int n) { return n < 0 || n > 255; })) {
+        return "--device-number needs numbers from 0 to 255, separated by commas";
+    }
+    std::vector<std::uint8_t>& own = r.options.deviceNumbers;
+    own.clear();
+    for (int n : *numbers) {
+        const auto number = static_cast<std::uint8_t>(n);
+        if (std::find(own.begin(), own.end(), number) != own.end()) {
+            return "--device-number names " + std::to_string(n) + " twice";
+        }
+        own.push_back(number);
+    }
+    return std::nullopt;
+}
+
+Problem StandList(std::string_view name, Value text, std::vector<double>& to, Reading& r) {
+    const auto list = text ? List<double>(*text) : std::nullopt;
+    if (!list) {
+        return std::string(name) + " needs numbers separated by commas";
+    }
+    to = *list;
+    r.standDetails = true;
+    return std::nullopt;
+}
+
+Problem StandSeconds(std::string_view name, Value text, double& to, Reading& r) {
+    const auto seconds = text ? Number<double>(*text) : std::nullopt;
+    if (!seconds) {
+        return std::string(name) + " needs a number of seconds";
+    }
+    to = *seconds;
+    r.standDetails = true;
+    return std::nullopt;
+}
+
+Problem ReadingNoise(Value text, Reading& r) {
+    const auto percent = text ? Number<double>(*text) : std::nullopt;
+    if (!percent) {
+        return "--reading-noise needs a percentage";
+    }
+    r.stand.readingNoise = *percent / 100;
+    r.standDetails = true;
+    return std::nullopt;
+}
+
+Problem BadChecksum(Value text, Reading& r) {
+    const auto share = text ? Number<double>(*text) : std::nullopt;
+    if (!share || !(*share >= 0 && *share <= 1)) {
+        return "--bad-checksum needs a share from 0 to 1";
+    }
+    r.options.faults.badChecksumShare = *share;
+    return std::nullopt;
+}
+
+Problem Split(Value text, Reading& r) {
+    const auto n = text ? Number<std::size_t>(*text) : std::nullopt;
+    if (!n || *n == 0) {
+        return "--split needs a piece size of at least 1 byte";
+    }
+    r.options.faults.splitSize = *n;
+    return std::nullopt;
+}
+
+Problem Baud(Value text, Reading& r) {
+    const auto n = text ? Number<std::uint32_t>(*text) : std::nullopt;
+    if (!n || *n == 0) {
+        return "--baud needs a positive rate";
+    }
+    r.options.baud = *n;
+    return std::nullopt;
+}
+
+Problem EchoOfWrites(Value text, Reading& r) {
+    const auto echo = text ? WriteEchoNamed(*text) : std::nullopt;
+    if (!echo) {
+        return "--write-echo needs all, none or no-closing";
+    }
+    r.options.writeEcho = *echo;
+    return std::nullopt;
+}
+
+Problem Seed(Value text, Reading& r) {
+    const auto n = text ? Number<std::uint64_t>(*text) : std::nullopt;
+    if (!n) {
+        return "--seed needs a whole number";
+    }
+    r.options.faults.seed = *n;
+    return std::nullopt;
+}
+
+Problem File(std::string_view name, Value text, std::string& to) {
+    if (!text || text->empty()) {
+        return std::string(name) + " needs a file name";
+    }
+    to = std::string(*text);
+    return std::nullopt;
+}
+
+// Every option of deln-sim: what follows it on the command line and what it fills in.
+constexpr SimOption kOptions[] = {
+    {"--help", Takes::AnyAttached, nullptr, [](Reading& r) -> bool& { return r.options.help; }},
+    {"-h", Takes::AnyAttached, nullptr, [](Reading& r) -> bool& { return r.options.help; }},
+    {"--reference", Takes::Nothing, nullptr,
+     [](Reading& r) -> bool& { return r.options.reference; }},
+    {"--noise", Takes::Nothing, nullptr,
+     [](Reading& r) -> bool& { return r.options.faults.noise; }},
+    {"--silent", Takes::Nothing, nullptr,
+     [](Reading& r) -> bool& { return r.options.faults.silent; }},
+    {"--device-number", Takes::Value, DeviceNumbers},
+    {"--stand", Takes::Nothing, nullptr, [](Reading& r) -> bool& { return r.standAsked; }},
+    {"--stations", Takes::Value,
+     [](Value v, Reading& r) { return StandList("--stations", v, r.stand.stations, r); }},
+    {"--device-error", Takes::Value,
+     [](Value v, Reading& r) { return StandList("--device-error", v, r.stand.deviceErrors, r); }},
+    {"--dwell", Takes::Value,
+     [](Value v, Reading& r) { return StandSeconds("--dwell", v, r.stand.dwell, r); }},
+    {"--ramp", Takes::Value,
+     [](Value v, Reading& r) { return StandSeconds("--ramp", v, r.stand.ramp, r); }},
+    {"--reading-noise", Takes::Value, ReadingNoise},
+    {"--bad-checksum", Takes::Value, BadChecksum},
+    {"--split", Takes::Value, Split},
+    {"--baud", Takes::Value, Baud},
+    {"--write-echo", Takes::Value, EchoOfWrites},
+    {"--seed", Takes::Value, Seed},
+    {"--trace", Takes::Value,
+     [](Value v, Reading& r) { return File("--trace", v, r.options.trace); }},
+    {"--reference-trace", Takes::Value,
+     [](Value v, Reading& r) { return File("--reference-trace", v, r.options.referenceTrace); }},
+    {"--refusals", Takes::Value,
+     [](Value v, Reading& r) { return File("--refusals", v, r.options.refusals); }},
+};
+
+const SimOption* OptionNamed(std::string_view name) {
+    const auto* found = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                     [name](const SimOption& o) { return o.name == name; });
+    return found != std::end(kOptions) ? found : nullptr;
+}
+
+// The value attached to an option, else the argument after it, which it then uses up.
+Value ValueOf(Value attached, std::span<const std::string_view> args, std::size_t& i) {
+    if (attached) {
+        return attached;
+    }
+    if (i + 1 < args.size()) {
+        return args[++i];
+    }
+    return std::nullopt;
+}
+
+// The stand's own options only with --stand; the stand takes the faults' seed.
+Problem FinishStand(Reading& r) {
+    if (r.standDetails && !r.standAsked) {
+        return "--stations, --dwell, --device-error, --ramp and --reading-noise need --stand";
+    }
+    if (r.standAsked) {
+        if (const auto problem = CheckStandOptions(r.stand)) {
+            return "--stand: " + *problem;
+        }
+        r.stand.seed = r.options.faults.seed;
+        r.options.stand = r.stand;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ParsedOptions ParseOptions(std::span<const std::string_view> args) {
+    Reading reading;
+    ParsedOptions result;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view name = args[i];
-        std::optional<std::string_view> attached;
+        Value attached;
         if (const auto eq = name.find('=');
             name.starts_with("--") && eq != std::string_view::npos) {
             attached = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
-        auto value = [&]() -> std::optional<std::string_view> {
-            if (attached) {
-                return attached;
-            }
-            if (i + 1 < args.size()) {
-                return args[++i];
-            }
-            return std::nullopt;
-        };
-        auto flag = [&]() { return !attached; };
-
-        if (name == "--help" || name == "-h") {
-            options.help = true;
-        } else if (name == "--reference" && flag()) {
-            options.reference = true;
-        } else if (name == "--noise" && flag()) {
-            options.faults.noise = true;
-        } else if (name == "--silent" && flag()) {
-            options.faults.silent = true;
-        } else if (name == "--device-number") {
-            const auto text = value();
-            const auto numbers = text ? List<int>(*text) : std::nullopt;
-            if (!numbers || std::any_of(numbers->begin(), numbers->end(),
-                                        [](int n) { return n < 0 || n > 255; })) {
-                return fail("--device-number needs numbers from 0 to 255, separated by commas");
-            }
-            options.deviceNumbers.clear();
-            for (int n : *numbers) {
-                const auto number = static_cast<std::uint8_t>(n);
-                if (std::find(options.deviceNumbers.begin(), options.deviceNumbers.end(), number) !=
-                    options.deviceNumbers.end()) {
-                    return fail("--device-number names " + std::to_string(n) + " twice");
-                }
-                options.deviceNumbers.push_back(number);
-            }
-        } else if (name == "--stand" && flag()) {
-            stand = true;
-        } else if (name == "--stations" || name == "--device-error") {
-            const auto text = value();
-            const auto list = text ? List<double>(*text) : std::nullopt;
-            if (!list) {
-                return fail(std::string(name) + " needs numbers separated by commas");
-            }
-            (name == "--stations" ? standOptions.stations : standOptions.deviceErrors) = *list;
-            standDetails = true;
-        } else if (name == "--dwell" || name == "--ramp") {
-            const auto text = value();
-            const auto seconds = text ? Number<double>(*text) : std::nullopt;
-            if (!seconds) {
-                return fail(std::string(name) + " needs a number of seconds");
-            }
-            (name == "--dwell" ? standOptions.dwell : standOptions.ramp) = *seconds;
-            standDetails = true;
-        } else if (name == "--reading-noise") {
-            const auto text = value();
-            const auto percent = text ? Number<double>(*text) : std::nullopt;
-            if (!percent) {
-                return fail("--reading-noise needs a percentage");
-            }
-            standOptions.readingNoise = *percent / 100;
-            standDetails = true;
-        } else if (name == "--bad-checksum") {
-            const auto text = value();
-            const auto share = text ? Number<double>(*text) : std::nullopt;
-            if (!share || !(*share >= 0 && *share <= 1)) {
-                return fail("--bad-checksum needs a share from 0 to 1");
-            }
-            options.faults.badChecksumShare = *share;
-        } else if (name == "--split") {
-            const auto text = value();
-            const auto n = text ? Number<std::size_t>(*text) : std::nullopt;
-            if (!n || *n == 0) {
-                return fail("--split needs a piece size of at least 1 byte");
-            }
-            options.faults.splitSize = *n;
-        } else if (name == "--baud") {
-            const auto text = value();
-            const auto n = text ? Number<std::uint32_t>(*text) : std::nullopt;
-            if (!n || *n == 0) {
-                return fail("--baud needs a positive rate");
-            }
-            options.baud = *n;
-        } else if (name == "--write-echo") {
-            const auto text = value();
-            const auto echo = text ? WriteEchoNamed(*text) : std::nullopt;
-            if (!echo) {
-                return fail("--write-echo needs all, none or no-closing");
-            }
-            options.writeEcho = *echo;
-        } else if (name == "--seed") {
-            const auto text = value();
-            const auto n = text ? Number<std::uint64_t>(*text) : std::nullopt;
-            if (!n) {
-                return fail("--seed needs a whole number");
-            }
-            options.faults.seed = *n;
-        } else if (name == "--trace" || name == "--reference-trace" || name == "--refusals") {
-            const auto text = value();
-            if (!text || text->empty()) {
-                return fail(std::string(name) + " needs a file name");
-            }
-            std::string& file = name == "--trace"      ? options.trace
-                                : name == "--refusals" ? options.refusals
-                                                       : options.referenceTrace;
-            file = std::string(*text);
-        } else {
-            return fail("unknown option: " + std::string(args[i]));
+        const SimOption* option = OptionNamed(name);
+        if (option == nullptr || (option->takes == Takes::Nothing && attached)) {
+            result.error = "unknown option: " + std::string(args[i]);
+            return result;
+        }
+        if (option->flag != nullptr) {
+            option->flag(reading) = true;
+            continue;
+        }
+        const Value value = ValueOf(attached, args, i);
+        if (Problem problem = option->apply(value, reading)) {
+            result.error = std::move(*problem);
+            return result;
         }
     }
-    if (standDetails && !stand) {
-        return fail("--stations, --dwell, --device-error, --ramp and --reading-noise need --stand");
+    if (Problem problem = FinishStand(reading)) {
+        result.error = std::move(*problem);
+        return result;
     }
-    if (stand) {
-        if (const auto problem = CheckStandOptions(standOptions)) {
-            return fail("--stand: " + *problem);
-        }
-        standOptions.seed = options.faults.seed;
-        options.stand = standOptions;
-    }
-    result.options = options;
+    result.options = reading.options;
     return result;
 }
 

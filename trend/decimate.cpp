@@ -64,6 +64,35 @@ class Column {
     Kept first_, min_, max_, last_;
 };
 
+// A cell's smallest and largest value, and whether a value is missing among them.
+struct CellScan {
+    float low;
+    float high;
+    bool missing;
+};
+
+// The cell's extremes in one tight pass, inlined into the walk over the cells.
+inline CellScan ScanCell(const float* values, std::size_t begin, std::size_t end) {
+    float low = std::numeric_limits<float>::infinity();
+    float high = -low;
+    bool missing = false;
+    for (std::size_t i = begin; i < end; ++i) {  // written so it vectorises
+        const float y = values[i];
+        missing |= y != y;
+        low = y < low ? y : low;
+        high = y > high ? y : high;
+    }
+    return {low, high, missing};
+}
+
+// Where `value`, known to be there, first comes from `from` on.
+inline std::size_t FirstOf(const float* values, std::size_t from, float value) {
+    while (values[from] != value) {
+        ++from;
+    }
+    return from;
+}
+
 }  // namespace
 
 TrendColumns::TrendColumns(const SeriesBuffer& buffer, const TrendWindow& window, double maxStep)
@@ -151,18 +180,9 @@ void TrendColumns::Decimate(std::size_t series, std::vector<TrendPoint>& out) co
         const double* times = runs[cell.run].times.data();
         const float* values = runs[cell.run].values.data();
         gap = gap || (cell.holeBefore && started);
-        // The cell's extremes in one tight pass; only a cell with a missing value goes sample by
-        // sample.
-        float low = std::numeric_limits<float>::infinity();
-        float high = -low;
-        bool missing = false;
-        for (std::size_t i = cell.begin; i < cell.end; ++i) {  // written so it vectorises
-            const float y = values[i];
-            missing |= y != y;
-            low = y < low ? y : low;
-            high = y > high ? y : high;
-        }
-        if (missing) {
+        // Only a cell with a missing value goes sample by sample.
+        const CellScan scan = ScanCell(values, cell.begin, cell.end);
+        if (scan.missing) {
             for (std::size_t i = cell.begin; i < cell.end; ++i) {
                 if (std::isnan(values[i])) {
                     gap = started;
@@ -174,14 +194,8 @@ void TrendColumns::Decimate(std::size_t series, std::vector<TrendPoint>& out) co
         }
         take(cell, times, cell.begin, values[cell.begin]);
         const std::size_t last = cell.end - 1;
-        std::size_t lowAt = cell.begin;
-        while (values[lowAt] != low) {
-            ++lowAt;
-        }
-        std::size_t highAt = cell.begin;
-        while (values[highAt] != high) {
-            ++highAt;
-        }
+        const std::size_t lowAt = FirstOf(values, cell.begin, scan.low);
+        const std::size_t highAt = FirstOf(values, cell.begin, scan.high);
         if (last != cell.begin) {
             // The extremes first, then the last: the column keeps the first of equal extremes
             // and ends with the cell's last sample.

@@ -109,8 +109,10 @@ std::string IsoTime(const RecordTime& time) {
     return text;
 }
 
-std::optional<double> ParseIsoTime(std::string_view text) {
-    std::size_t pos = 0;
+namespace {
+
+// "YYYY-MM-DDThh:mm:ss" at `pos`, as the seconds since 1970 that its wall clock reads.
+std::optional<std::int64_t> ParseWallSeconds(std::string_view text, std::size_t& pos) {
     const auto year = Digits(text, pos, 4);
     if (!year || !Expect(text, pos, '-')) {
         return std::nullopt;
@@ -135,43 +137,71 @@ std::optional<double> ParseIsoTime(std::string_view text) {
     if (!second || *second > 59) {
         return std::nullopt;
     }
-    std::int64_t fraction = 0;
-    std::int64_t fractionUnit = 1;  // 10 to the number of its digits
+    return DaysFromCivil(*year, *month, *day) * 86400 + *hour * 3600LL + *minute * 60LL + *second;
+}
+
+// A fraction of a second as its digits read as a whole number over 10 to their count.
+struct Fraction {
+    std::int64_t digits = 0;
+    std::int64_t unit = 1;
+};
+
+// ".digits" at `pos`, at most nine of them read; no fraction at all is one of 0.
+std::optional<Fraction> ParseFraction(std::string_view text, std::size_t& pos) {
+    Fraction fraction;
     if (Expect(text, pos, '.')) {
         const std::size_t start = pos;
         while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < 9) {
-            fraction = fraction * 10 + (text[pos] - '0');
-            fractionUnit *= 10;
+            fraction.digits = fraction.digits * 10 + (text[pos] - '0');
+            fraction.unit *= 10;
             ++pos;
         }
         if (pos == start) {
             return std::nullopt;
         }
     }
-    std::int64_t offsetSeconds = 0;
-    if (!Expect(text, pos, 'Z')) {
-        const bool negative = pos < text.size() && text[pos] == '-';
-        if (!Expect(text, pos, '+') && !Expect(text, pos, '-')) {
-            return std::nullopt;
-        }
-        const auto offsetHours = Digits(text, pos, 2);
-        if (!offsetHours || *offsetHours > 23 || !Expect(text, pos, ':')) {
-            return std::nullopt;
-        }
-        const auto offsetMinutes = Digits(text, pos, 2);
-        if (!offsetMinutes || *offsetMinutes > 59) {
-            return std::nullopt;
-        }
-        offsetSeconds = (*offsetHours * 3600LL + *offsetMinutes * 60LL) * (negative ? -1 : 1);
+    return fraction;
+}
+
+// "Z" or "+hh:mm" / "-hh:mm" at `pos`, as seconds ahead of UTC.
+std::optional<std::int64_t> ParseUtcOffset(std::string_view text, std::size_t& pos) {
+    if (Expect(text, pos, 'Z')) {
+        return 0;
     }
-    if (pos != text.size()) {
+    const bool negative = pos < text.size() && text[pos] == '-';
+    if (!Expect(text, pos, '+') && !Expect(text, pos, '-')) {
         return std::nullopt;
     }
-    const std::int64_t local =
-        DaysFromCivil(*year, *month, *day) * 86400 + *hour * 3600LL + *minute * 60LL + *second;
+    const auto offsetHours = Digits(text, pos, 2);
+    if (!offsetHours || *offsetHours > 23 || !Expect(text, pos, ':')) {
+        return std::nullopt;
+    }
+    const auto offsetMinutes = Digits(text, pos, 2);
+    if (!offsetMinutes || *offsetMinutes > 59) {
+        return std::nullopt;
+    }
+    return (*offsetHours * 3600LL + *offsetMinutes * 60LL) * (negative ? -1 : 1);
+}
+
+}  // namespace
+
+std::optional<double> ParseIsoTime(std::string_view text) {
+    std::size_t pos = 0;
+    const auto local = ParseWallSeconds(text, pos);
+    if (!local) {
+        return std::nullopt;
+    }
+    const auto fraction = ParseFraction(text, pos);
+    if (!fraction) {
+        return std::nullopt;
+    }
+    const auto offsetSeconds = ParseUtcOffset(text, pos);
+    if (!offsetSeconds || pos != text.size()) {
+        return std::nullopt;
+    }
     // One rounding for milliseconds: 18:02:03.123 gives the double nearest to ...23.123.
-    return static_cast<double>((local - offsetSeconds) * fractionUnit + fraction) /
-           static_cast<double>(fractionUnit);
+    return static_cast<double>((*local - *offsetSeconds) * fraction->unit + fraction->digits) /
+           static_cast<double>(fraction->unit);
 }
 
 }  // namespace deln

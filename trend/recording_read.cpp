@@ -108,6 +108,77 @@ bool ReadValue(const std::string& field, float& value) {
     return result.ec == std::errc() && result.ptr == end;
 }
 
+// The title line: time, meter number, serial number, a title per series, mark.
+std::vector<std::string> ReadTitles(std::string_view text, std::size_t& pos, std::size_t& line,
+                                    Record& r, const TrendTranslator& translate) {
+    NextRecord(text, pos, line, r);
+    if (!r.ended || r.badQuotes || r.fields.size() < kFixedColumns ||
+        !IsTitle(r.fields[0], trend_text::kTime, translate) ||
+        !IsTitle(r.fields[1], trend_text::kMeterNumber, translate) ||
+        !IsTitle(r.fields[2], trend_text::kSerialNumber, translate) ||
+        !IsTitle(r.fields.back(), trend_text::kMark, translate)) {
+        throw Refusal{1, trend_text::kNotRecording, {}};
+    }
+    return r.fields;
+}
+
+// Whether a record after the titles ends the recording: a blank line or a torn line at the end
+// of the text; the torn one is noted. Refuses a record whose shape does not hold.
+bool EndsRecording(const Record& r, bool last, std::size_t columns, Recording& recording) {
+    if (r.ended && r.fields.size() == 1 && r.fields[0].empty()) {
+        if (last) {
+            return true;  // a blank line at the end
+        }
+        throw Refusal{r.line, trend_text::kFewerFields, {}};
+    }
+    // Only the mark's text is ever quoted over several lines: a quote left open elsewhere
+    // is damage, not a line cut short.
+    if (r.unclosed && r.openField != columns - 1) {
+        throw Refusal{r.line, trend_text::kBadQuotes, {}};
+    }
+    if (last && (!r.ended || r.fields.size() < columns)) {
+        recording.notes.push_back(MarkedText{trend_text::kTornLastLine, {std::to_string(r.line)}});
+        return true;
+    }
+    if (r.badQuotes) {
+        throw Refusal{r.line, trend_text::kBadQuotes, {}};
+    }
+    if (r.fields.size() != columns) {
+        throw Refusal{
+            r.line,
+            r.fields.size() < columns ? trend_text::kFewerFields : trend_text::kMoreFields,
+            {}};
+    }
+    return false;
+}
+
+// A whole record as the mark or the sample it holds.
+void AddRecord(Record& r, const std::vector<std::string>& titles, Recording& recording) {
+    const std::size_t columns = titles.size();
+    const std::size_t seriesCount = recording.seriesTitles.size();
+    const std::optional<double> time = ParseIsoTime(r.fields[0]);
+    if (!time) {
+        throw Refusal{r.line, trend_text::kBadTime, titles[0]};
+    }
+    if (!r.fields.back().empty()) {
+        for (std::size_t i = 1; i + 1 < columns; ++i) {
+            if (!r.fields[i].empty()) {
+                throw Refusal{r.line, trend_text::kMarkWithValues, {}};
+            }
+        }
+        recording.marks.push_back({*time, std::move(r.fields.back())});
+        return;
+    }
+    RecordedSample sample{*time, std::move(r.fields[1]), std::move(r.fields[2]),
+                          std::vector<float>(seriesCount)};
+    for (std::size_t s = 0; s < seriesCount; ++s) {
+        if (!ReadValue(r.fields[3 + s], sample.values[s])) {
+            throw Refusal{r.line, trend_text::kBadNumber, titles[3 + s]};
+        }
+    }
+    recording.samples.push_back(std::move(sample));
+}
+
 Recording Parse(std::string_view text, const TrendTranslator& translate) {
     if (text.starts_with(kByteOrderMark)) {
         text.remove_prefix(kByteOrderMark.size());
@@ -118,69 +189,15 @@ Recording Parse(std::string_view text, const TrendTranslator& translate) {
     std::size_t pos = 0;
     std::size_t line = 1;
     Record r;
-    NextRecord(text, pos, line, r);
-    const std::size_t columns = r.fields.size();
-    if (!r.ended || r.badQuotes || columns < kFixedColumns ||
-        !IsTitle(r.fields[0], trend_text::kTime, translate) ||
-        !IsTitle(r.fields[1], trend_text::kMeterNumber, translate) ||
-        !IsTitle(r.fields[2], trend_text::kSerialNumber, translate) ||
-        !IsTitle(r.fields.back(), trend_text::kMark, translate)) {
-        throw Refusal{1, trend_text::kNotRecording, {}};
-    }
-    const std::vector<std::string> titles = r.fields;
+    const std::vector<std::string> titles = ReadTitles(text, pos, line, r, translate);
     Recording recording;
     recording.seriesTitles.assign(titles.begin() + 3, titles.end() - 1);
-    const std::size_t seriesCount = recording.seriesTitles.size();
-
     while (pos < text.size()) {
         NextRecord(text, pos, line, r);
-        const bool last = pos >= text.size();
-        if (r.ended && r.fields.size() == 1 && r.fields[0].empty()) {
-            if (last) {
-                break;  // a blank line at the end
-            }
-            throw Refusal{r.line, trend_text::kFewerFields, {}};
-        }
-        // Only the mark's text is ever quoted over several lines: a quote left open elsewhere
-        // is damage, not a line cut short.
-        if (r.unclosed && r.openField != columns - 1) {
-            throw Refusal{r.line, trend_text::kBadQuotes, {}};
-        }
-        if (last && (!r.ended || r.fields.size() < columns)) {
-            recording.notes.push_back(
-                MarkedText{trend_text::kTornLastLine, {std::to_string(r.line)}});
+        if (EndsRecording(r, pos >= text.size(), titles.size(), recording)) {
             break;
         }
-        if (r.badQuotes) {
-            throw Refusal{r.line, trend_text::kBadQuotes, {}};
-        }
-        if (r.fields.size() != columns) {
-            throw Refusal{
-                r.line,
-                r.fields.size() < columns ? trend_text::kFewerFields : trend_text::kMoreFields,
-                {}};
-        }
-        const std::optional<double> time = ParseIsoTime(r.fields[0]);
-        if (!time) {
-            throw Refusal{r.line, trend_text::kBadTime, titles[0]};
-        }
-        if (!r.fields.back().empty()) {
-            for (std::size_t i = 1; i + 1 < columns; ++i) {
-                if (!r.fields[i].empty()) {
-                    throw Refusal{r.line, trend_text::kMarkWithValues, {}};
-                }
-            }
-            recording.marks.push_back({*time, std::move(r.fields.back())});
-            continue;
-        }
-        RecordedSample sample{*time, std::move(r.fields[1]), std::move(r.fields[2]),
-                              std::vector<float>(seriesCount)};
-        for (std::size_t s = 0; s < seriesCount; ++s) {
-            if (!ReadValue(r.fields[3 + s], sample.values[s])) {
-                throw Refusal{r.line, trend_text::kBadNumber, titles[3 + s]};
-            }
-        }
-        recording.samples.push_back(std::move(sample));
+        AddRecord(r, titles, recording);
     }
     return recording;
 }

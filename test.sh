@@ -9,6 +9,9 @@ cd "$(dirname "$0")"
 
 ./scripts/install-deps
 
+# No program source over 400 lines, no function over 60 that is not a table.
+python3 ./scripts/check-sizes
+
 # Every libFuzzer target for a short, bounded time (a long run: fuzz/README.md).
 ./fuzz/run.sh --time 10
 

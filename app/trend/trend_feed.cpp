@@ -36,6 +36,13 @@ TrendFeed::TrendFeed(MeterLine& device, MeterLine& reference, QObject* parent)
       clock_([] { return std::chrono::system_clock::now(); }) {
     latest_.fill(kNone);
     measured_.fill(kNone);
+    syncTimer_ = new QTimer(this);
+    syncTimer_->setInterval(std::chrono::seconds(1));
+    connect(syncTimer_, &QTimer::timeout, this, [this] {
+        if (writer_) {
+            Write([this] { writer_->SyncIfDue(); });
+        }
+    });
     connect(&device, &MeterLine::replied, this,
             [this](const DecodeResult& r, const ReplyOrigin& o) { DeviceReplied(r, o); });
     connect(&reference, &MeterLine::replied, this,
@@ -118,10 +125,12 @@ void TrendFeed::StartRecording(const QString& path) {
     writer_ = std::make_unique<RecordingWriter>(std::filesystem::path(path.toStdU16String()),
                                                 kTrendSeriesTitles, Translated);
     path_ = path;
+    syncTimer_->start();
     Q_EMIT recordingChanged();
 }
 
 void TrendFeed::StopRecording() {
+    syncTimer_->stop();
     writer_.reset();
     Q_EMIT recordingChanged();
 }

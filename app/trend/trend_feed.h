@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -84,6 +85,7 @@ class TrendFeed : public QObject {
     std::function<QString()> meterNumber_;
     std::function<std::chrono::system_clock::time_point()> clock_;
     std::unique_ptr<RecordingWriter> writer_;
+    QTimer* syncTimer_ = nullptr;  // syncs lines left unsynced when the polls stop
     QString path_;
 };
 

@@ -93,6 +93,8 @@ void TForm1::BuildMenuExtras() {
 
     trend_ = std::make_unique<deln::TrendFeed>(session_->Device(), session_->Reference());
     trend_->SetMeterNumber([this] { return QString::fromStdString(session_->NumberText()); });
+    connect(session_.get(), &deln::Session::numberChanged, trend_.get(),
+            [this] { trend_->NumberChanged(); });
     QMenu* file = N1->menu();
     TrendItem = AddItem(file, N1, "TrendItem", tr("Тренд ..."), &TForm1::TrendClick);
     file->removeAction(TrendItem);  // beside the journal, before the separator

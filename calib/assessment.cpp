@@ -1,13 +1,12 @@
 #include "calib/assessment.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <limits>
-#include <system_error>
 
 #include "calib/captions.h"
+#include "calib/decimal.h"
 #include "calib/numbers.h"
 #include "link/errors.h"
 #include "link/numtext.h"
@@ -63,17 +62,17 @@ NoSuggestion SuggestFactor(const CalPoints& points, float speedCoefficient, floa
     return suggested == 0 ? NoSuggestion::kNoFit : NoSuggestion::kNone;
 }
 
-// A figure as shown (kDeviationDecimals), read back as the limit was: a deviation shown as
-// "1,50" is within 1,5. None beyond the float range.
-std::optional<float> AsShown(double value) {
-    const std::string shown = FixedText(value, kDeviationDecimals, ".");
-    float rounded = 0;
-    const auto [end, ec] = std::from_chars(shown.data(), shown.data() + shown.size(), rounded);
-    (void)end;
-    if (ec != std::errc() || !std::isfinite(value)) {
+// A figure as the table shows it (kDeviationDecimals), as its decimal digits.
+std::optional<ShownDecimal> AsShown(double value) {
+    if (!std::isfinite(value)) {
         return std::nullopt;
     }
-    return rounded;
+    return ShownDecimal::Parse(FixedText(value, kDeviationDecimals, "."));
+}
+
+// The limit as typed: the shortest decimal that reads back as the stored float ("1.5").
+std::optional<ShownDecimal> LimitAsTyped(float limit) {
+    return ShownDecimal::Parse(FloatToShortestText(limit, "."));
 }
 
 }  // namespace
@@ -110,33 +109,26 @@ std::optional<double> Deviation(double referenceSpeed, double deviceSpeed) {
 }
 
 Verdict PointVerdict(std::optional<double> deviation, std::optional<float> limit) {
-    if (!deviation || !limit) {
-        return Verdict::kNone;
-    }
-    const auto rounded = AsShown(std::fabs(*deviation));
-    if (!rounded) {
-        return Verdict::kUnfit;  // beyond the float range, far beyond any limit
-    }
-    return *rounded <= *limit ? Verdict::kFit : Verdict::kUnfit;
+    return JudgeDeviation(deviation, std::nullopt, limit, DecisionRule::kSimpleAcceptance);
 }
 
 Verdict JudgeDeviation(std::optional<double> deviation, std::optional<double> expanded,
                        std::optional<float> limit, DecisionRule rule) {
-    if (rule == DecisionRule::kSimpleAcceptance) {
-        return PointVerdict(deviation, limit);
-    }
     if (!deviation || !limit) {
         return Verdict::kNone;
     }
     const auto size = AsShown(std::fabs(*deviation));
-    const auto u = expanded ? AsShown(*expanded) : std::nullopt;
-    if (!size) {
-        return Verdict::kUnfit;
+    const auto allowed = LimitAsTyped(*limit);
+    if (!size || !allowed) {
+        return Verdict::kUnfit;  // not finite: beyond any limit
     }
+    const auto u = rule == DecisionRule::kSimpleAcceptance ? ShownDecimal::Parse("0")
+                   : expanded                              ? AsShown(*expanded)
+                                                           : std::nullopt;
     if (!u) {
         return Verdict::kUndecided;
     }
-    switch (Decide(rule, *size, *u, *limit)) {
+    switch (Decide(rule, *size, *u, *allowed)) {
         case Decision::kFit:
             return Verdict::kFit;
         case Decision::kUnfit:

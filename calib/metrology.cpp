@@ -98,15 +98,15 @@ std::optional<UncertaintyBudget> BudgetOf(const BudgetInputs& in) {
     return b;
 }
 
-Decision Decide(DecisionRule rule, double deviation, double expanded, double limit) {
-    const double size = std::abs(deviation);
+Decision Decide(DecisionRule rule, const ShownDecimal& size, const ShownDecimal& expanded,
+                const ShownDecimal& limit) {
     if (rule == DecisionRule::kSimpleAcceptance) {
         return size <= limit ? Decision::kFit : Decision::kUnfit;
     }
     if (size + expanded <= limit) {
         return Decision::kFit;
     }
-    if (size - expanded > limit) {
+    if (size > limit + expanded) {
         return Decision::kUnfit;
     }
     return Decision::kUndecided;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "calib/decimal.h"
+
 namespace deln {
 
 // The mean of `values` and their experimental standard deviation (n − 1 in the denominator;
@@ -75,8 +77,10 @@ enum class DecisionRule {
 };
 enum class Decision { kFit, kUnfit, kUndecided };
 
-// The verdict of a deviation with its expanded uncertainty against the limit, all in percent.
-Decision Decide(DecisionRule rule, double deviation, double expanded, double limit);
+// The verdict of |deviation| with its expanded uncertainty against the limit, all in percent
+// and as shown: the sums are exact in decimal.
+Decision Decide(DecisionRule rule, const ShownDecimal& deviation, const ShownDecimal& expanded,
+                const ShownDecimal& limit);
 
 // "простое принятие", "с защитной полосой"; "годен", "не годен", "не определено".
 std::string_view RuleText(DecisionRule rule);

@@ -51,20 +51,21 @@ std::string PathText(const std::filesystem::path& path) {
 RecordingWriter::RecordingWriter(std::filesystem::path path,
                                  std::span<const char* const> seriesTitles,
                                  const TrendTranslator& translate)
-    : path_(std::move(path)), seriesCount_(seriesTitles.size()) {
+    : path_(std::move(path)),
+      seriesCount_(seriesTitles.size()),
+      file_(path_),
+      syncClock_([] { return std::chrono::steady_clock::now(); }),
+      lastSync_(syncClock_()) {
     const auto refuse = [this](const char* reason) {
         throw TextError(
             MarkedText{trend_text::kNotStarted, {PathText(path_), TextArg::Marked(reason)}});
     };
-    std::error_code error;
-    if (std::filesystem::exists(std::filesystem::symlink_status(path_, error))) {
-        refuse(trend_text::kExists);
-    }
     // Unbuffered: each line reaches the OS in the one write that makes it, and a line the OS
     // refused is not left behind in a buffer to be written later.
-    out_.rdbuf()->pubsetbuf(nullptr, 0);
-    out_.open(path_, std::ios::binary | std::ios::out | std::ios::trunc);
-    if (!out_) {
+    if (file_.opened() == SyncFile::Opened::kExists) {
+        refuse(trend_text::kExists);
+    }
+    if (file_.opened() != SyncFile::Opened::kCreated) {
         refuse(trend_text::kNotCreated);
     }
     std::string header = kByteOrderMark;
@@ -80,11 +81,38 @@ RecordingWriter::RecordingWriter(std::filesystem::path path,
     header += kSeparator;
     AppendField(header, Translated(translate, trend_text::kMark));
     header += kLineEnd;
-    out_.write(header.data(), static_cast<std::streamsize>(header.size()));
-    out_.flush();
-    if (!out_) {
+    if (!file_.Write(header) || !file_.Sync()) {
         refuse(trend_text::kWriteRefused);
     }
+}
+
+RecordingWriter::~RecordingWriter() {
+    if (unsynced_ && !failure_) {
+        file_.Sync();  // when it stops; a failure here has no one left to tell
+    }
+}
+
+void RecordingWriter::SetSyncClock(SyncClock clock) {
+    syncClock_ = std::move(clock);
+    lastSync_ = syncClock_();
+}
+
+void RecordingWriter::SyncIfDue() {
+    if (failure_) {
+        throw *failure_;
+    }
+    if (unsynced_ && syncClock_() - lastSync_ >= kSyncInterval) {
+        Sync();
+    }
+}
+
+void RecordingWriter::Sync() {
+    if (!file_.Sync()) {
+        Break(trend_text::kWriteRefused);
+    }
+    lastSync_ = syncClock_();
+    unsynced_ = false;
+    ++syncs_;
 }
 
 void RecordingWriter::Append(const RecordTime& time, std::string_view meterNumber,
@@ -116,6 +144,7 @@ void RecordingWriter::Mark(const RecordTime& time, std::string_view text) {
     AppendField(line_, text);
     line_ += kLineEnd;
     WriteLine(line_);
+    Sync();  // a mark is a moment the engineer wants kept
 }
 
 void RecordingWriter::WriteLine(const std::string& line) {
@@ -126,12 +155,12 @@ void RecordingWriter::WriteLine(const std::string& line) {
     if (!std::filesystem::exists(path_, error)) {
         Break(trend_text::kVanished);
     }
-    out_.write(line.data(), static_cast<std::streamsize>(line.size()));
-    out_.flush();
-    if (!out_) {
+    if (!file_.Write(line)) {
         Break(trend_text::kWriteRefused);
     }
     ++lines_;
+    unsynced_ = true;
+    SyncIfDue();
 }
 
 void RecordingWriter::Break(const char* reason) {

@@ -12,9 +12,9 @@
 // shortest form that reads back as the same float (empty: no value), an empty mark. A mark is
 // a line of its own: the time, empty fields, and the engineer's text in the last column.
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <span>
@@ -24,6 +24,7 @@
 
 #include "link/text.h"
 #include "trend/record_time.h"
+#include "trend/sync_file.h"
 #include "trend/trend_texts.h"
 
 namespace deln {
@@ -35,12 +36,17 @@ using TrendTranslator = std::function<std::string(std::string_view)>;
 // file already lies, so nothing recorded before is ever overwritten or mixed with another set
 // of columns.
 //
+// The file is created exclusively: a file made at that path in the meantime is never truncated.
 // Each line goes to the OS in one write as soon as it is made, unbuffered, so a process killed
-// afterwards has lost nothing. Before each line the writer checks that the file is still there
-// (a removed file or folder would otherwise swallow the lines unseen); that, or a write the OS
-// does not take in full (a full disk), breaks the recording: the call throws TextError naming
-// the file (trend_text::kBroken), and so does every call after it. Lines already written stay
-// as they were; a line the OS took only in part is the torn last line ReadRecording skips.
+// afterwards has lost nothing. The file is synced to the disk when a line comes kSyncInterval or
+// more after the last sync, on SyncIfDue past it, at each mark and when the writer goes, so a
+// power cut takes at most the lines of the last kSyncInterval. Before each line the writer
+// checks that the file is still there
+// (a removed file or folder would otherwise swallow the lines unseen); that, a write the OS
+// does not take in full (a full disk) or a sync that fails breaks the recording: the call throws
+// TextError naming the file (trend_text::kBroken), and so does every call after it. Lines
+// already written stay as they were; a line the OS took only in part is the torn last line
+// ReadRecording skips.
 class RecordingWriter {
   public:
     // Creates the file and writes the header: the fixed columns and `seriesTitles` (marked
@@ -49,6 +55,7 @@ class RecordingWriter {
     RecordingWriter(std::filesystem::path path, std::span<const char* const> seriesTitles,
                     const TrendTranslator& translate = {});
 
+    ~RecordingWriter();
     RecordingWriter(const RecordingWriter&) = delete;
     RecordingWriter& operator=(const RecordingWriter&) = delete;
 
@@ -59,6 +66,15 @@ class RecordingWriter {
     // empty mark is a sample.
     void Mark(const RecordTime& time, std::string_view text);
 
+    static constexpr std::chrono::seconds kSyncInterval{5};
+    using SyncClock = std::function<std::chrono::steady_clock::time_point()>;
+    // The clock the syncs are timed by; tests set their own.
+    void SetSyncClock(SyncClock clock);
+    // Syncs what was written since the last sync when that is kSyncInterval or more ago.
+    void SyncIfDue();
+    // How many syncs have been made.
+    std::size_t syncs() const { return syncs_; }
+
     const std::filesystem::path& path() const { return path_; }
     std::size_t seriesCount() const { return seriesCount_; }
     // Lines written after the header.
@@ -68,11 +84,16 @@ class RecordingWriter {
 
   private:
     void WriteLine(const std::string& line);
+    void Sync();
     [[noreturn]] void Break(const char* reason);
 
     std::filesystem::path path_;
     std::size_t seriesCount_;
-    std::ofstream out_;
+    SyncFile file_;
+    SyncClock syncClock_;
+    std::chrono::steady_clock::time_point lastSync_;
+    bool unsynced_ = false;
+    std::size_t syncs_ = 0;
     std::size_t lines_ = 0;
     std::optional<TextError> failure_;
     std::string line_;  // the line being made, kept for its memory

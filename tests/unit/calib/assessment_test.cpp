@@ -117,6 +117,57 @@ TEST(PointVerdict, UnderTheGuardBand) {
     EXPECT_EQ(VerdictText(Verdict::kUndecided), "не определено");
 }
 
+// Each edge worked by hand in decimal on the figures as shown: fit when |d| + U ≤ limit, unfit
+// when |d| > limit + U. Binary sums misjudge 1,20 + 0,30 against 1,5 and 0,60 − 0,10 against
+// 0,5, and others here; a limit with more decimals than the table is taken as typed.
+TEST(PointVerdict, EdgesOnTheShownDigits) {
+    struct Case {
+        double deviation;
+        double expanded;
+        const char* limit;
+        Verdict guarded;
+        Verdict simple;
+    };
+    const Verdict fit = Verdict::kFit;
+    const Verdict unfit = Verdict::kUnfit;
+    const Verdict undecided = Verdict::kUndecided;
+    const Case cases[] = {
+        {1.20, 0.30, "1,5", fit, fit},          // 1,50 ≤ 1,5
+        {1.21, 0.30, "1,5", undecided, fit},    // 1,51 > 1,5; 1,21 ≤ 1,8
+        {0.60, 0.10, "0,5", undecided, unfit},  // 0,60 is not over 0,60
+        {0.61, 0.10, "0,5", unfit, unfit},      // 0,61 > 0,60
+        {2.90, 0.10, "3", fit, fit},            // 3,00 ≤ 3
+        {1.10, 0.20, "1,3", fit, fit},          // 1,30 ≤ 1,3
+        {1.40, 0.10, "1,3", undecided, unfit},  // 1,40 is not over 1,40
+        {3.70, 0.70, "3", undecided, unfit},    // 3,70 is not over 3,70
+        {3.71, 0.70, "3", unfit, unfit},        //
+        {0.10, 0.20, "0,3", fit, fit},          // 0,30 ≤ 0,3
+        {0.70, 0.10, "0,6", undecided, unfit},  //
+        {0.71, 0.10, "0,6", unfit, unfit},      //
+        {0.40, 0.10, "0,505", fit, fit},        // 0,50 ≤ 0,505
+        {0.41, 0.10, "0,505", undecided, fit},  // 0,51 > 0,505
+        {0.60, 0.10, "0,505", undecided, unfit},
+        {0.61, 0.10, "0,505", unfit, unfit},   // 0,61 > 0,605
+        {0.505, 0.0, "0,505", unfit, unfit},   // shown as 0,51 (0,505 is just over in binary)
+        {1.5049, 1.0, "2,5", fit, fit},        // 1,50 + 1,00 ≤ 2,5
+        {1.5051, 1.0, "2,5", undecided, fit},  // 1,51 + 1,00 > 2,5
+        {5.99, 0.01, "6", fit, fit},           //
+        {6.01, 0.01, "6", undecided, unfit},   //
+        {6.02, 0.01, "6", unfit, unfit},       //
+    };
+    for (const Case& c : cases) {
+        const auto limit = ParsePermittedError(c.limit, ",");
+        for (const double sign : {1.0, -1.0}) {
+            const double d = sign * c.deviation;
+            EXPECT_EQ(JudgeDeviation(d, c.expanded, limit, DecisionRule::kGuardBand), c.guarded)
+                << d << " ± " << c.expanded << " / " << c.limit;
+            EXPECT_EQ(JudgeDeviation(d, c.expanded, limit, DecisionRule::kSimpleAcceptance),
+                      c.simple)
+                << d << " / " << c.limit;
+        }
+    }
+}
+
 // Stored speeds of ±1,46484375 % (shown ±1,46) and their verdicts against limits at and just
 // under them.
 TEST(AssessCalibration, DeviceVerdict) {

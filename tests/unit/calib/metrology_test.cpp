@@ -98,26 +98,28 @@ TEST(Metrology, BudgetByHand) {
 
 struct DecisionCase {
     DecisionRule rule;
-    double deviation;
+    const char* deviation;
     Decision expected;
 };
 
-// Limit 2 %, U = 0,5 %: the guard band's edges at 1,5 and 2,5 (both exact in binary).
+// Limit 2 %, U = 0,5 %: the guard band's edges at 1,5 and 2,5, on the digits as shown.
 TEST(Metrology, DecisionRulesAtTheirEdges) {
     const std::vector<DecisionCase> cases = {
-        {DecisionRule::kSimpleAcceptance, 2.0, Decision::kFit},
-        {DecisionRule::kSimpleAcceptance, -2.0, Decision::kFit},
-        {DecisionRule::kSimpleAcceptance, 2.0001, Decision::kUnfit},
-        {DecisionRule::kGuardBand, 1.5, Decision::kFit},
-        {DecisionRule::kGuardBand, -1.5, Decision::kFit},
-        {DecisionRule::kGuardBand, 1.5001, Decision::kUndecided},
-        {DecisionRule::kGuardBand, 2.0, Decision::kUndecided},
-        {DecisionRule::kGuardBand, 2.5, Decision::kUndecided},
-        {DecisionRule::kGuardBand, 2.5001, Decision::kUnfit},
-        {DecisionRule::kGuardBand, -2.5001, Decision::kUnfit},
+        {DecisionRule::kSimpleAcceptance, "2.0", Decision::kFit},
+        {DecisionRule::kSimpleAcceptance, "-2.0", Decision::kFit},
+        {DecisionRule::kSimpleAcceptance, "2.0001", Decision::kUnfit},
+        {DecisionRule::kGuardBand, "1.5", Decision::kFit},
+        {DecisionRule::kGuardBand, "-1.5", Decision::kFit},
+        {DecisionRule::kGuardBand, "1.5001", Decision::kUndecided},
+        {DecisionRule::kGuardBand, "2.0", Decision::kUndecided},
+        {DecisionRule::kGuardBand, "2.5", Decision::kUndecided},
+        {DecisionRule::kGuardBand, "2.5001", Decision::kUnfit},
+        {DecisionRule::kGuardBand, "-2.5001", Decision::kUnfit},
     };
     for (const DecisionCase& c : cases) {
-        EXPECT_EQ(Decide(c.rule, c.deviation, 0.5, 2), c.expected)
+        EXPECT_EQ(Decide(c.rule, *ShownDecimal::Parse(c.deviation), *ShownDecimal::Parse("0.5"),
+                         *ShownDecimal::Parse("2")),
+                  c.expected)
             << RuleText(c.rule) << " " << c.deviation;
     }
     EXPECT_EQ(DecisionText(Decision::kUndecided), "не определено");

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "calib/decimal.h"
 #include "link/numtext.h"
 
 namespace deln {
@@ -66,6 +67,35 @@ TEST(ShortestFloatText, ShortestAndReadsBack) {
     EXPECT_EQ(FloatToShortestText(-0.0F, ","), "0");
     EXPECT_EQ(FloatToShortestText(std::numeric_limits<float>::quiet_NaN(), ","), "nan");
     EXPECT_EQ(FloatToShortestText(std::numeric_limits<float>::infinity(), ","), "inf");
+}
+
+// Sums and comparisons on the decimal digits, whatever the scale or notation.
+TEST(ShownDecimal, SumsAndOrder) {
+    struct Case {
+        const char* a;
+        const char* b;
+        const char* sum;
+    };
+    const Case cases[] = {
+        {"1.20", "0.30", "1.5"},     {"0.1", "0.2", "0.30"},  {"-0.60", "0.10", "0.7"},
+        {"99.99", "0.01", "100"},    {"0", "0.00", "0"},      {"1e-07", "0", "0.0000001"},
+        {"1.5e+3", "0.5", "1500.5"}, {"007.50", "2.5", "10"},
+    };
+    const auto at = [](const char* text) {
+        const auto d = ShownDecimal::Parse(text);
+        EXPECT_TRUE(d) << text;
+        return d.value_or(*ShownDecimal::Parse("0"));
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(at(c.a) + at(c.b), at(c.sum)) << c.a << " + " << c.b;
+        EXPECT_LT(at(c.a) + at(c.b), at(c.sum) + at("0.000001")) << c.a << " + " << c.b;
+        EXPECT_GT(at(c.a) + at(c.b) + at("1e-9"), at(c.sum)) << c.a << " + " << c.b;
+    }
+    EXPECT_LT(at("0.505"), at("0.51"));
+    EXPECT_GT(at("10"), at("9.999"));
+    for (const char* text : {"", "-", ".", "nan", "inf", "1,5", "1.5x", "1e", "1e999"}) {
+        EXPECT_EQ(ShownDecimal::Parse(text), std::nullopt) << '"' << text << '"';
+    }
 }
 
 }  // namespace

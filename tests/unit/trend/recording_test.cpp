@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -205,6 +206,58 @@ TEST_F(TrendFiles, StartsOnlyANewFile) {
     }
     EXPECT_EQ(FileText(existing), "earlier lines\r\n");
     EXPECT_FALSE(fs::exists(missing.parent_path()));
+}
+
+// A link where the recording would go, even one to nowhere, is not followed: the file it
+// points at is not made.
+TEST_F(TrendFiles, FollowsNoLink) {
+    const fs::path target = folder_ / "elsewhere.csv";
+    const fs::path link = folder_ / "trend.csv";
+    std::error_code linked;
+    fs::create_symlink(target, link, linked);
+    if (linked) {
+        GTEST_SKIP() << "no symbolic links here: " << linked.message();
+    }
+    EXPECT_EQ(ErrorOf([&] { RecordingWriter writer(link, kThree); }),
+              (MarkedText{trend_text::kNotStarted,
+                          {PathText(link), TextArg::Marked(trend_text::kExists)}}));
+    EXPECT_FALSE(fs::exists(target));
+}
+
+// The lines reach the disk when one comes five seconds or more after the last sync, when
+// SyncIfDue finds them that old, and at each mark.
+TEST_F(TrendFiles, SyncsEveryFiveSecondsAndAtEachMark) {
+    const fs::path path = folder_ / "synced.csv";
+    auto now = std::chrono::steady_clock::time_point{};
+    {
+        RecordingWriter writer(path, kThree);
+        writer.SetSyncClock([&now] { return now; });
+        struct Step {
+            int second;         // when the line comes
+            bool mark;          // a mark rather than a sample
+            std::size_t syncs;  // how many syncs after it
+        };
+        const Step steps[] = {{1, false, 0}, {4, false, 0},  {5, false, 1},  {6, false, 1},
+                              {7, true, 2},  {11, false, 2}, {12, false, 3}, {13, false, 3}};
+        for (const Step& step : steps) {
+            now = std::chrono::steady_clock::time_point{} + std::chrono::seconds(step.second);
+            if (step.mark) {
+                writer.Mark(At(step.second), "отметка");
+            } else {
+                writer.Append(At(step.second), "7", "1207", std::array<float, 3>{1, 2, 3});
+            }
+            EXPECT_EQ(writer.syncs(), step.syncs) << "line at " << step.second << " s";
+        }
+        now += std::chrono::seconds(3);  // 16 s: 4 s since the sync at 12 s
+        writer.SyncIfDue();
+        EXPECT_EQ(writer.syncs(), 3U);
+        now += std::chrono::seconds(1);
+        writer.SyncIfDue();
+        EXPECT_EQ(writer.syncs(), 4U);
+        writer.SyncIfDue();  // nothing new to sync
+        EXPECT_EQ(writer.syncs(), 4U);
+    }
+    EXPECT_EQ(ReadRecording(path).samples.size(), 7U);
 }
 
 // The folder moved away under a recording: the next line fails naming the file, and so does

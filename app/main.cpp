@@ -14,13 +14,13 @@
 #include "app/calibration/capture_control.h"
 #include "app/dialogs/about_window.h"
 #include "app/main_window.h"
+#include "journal/location.h"
+#include "journal/verify.h"
 #include "service/port/port_memory.h"
 #include "service/port/qt_serial_port.h"
 #include "service/port/serial_port.h"
 #include "service/text/languages.h"
 #include "service/text/texts.h"
-#include "journal/location.h"
-#include "journal/verify.h"
 
 namespace {
 
@@ -168,7 +168,19 @@ int main(int argc, char* argv[]) {
         QCommandLineParser parser;
         const Options options;
         Describe(parser, options);
-        parser.process(core);  // prints and exits
+        parser.parse(QCoreApplication::arguments());
+        // Written as UTF-8 on every system: Qt's own printing takes Windows' ANSI code page,
+        // which has no Cyrillic outside a Russian Windows.
+        QString text;
+        if (parser.isSet(QStringLiteral("version"))) {
+            text = QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                                 QCoreApplication::applicationVersion());
+        } else if (parser.isSet(QStringLiteral("help"))) {
+            text = parser.helpText();
+        } else {
+            parser.process(core);  // --help-all: prints and exits
+        }
+        std::fputs(text.toUtf8().constData(), stdout);
         return 0;
     }
 

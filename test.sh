@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs each fuzz target for a few seconds, checks that the README's run command brings the window
-# up, runs the unit tests of the plain code built for Windows under Wine, then builds the project
+# up, runs the unit tests of the plain code built for Windows under Wine and the window and
+# deln-cli built for Windows (where the Qt kit for Windows is at hand), then builds the project
 # with the sanitizers and runs every test, with a PostgreSQL server of its own for the journal on
 # a server (scripts/start-test-postgres).
 # On a fresh machine it first installs the Debian packages it needs (scripts/install-deps).
@@ -41,6 +42,11 @@ check_run calibration --calibration
 # The plain libraries and their unit tests cross-built for Windows and run under Wine
 # (docs/windows.md).
 ./scripts/test-windows-core
+
+# The window and deln-cli for Windows with the Qt kit beside the checkout, under Wine: their
+# tests, the window against the simulated meter, deln-cli, the installer. Without a kit, one line
+# says so.
+./scripts/test-windows
 
 # The tests last, so their summary closes the output; the shared-journal tests against a
 # throw-away PostgreSQL server that stops with them.

@@ -56,11 +56,17 @@ Section "!$(SecProgram)" SecMain
   File "${LICENCES}\GPL-3.txt"
   File "${LICENCES}\QT-SOURCES.txt"
   ; For all users: the entry goes where every account's Start menu looks. It starts the program
-  ; in the shared Documents, where its file dialogs open; from the program's own folder Wine
-  ; makes no shortcut (tried).
+  ; in Documents, where its file dialogs open. Wine 8.0 makes no entry in the all-users menu of a
+  ; new prefix (tried): then the installing account's menu has it.
   SetShellVarContext all
   SetOutPath "$DOCUMENTS"
+  ClearErrors
   CreateShortcut "$SMPROGRAMS\${MENU_ENTRY}.lnk" "$INSTDIR\deln-setup.exe"
+  ${If} ${Errors}
+    SetShellVarContext current
+    SetOutPath "$DOCUMENTS"
+    CreateShortcut "$SMPROGRAMS\${MENU_ENTRY}.lnk" "$INSTDIR\deln-setup.exe"
+  ${EndIf}
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${MENU_ENTRY}"
@@ -113,6 +119,8 @@ Section "Uninstall"
     SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=1000
   ${EndIf}
   SetShellVarContext all
+  Delete "$SMPROGRAMS\${MENU_ENTRY}.lnk"
+  SetShellVarContext current
   Delete "$SMPROGRAMS\${MENU_ENTRY}.lnk"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
   ; What the installer put there and nothing else, in case the folder was chosen badly. The

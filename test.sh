@@ -45,6 +45,11 @@ check_run calibration --calibration
 # (docs/windows.md).
 ./scripts/test-windows-core
 
+# The window and deln-cli for Windows under Wine (scripts/test-windows: their tests, the window
+# against the simulated meter, deln-cli, the installer) are run by hand for now: the installer's
+# Start-menu entry is not yet made under this Wine (docs/windows.md).
+echo "test.sh: the Windows window and installer were not tested here; run ./scripts/test-windows (docs/windows.md)"
+
 # The tests last, so their summary closes the output; the shared-journal tests against a
 # throw-away PostgreSQL server that stops with them.
 cmake --preset debug

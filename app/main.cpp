@@ -157,13 +157,24 @@ int RunJournalCheck(int argc, char* argv[], QString path) {
         path, stdout, stderr, [](std::string_view text) { return deln::Tr(text).toStdString(); });
 }
 
-// The help or the version, printed; nothing else runs.
+// The help or the version, printed; nothing else runs. Written as UTF-8 on every system: Qt's
+// own printing takes Windows' ANSI code page, which has no Cyrillic outside a Russian Windows.
 int ShowInformation(int argc, char* argv[]) {
     QCoreApplication core(argc, argv);
     QCommandLineParser parser;
     const Options options;
     Describe(parser, options);
-    parser.process(core);  // prints and exits
+    parser.parse(QCoreApplication::arguments());
+    QString text;
+    if (parser.isSet(QStringLiteral("version"))) {
+        text = QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                             QCoreApplication::applicationVersion());
+    } else if (parser.isSet(QStringLiteral("help"))) {
+        text = parser.helpText();
+    } else {
+        parser.process(core);  // --help-all: prints and exits
+    }
+    std::fputs(text.toUtf8().constData(), stdout);
     return 0;
 }
 

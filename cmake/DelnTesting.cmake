@@ -20,6 +20,31 @@ set(DELN_TEST_ENV
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
 
+# Under Wine with the Qt kit (the windows preset): the Qt and compiler DLLs on Wine's search path,
+# and Qt's settings, which Wine passes into a program only when named WINEQT_...: the offscreen
+# platform, its fonts (Wine has none it would find), and messages on standard error, where
+# CTest reads them.
+if(CMAKE_CROSSCOMPILING AND WIN32 AND DELN_WINDOWS_KIT_DIR)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
+                  OUTPUT_VARIABLE _deln_libstdcxx OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libwinpthread-1.dll
+                  OUTPUT_VARIABLE _deln_winpthread OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(_deln_dll_dirs "${DELN_WINDOWS_KIT_DIR}/bin")
+  foreach(dll ${_deln_libstdcxx} ${_deln_winpthread})
+    get_filename_component(dir "${dll}" DIRECTORY)
+    get_filename_component(dir "${dir}" ABSOLUTE)
+    list(APPEND _deln_dll_dirs "${dir}")
+  endforeach()
+  list(TRANSFORM _deln_dll_dirs PREPEND "Z:")
+  list(JOIN _deln_dll_dirs "\\;" _deln_winepath)
+  list(APPEND DELN_TEST_ENV
+    "WINEPATH=${_deln_winepath}"
+    "WINEQT_QPA_PLATFORM=offscreen"
+    "WINEQT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/dejavu"
+    "WINEQT_FORCE_STDERR_LOGGING=1"
+    "WINEDEBUG=-all")
+endif()
+
 # deln_add_gtest(<target> <sources...> LIBS <libs...>): a GoogleTest executable, each case a CTest test.
 function(deln_add_gtest target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

@@ -201,9 +201,19 @@ QSqlDatabase ServerJournal::Db() const {
 
 ServerJournal ServerJournal::Open(const ServerAddress& address, bool create, int connectTimeoutS) {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+#ifdef Q_OS_WIN
+        // The Windows build carries the drivers it has beside the program; there is no package
+        // to add.
+        throw ServerUnavailable(address,
+                                TextArg::Marked(DELN_TR_NOOP(
+                                    "deln",
+                                    "журнала на сервере нет в этой сборке для Windows: в ней нет "
+                                    "драйвера PostgreSQL; записи остаются в файле журнала на ПК")));
+#else
         throw ServerUnavailable(
             address, TextArg::Marked(DELN_TR_NOOP(
                          "deln", "нет драйвера PostgreSQL для Qt (пакет libqt6sql6-psql)")));
+#endif
     }
     ServerJournal journal(address, NextConnectionName());
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), journal.connection_);

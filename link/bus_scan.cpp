@@ -186,7 +186,7 @@ void BusScan::Sent(bool written) {
     if (sent.reg == reg::kSerialNumber) {
         ++nextNumber_;
     }
-    awaited_ = sent;
+    awaited_.emplace(sent);  // not '=': mingw-w64's GCC 12 takes that for a dangling pointer
     // The wait counts from when the request was handed over, its own time on the wire included.
     deadline_ = sendStart_ + timeout_;
 }

@@ -2168,6 +2168,10 @@ Exit status: 0 done; 1 a meter refused a value or holds another after the write;
         <translation>Qt&apos;s PostgreSQL driver is missing (package libqt6sql6-psql)</translation>
     </message>
     <message>
+        <source>журнала на сервере нет в этой сборке для Windows: в ней нет драйвера PostgreSQL; записи остаются в файле журнала на ПК</source>
+        <translation>the journal on a server is not in this Windows build: it has no PostgreSQL driver; the entries stay in the journal file on the PC</translation>
+    </message>
+    <message>
         <source>журнал на сервере записан более новой версией программы</source>
         <translation>the journal on the server was written by a newer version of the program</translation>
     </message>

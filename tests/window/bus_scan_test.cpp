@@ -104,6 +104,13 @@ QStringList WindowView(const TForm1& f) {
     return out;
 }
 
+// The window's in-memory port is ttyS0, which the dialog names as the system would open it.
+#ifdef Q_OS_WIN
+const QString kPortShown = QStringLiteral("ttyS0");
+#else
+const QString kPortShown = QStringLiteral("/dev/ttyS0");
+#endif
+
 const std::map<int, Meter> kThreeMeters = {
     {3, {1203, 2, 5}}, {7, {1707, 3, 0}}, {12, {2112, 3, 11}}};
 
@@ -129,7 +136,7 @@ class BusScanTest : public QObject {
         Serve(w_->port1, kThreeMeters);
         TForm1& f = *w_->form;
         InDialog(f, [&](Dialog& d) {
-            QCOMPARE(d.port->text(), QStringLiteral("/dev/ttyS0, скорость 115200"));
+            QCOMPARE(d.port->text(), kPortShown + QStringLiteral(", скорость 115200"));
             QCOMPARE(d.first->value(), 1);
             QCOMPARE(d.last->value(), 100);
             QVERIFY(d.scan(1, 15));

@@ -311,6 +311,9 @@ class CalibrationTest : public QObject {
 
     // "Печатать ..." through the print dialog to a PDF file.
     void printToPdf() {
+#ifdef Q_OS_WIN
+        QSKIP("the print dialog is Windows' own, which no Qt widget stands for to accept");
+#endif
         CalibrationWindow w;
         TForm1& f = *w.form;
         f.ShowCalibrationView();

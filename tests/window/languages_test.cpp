@@ -11,6 +11,7 @@
 
 namespace {
 
+#ifndef Q_OS_WIN
 // The texts of every button of a widget, in order.
 QStringList ButtonTexts(const QWidget& root) {
     QStringList texts;
@@ -21,6 +22,7 @@ QStringList ButtonTexts(const QWidget& root) {
     }
     return texts;
 }
+#endif
 
 }  // namespace
 
@@ -58,11 +60,13 @@ class LanguagesTest : public QObject {
                  QStringList());
         QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
         QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
+#ifndef Q_OS_WIN  // there the print dialog is the system's own, in the system's language
         QPrinter printer;
         QPrintDialog dialog(&printer);
         const QStringList buttons = ButtonTexts(dialog);
         QVERIFY2(buttons.contains(QStringLiteral("&Печать")), qPrintable(buttons.join(' ')));
         QVERIFY2(buttons.contains(QStringLiteral("Отмена")), qPrintable(buttons.join(' ')));
+#endif
     }
 };
 

@@ -24,15 +24,15 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "link/frame.h"
+#include "link/registers.h"
+#include "params/param_write.h"
 #include "service/port/qt_serial_port.h"
 #include "service/port/serial_port.h"
 #include "service/port/serial_system.h"
 #include "service/session/meter_line.h"
 #include "service/session/session.h"
 #include "service/text/window_texts.h"
-#include "link/frame.h"
-#include "link/registers.h"
-#include "params/param_write.h"
 #include "tests/e2e/meter_session.h"
 
 namespace {

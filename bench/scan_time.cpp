@@ -14,8 +14,8 @@
 #include <cstring>
 #include <vector>
 
-#include "service/port/qt_serial_port.h"
 #include "link/bus_scan.h"
+#include "service/port/qt_serial_port.h"
 #include "tests/e2e/meter_session.h"
 #include "tests/window/scan_dialog.h"
 

@@ -9,8 +9,8 @@
 #include <QValueAxis>
 #include <algorithm>
 
-#include "service/text/texts.h"
 #include "app/widgets/form_builders.h"
+#include "service/text/texts.h"
 
 namespace deln {
 

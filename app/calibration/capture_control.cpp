@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "service/session/calibration_session.h"
 #include "link/errors.h"
+#include "service/session/calibration_session.h"
 
 namespace deln {
 

@@ -11,8 +11,8 @@
 #include <array>
 #include <cstddef>
 
-#include "service/text/texts.h"
 #include "app/widgets/string_grid.h"
+#include "service/text/texts.h"
 
 namespace deln {
 

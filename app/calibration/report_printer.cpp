@@ -16,9 +16,9 @@
 #include <stdexcept>
 
 #include "app/calibration/calibration_chart.h"
-#include "service/text/texts.h"
 #include "app/widgets/form_builders.h"
 #include "calib/report_html.h"
+#include "service/text/texts.h"
 
 namespace deln {
 

@@ -6,10 +6,10 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "service/text/texts.h"
 #include "app/widgets/form_builders.h"
 #include "link/errors.h"
 #include "link/numtext.h"
+#include "service/text/texts.h"
 
 namespace deln {
 

@@ -13,15 +13,15 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "service/session/meter_configuration.h"
-#include "service/session/meter_line.h"
-#include "service/text/texts.h"
-#include "service/text/window_texts.h"
 #include "app/widgets/fonts.h"
 #include "app/widgets/form_builders.h"
 #include "app/widgets/string_grid.h"
 #include "config/config_file.h"
 #include "link/register_table.h"
+#include "service/session/meter_configuration.h"
+#include "service/session/meter_line.h"
+#include "service/text/texts.h"
+#include "service/text/window_texts.h"
 
 namespace deln {
 

@@ -1,8 +1,8 @@
 #include "app/dialogs/journal_details.h"
 
 #include "app/dialogs/journal_entries_model.h"
-#include "service/text/texts.h"
 #include "journal/captions.h"
+#include "service/text/texts.h"
 
 namespace deln {
 

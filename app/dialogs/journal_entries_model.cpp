@@ -3,8 +3,8 @@
 #include <QDateTime>
 #include <QStringList>
 
-#include "service/text/texts.h"
 #include "journal/captions.h"
+#include "service/text/texts.h"
 
 namespace deln {
 

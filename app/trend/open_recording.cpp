@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "service/text/texts.h"
 #include "app/trend/trend_view.h"
+#include "service/text/texts.h"
 #include "trend/recording.h"
 
 namespace deln {

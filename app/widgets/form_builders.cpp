@@ -10,9 +10,9 @@
 #include <QStyle>
 #include <QStyleFactory>
 
-#include "service/text/separator.h"
 #include "app/widgets/com_led.h"
 #include "app/widgets/string_grid.h"
+#include "service/text/separator.h"
 
 namespace deln::form {
 

@@ -7,10 +7,6 @@
 #include <algorithm>
 #include <span>
 
-#include "service/session/meter_line.h"
-#include "service/text/identity_caption.h"
-#include "service/text/texts.h"
-#include "service/text/window_texts.h"
 #include "app/widgets/com_led.h"
 #include "app/widgets/form_builders.h"
 #include "app/widgets/row_help.h"
@@ -21,6 +17,10 @@
 #include "link/register_table.h"
 #include "link/registers.h"
 #include "link/rows.h"
+#include "service/session/meter_line.h"
+#include "service/text/identity_caption.h"
+#include "service/text/texts.h"
+#include "service/text/window_texts.h"
 
 namespace deln {
 

@@ -2,12 +2,12 @@
 
 #include <QStringList>
 
-#include "service/text/texts.h"
 #include "app/widgets/form_builders.h"
 #include "calib/analysis.h"
 #include "link/numtext.h"
 #include "link/register_table.h"
 #include "link/rows.h"
+#include "service/text/texts.h"
 
 namespace deln {
 

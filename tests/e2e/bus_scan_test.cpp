@@ -6,10 +6,10 @@
 #include <QGroupBox>
 #include <QLineEdit>
 
-#include "service/text/window_texts.h"
 #include "link/registers.h"
 #include "meter_session.h"
 #include "pseudo_terminal.h"
+#include "service/text/window_texts.h"
 #include "tests/window/scan_dialog.h"
 
 using e2e::EndSession;

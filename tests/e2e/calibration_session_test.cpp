@@ -15,12 +15,12 @@
 #include <cmath>
 #include <vector>
 
-#include "service/text/window_texts.h"
 #include "app/widgets/string_grid.h"
 #include "calib/assessment.h"
 #include "calib/points.h"
 #include "calib/table.h"
 #include "meter_session.h"
+#include "service/text/window_texts.h"
 #include "sim/stand.h"
 #include "stand_captures.h"
 

@@ -15,11 +15,11 @@
 #include <array>
 #include <cmath>
 
-#include "service/session/calibration_session.h"
-#include "service/session/session.h"
 #include "calib/points.h"
 #include "journal/journal.h"
 #include "meter_session.h"
+#include "service/session/calibration_session.h"
+#include "service/session/session.h"
 #include "sim/stand.h"
 #include "stand_captures.h"
 #include "tests/journal_entries.h"

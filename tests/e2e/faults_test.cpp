@@ -18,11 +18,11 @@
 #include <QTimer>
 #include <array>
 
-#include "service/text/window_texts.h"
 #include "app/widgets/string_grid.h"
 #include "link/numtext.h"
 #include "meter_session.h"
 #include "pseudo_terminal.h"
+#include "service/text/window_texts.h"
 
 using e2e::ChooseInPortDialog;
 using e2e::EndSession;

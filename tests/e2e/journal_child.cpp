@@ -19,15 +19,15 @@
 #include <functional>
 #include <memory>
 
-#include "service/journal/window_journal.h"
 #include "app/main_window.h"
-#include "service/port/qt_serial_port.h"
-#include "service/port/serial_port.h"
-#include "service/session/session.h"
 #include "app/trend/trend_feed.h"
 #include "journal/journal.h"
 #include "link/register_table.h"
 #include "link/registers.h"
+#include "service/journal/window_journal.h"
+#include "service/port/qt_serial_port.h"
+#include "service/port/serial_port.h"
+#include "service/session/session.h"
 
 namespace {
 

@@ -29,12 +29,12 @@
 
 #include "app/dialogs/port_dialog.h"
 #include "app/main_window.h"
-#include "service/port/com_data_packet.h"
-#include "service/port/qt_serial_port.h"
-#include "service/port/serial_port.h"
 #include "app/widgets/string_grid.h"
 #include "link/frame.h"
 #include "link/trace.h"
+#include "service/port/com_data_packet.h"
+#include "service/port/qt_serial_port.h"
+#include "service/port/serial_port.h"
 #include "sim/bus.h"
 #include "sim/meter.h"
 

@@ -9,12 +9,12 @@
 #include <array>
 #include <cstring>
 
-#include "service/text/window_texts.h"
 #include "app/widgets/string_grid.h"
 #include "link/decode.h"
 #include "link/errors.h"
 #include "link/numtext.h"
 #include "meter_session.h"
+#include "service/text/window_texts.h"
 
 using e2e::EndSession;
 using e2e::Frame;

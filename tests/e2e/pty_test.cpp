@@ -10,12 +10,12 @@
 #include <memory>
 
 #include "app/main_window.h"
-#include "service/port/qt_serial_port.h"
-#include "service/session/session.h"
-#include "service/text/window_texts.h"
 #include "app/widgets/string_grid.h"
 #include "program.h"
 #include "pseudo_terminal.h"
+#include "service/port/qt_serial_port.h"
+#include "service/session/session.h"
+#include "service/text/window_texts.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <memory>
 
 #include "app/main_window.h"
-#include "service/port/port_memory.h"
-#include "service/port/qt_serial_port.h"
 #include "program.h"
 #include "pseudo_terminal.h"
+#include "service/port/port_memory.h"
+#include "service/port/qt_serial_port.h"
 
 namespace {
 

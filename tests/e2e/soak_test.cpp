@@ -24,11 +24,11 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "service/port/qt_serial_port.h"
 #include "app/widgets/string_grid.h"
 #include "link/bytes.h"
 #include "link/frame.h"
 #include "link/registers.h"
+#include "service/port/qt_serial_port.h"
 
 namespace {
 

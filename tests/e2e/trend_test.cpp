@@ -10,12 +10,12 @@
 #include <csignal>
 #include <vector>
 
-#include "service/session/meter_line.h"
-#include "service/session/session.h"
 #include "app/trend/trend_feed.h"
 #include "link/decode.h"
 #include "link/registers.h"
 #include "meter_session.h"
+#include "service/session/meter_line.h"
+#include "service/session/session.h"
 #include "trend/recording.h"
 
 using e2e::kWaitMs;

@@ -15,11 +15,11 @@
 
 #include "app/calibration/capture_control.h"
 #include "app/dialogs/conditions_dialog.h"
-#include "service/session/calibration_session.h"
-#include "service/session/session.h"
 #include "app/widgets/string_grid.h"
 #include "calib/report.h"
 #include "calibration_window.h"
+#include "service/session/calibration_session.h"
+#include "service/session/session.h"
 #include "support.h"
 
 using calibration_support::CalibrationWindow;

@@ -16,11 +16,11 @@
 #include <QValueAxis>
 #include <cmath>
 
-#include "service/session/calibration_session.h"
-#include "service/session/session.h"
 #include "app/widgets/string_grid.h"
 #include "calibration_window.h"
 #include "link/registers.h"
+#include "service/session/calibration_session.h"
+#include "service/session/session.h"
 #include "support.h"
 
 using calibration_support::CalibrationWindow;

@@ -11,9 +11,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "link/registers.h"
 #include "service/port/com_data_packet.h"
 #include "service/text/window_texts.h"
-#include "link/registers.h"
 #include "support.h"
 
 using testing_support::Bytes;

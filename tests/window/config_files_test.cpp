@@ -20,10 +20,10 @@
 #include <QTest>
 
 #include "app/dialogs/configuration_files.h"
-#include "service/text/languages.h"
 #include "cyrillic.h"
 #include "link/registers.h"
 #include "meter_window.h"
+#include "service/text/languages.h"
 #include "sim/meter.h"
 #include "support.h"
 

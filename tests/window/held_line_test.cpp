@@ -10,9 +10,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "link/registers.h"
 #include "service/port/line_passes.h"
 #include "service/text/window_texts.h"
-#include "link/registers.h"
 #include "support.h"
 
 using testing_support::MemoryPort;

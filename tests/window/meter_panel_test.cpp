@@ -7,10 +7,10 @@
 #include <QProgressBar>
 #include <QTest>
 
-#include "service/session/meter_line.h"
-#include "service/text/window_texts.h"
 #include "app/widgets/meter_panel.h"
 #include "app/widgets/string_grid.h"
+#include "service/session/meter_line.h"
+#include "service/text/window_texts.h"
 #include "support.h"
 
 Q_DECLARE_METATYPE(const deln::MeterPanelLayout*)

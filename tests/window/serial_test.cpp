@@ -10,9 +10,9 @@
 #include <stdexcept>
 
 #include "app/dialogs/port_dialog.h"
-#include "service/port/com_data_packet.h"
 #include "app/widgets/com_led.h"
 #include "link/errors.h"
+#include "service/port/com_data_packet.h"
 #include "support.h"
 
 using testing_support::Bytes;

@@ -20,9 +20,9 @@
 #include <QValueAxis>
 
 #include "app/dialogs/about_window.h"
-#include "service/text/window_texts.h"
 #include "app/widgets/com_led.h"
 #include "app/widgets/up_down.h"
+#include "service/text/window_texts.h"
 #include "support.h"
 
 using testing_support::TextOf;

@@ -27,12 +27,12 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "service/port/serial_port.h"
-#include "service/session/session.h"
 #include "app/widgets/string_grid.h"
 #include "link/frame.h"
 #include "link/register_table.h"
 #include "link/registers.h"
+#include "service/port/serial_port.h"
+#include "service/session/session.h"
 
 namespace testing_support {
 

@@ -8,10 +8,10 @@
 #include <QTest>
 #include <ctime>
 
-#include "service/text/window_texts.h"
 #include "app/widgets/string_grid.h"
 #include "link/registers.h"
 #include "params/param_write.h"
+#include "service/text/window_texts.h"
 #include "support.h"
 
 using testing_support::Bytes;

@@ -8,8 +8,8 @@
 #include <ostream>
 #include <vector>
 
-#include "service/session/meter_line.h"
 #include "link/decode.h"
+#include "service/session/meter_line.h"
 #include "tests/unit/link/replies.h"
 
 namespace deln {
